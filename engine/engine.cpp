@@ -1,16 +1,351 @@
 #include "engine/engine.h"
-// Being written: the evaluator lands in the next commit.
+
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <vector>
+
 namespace engine {
-std::string Eval(std::string_view) { return {}; }
-std::string risolvi(std::string_view) { return {}; }
-bool IsIn(std::string_view c, std::initializer_list<std::string_view> l) {
-    for (auto s : l)
-        if (s == c)
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isSignChar(char c) {
+    return c == '+' || c == '-' || c == '*' || c == '/';
+}
+
+// The sign tokens, in the order the sign check asks for them.
+bool isSignToken(std::string_view t) {
+    return IsIn(t, {"-", "+", "/", "*"});
+}
+
+// One code point starting at text[i], as UTF-8; U+FFFD when the bytes there are not
+// valid UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
+std::string_view codePointAt(std::string_view text, std::size_t i) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        return text.substr(i, 1);
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+    } else {
+        return kReplacement;
+    }
+    if (i + len > text.size())
+        return kReplacement;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return kReplacement;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return kReplacement;
+    return text.substr(i, len);
+}
+
+// Reads a decimal text that std::from_chars understands: "5.", ".5", "-.5" and
+// "1.5E+15" as they are, but no leading "+". Out of
+// range values are settled by the C library in the "C" locale, so that an overflow
+// gives an infinity and an underflow gives (signed) zero or a denormal.
+double readDecimal(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size())
+        return value;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(text);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+}
+
+using Tokens = std::vector<std::string>;
+
+// Reduces, left to right, every triple number-op-number whose op `matches`. A result
+// can only start a new triple with what follows it, so one pass with a stack gives the
+// same tokens as rescanning from the start after each reduction.
+template <typename Matches>
+std::optional<std::string_view> reduce(Tokens& tokens, Matches matches, bool multiplicative) {
+    Tokens out;
+    out.reserve(tokens.size());
+    for (auto& token : tokens) {
+        out.push_back(std::move(token));
+        const std::size_t n = out.size();
+        if (n < 3 || !isNumber(out[n - 1]) || !matches(out[n - 2]) || !isNumber(out[n - 3]))
+            continue;
+        const double left = readNumber(out[n - 3]);
+        const double right = readNumber(out[n - 1]);
+        if (!std::isfinite(left) || !std::isfinite(right))
+            return kNumeroTroppoGrande;
+        double value = 0;
+        if (multiplicative) {
+            if (out[n - 2] == "/") {
+                if (right == 0)
+                    return kDivisionePerZero;
+                value = left / right;
+            } else {
+                value = left * right;
+            }
+        } else {
+            value = out[n - 2] == "+" ? left + right : left - right;
+        }
+        if (!std::isfinite(value))
+            return kNumeroTroppoGrande;
+        out.resize(n - 2);
+        out.back() = numberText(value);
+    }
+    tokens = std::move(out);
+    return std::nullopt;
+}
+
+constexpr std::array<bool, 256> makeKeptTable() {
+    std::array<bool, 256> kept{};
+    for (unsigned char c : std::string_view("0.123456789+-*/()"))
+        kept[c] = true;
+    return kept;
+}
+constexpr std::array<bool, 256> kKept = makeKeptTable();
+
+} // namespace
+
+bool IsIn(std::string_view cercato, std::initializer_list<std::string_view> candidati) {
+    for (std::string_view candidato : candidati) {
+        if (candidato == cercato)
             return true;
+    }
     return false;
 }
-bool isNumber(std::string_view) { return false; }
-double readNumber(std::string_view) { return 0; }
-std::string numberText(double) { return {}; }
-double leadingNumber(std::string_view) { return 0; }
+
+bool isNumber(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    std::size_t intDigits = 0;
+    while (i < t.size() && isDigit(t[i])) {
+        ++i;
+        ++intDigits;
+    }
+    std::size_t fracDigits = 0;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) {
+            ++i;
+            ++fracDigits;
+        }
+    }
+    if (intDigits == 0 && fracDigits == 0)
+        return false;
+    if (i < t.size() && t[i] == 'E') {
+        ++i;
+        if (i >= t.size() || (t[i] != '+' && t[i] != '-'))
+            return false;
+        ++i;
+        std::size_t expDigits = 0;
+        while (i < t.size() && isDigit(t[i])) {
+            ++i;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+double readNumber(std::string_view token) {
+    return readDecimal(token);
+}
+
+std::string numberText(double value) {
+    if (value == 0)
+        return "0"; // also for -0
+    std::array<char, 64> buf{};
+    const auto [end, ec] =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return {};
+    std::string text(buf.data(), end);
+    for (char& c : text) {
+        if (c == 'e')
+            c = 'E';
+    }
+    return text;
+}
+
+double leadingNumber(std::string_view text) {
+    std::string number;
+    enum class State { Start, Mantissa, Exponent } state = State::Start;
+    bool point = false;
+    bool mantissaDigits = false;
+    std::size_t exponentMark = std::string::npos;
+    bool exponentDigits = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n')
+            continue;
+        if (state == State::Start && (c == '+' || c == '-')) {
+            if (c == '-')
+                number += c;
+            state = State::Mantissa;
+        } else if (state != State::Exponent && isDigit(c)) {
+            number += c;
+            mantissaDigits = true;
+            state = State::Mantissa;
+        } else if (state != State::Exponent && c == '.' && !point) {
+            number += c;
+            point = true;
+            state = State::Mantissa;
+        } else if (state != State::Exponent && (c == 'E' || c == 'e') && mantissaDigits) {
+            exponentMark = number.size();
+            number += 'e';
+            state = State::Exponent;
+        } else if (state == State::Exponent && (c == '+' || c == '-') &&
+                   number.size() == exponentMark + 1) {
+            number += c;
+        } else if (state == State::Exponent && isDigit(c)) {
+            number += c;
+            exponentDigits = true;
+        } else {
+            break;
+        }
+    }
+    if (!mantissaDigits)
+        return 0;
+    if (exponentMark != std::string::npos && !exponentDigits)
+        number.resize(exponentMark);
+    return readDecimal(number);
+}
+
+std::string Eval(std::string_view Testo) {
+    // 1. Tokenising: signs stand alone, runs of digits and points form one token.
+    Tokens tokens;
+    bool startNew = true;
+    for (std::size_t i = 0; i < Testo.size(); ++i) {
+        const char c = Testo[i];
+        if (isSignChar(c)) {
+            tokens.emplace_back(1, c);
+            startNew = true;
+        } else if (c == '(' || c == ')') {
+            return std::string(kParentesiNonFiltrate);
+        } else if (isDigit(c) || c == '.') {
+            if (startNew)
+                tokens.emplace_back();
+            tokens.back() += c;
+            startNew = false;
+        } else {
+            std::string message(kSegnoSconosciuto);
+            message += codePointAt(Testo, i);
+            message += ')';
+            return message;
+        }
+    }
+
+    // 2. Empty text.
+    if (tokens.empty())
+        return {};
+
+    // 3. Minus merging: a "-" that does not follow a number becomes the prefix of
+    // whatever token follows it. The leftmost candidate always merges first, and a merge
+    // changes nothing to its left, so one left-to-right pass is enough.
+    {
+        Tokens merged;
+        merged.reserve(tokens.size());
+        for (std::size_t j = 0; j < tokens.size(); ++j) {
+            const bool afterNumber = !merged.empty() && isNumber(merged.back());
+            if (tokens[j] == "-" && !afterNumber && j + 1 < tokens.size()) {
+                merged.push_back("-" + tokens[j + 1]);
+                ++j;
+            } else {
+                merged.push_back(std::move(tokens[j]));
+            }
+        }
+        tokens = std::move(merged);
+    }
+
+    // 4. Both ends must be numbers.
+    if (!isNumber(tokens.front()) || !isNumber(tokens.back()))
+        return std::string(kSegnoNonSeguito);
+
+    // 5. No two signs in a row.
+    for (std::size_t j = 1; j < tokens.size(); ++j) {
+        if (isSignToken(tokens[j]) && isSignToken(tokens[j - 1]))
+            return std::string(kDueSegni);
+    }
+
+    // 6. and 7. Products and quotients first, then sums and differences, each leftmost first.
+    if (auto error = reduce(
+            tokens,
+            [](std::string_view t) {
+                return IsIn(t, {"/", "*"});
+            },
+            true))
+        return std::string(*error);
+    if (auto error = reduce(
+            tokens,
+            [](std::string_view t) {
+                return IsIn(t, {"+", "-"});
+            },
+            false))
+        return std::string(*error);
+
+    // 8. Exactly one token must be left.
+    if (tokens.size() != 1)
+        return std::string(kOperazioneNonValida);
+    return std::move(tokens.front());
+}
+
+std::string risolvi(std::string_view Expr) {
+    // 1. Filter.
+    std::string filtered;
+    filtered.reserve(Expr.size());
+    for (char c : Expr) {
+        if (kKept[static_cast<unsigned char>(c)])
+            filtered += c;
+    }
+    if (filtered.size() > kMaxExprLength)
+        return std::string(kEspressioneTroppoLunga);
+
+    // 2. Bracket scan: both messages come before anything is evaluated.
+    int depth = 0;
+    for (char c : filtered) {
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return std::string(kParentesiChiusa);
+        }
+    }
+    if (depth != 0)
+        return std::string(kParentesiNonBilanciate);
+
+    // 3.-5. Each group is replaced by the text of its value, innermost first, spliced in
+    // exactly as it comes back. One buffer per open bracket keeps the text of the level
+    // being built, so nesting depth costs heap, not stack.
+    std::vector<std::string> levels(1);
+    for (char c : filtered) {
+        if (c == '(') {
+            levels.emplace_back();
+        } else if (c == ')') {
+            std::string value = Eval(levels.back());
+            levels.pop_back();
+            levels.back() += value;
+        } else {
+            levels.back() += c;
+        }
+    }
+    return Eval(levels.front());
+}
+
 } // namespace engine

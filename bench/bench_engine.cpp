@@ -1,0 +1,49 @@
+// Throughput of the expression engine on game exercises and on long texts.
+#include "engine/engine.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+
+namespace {
+
+void BM_risolviExercise(benchmark::State& state, const char* text) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::risolvi(text));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_risolviExercise, designText, "50*(85-(3*5)-(2+(2+1)))");
+BENCHMARK_CAPTURE(BM_risolviExercise, threeLevels, "7+((3+2+4+(5+9)+(6-2))+8)");
+
+std::string flatChain(std::size_t length) {
+    std::string text = "1";
+    while (text.size() + 4 <= length)
+        text += (text.size() % 8 == 1) ? "*2+3" : "-1+2";
+    return text;
+}
+
+std::string nesting(std::size_t length) {
+    const std::size_t depth = (length - 1) / 4;
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "(1+";
+    text += "1" + std::string(depth, ')');
+    return text;
+}
+
+void BM_risolviFlat(benchmark::State& state) {
+    const std::string text = flatChain(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::risolvi(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_risolviFlat)->Arg(1000)->Arg(10000);
+
+void BM_risolviNested(benchmark::State& state) {
+    const std::string text = nesting(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::risolvi(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_risolviNested)->Arg(1000)->Arg(10000);
+
+} // namespace
