@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 #include <vector>
@@ -76,24 +77,26 @@ double readDecimal(std::string_view text) {
 using Tokens = std::vector<std::string>;
 
 // Reduces, left to right, every triple number-op-number whose op `matches`. A result
-// can only start a new triple with what follows it, so one pass with a stack gives the
-// same tokens as rescanning from the start after each reduction.
+// can only start a new triple with what follows it, so one pass that keeps the reduced
+// tokens as a stack at the front of the list gives the same tokens as rescanning from
+// the start after each reduction.
 template <typename Matches>
 std::optional<std::string_view> reduce(Tokens& tokens, Matches matches, bool multiplicative) {
-    Tokens out;
-    out.reserve(tokens.size());
-    for (auto& token : tokens) {
-        out.push_back(std::move(token));
-        const std::size_t n = out.size();
-        if (n < 3 || !isNumber(out[n - 1]) || !matches(out[n - 2]) || !isNumber(out[n - 3]))
+    std::size_t n = 0; // tokens[0, n) is the stack
+    for (std::size_t read = 0; read < tokens.size(); ++read) {
+        if (read != n)
+            tokens[n] = std::move(tokens[read]);
+        ++n;
+        if (n < 3 || !isNumber(tokens[n - 1]) || !matches(tokens[n - 2]) ||
+            !isNumber(tokens[n - 3]))
             continue;
-        const double left = readNumber(out[n - 3]);
-        const double right = readNumber(out[n - 1]);
+        const double left = readNumber(tokens[n - 3]);
+        const double right = readNumber(tokens[n - 1]);
         if (!std::isfinite(left) || !std::isfinite(right))
             return kNumeroTroppoGrande;
         double value = 0;
         if (multiplicative) {
-            if (out[n - 2] == "/") {
+            if (tokens[n - 2] == "/") {
                 if (right == 0)
                     return kDivisionePerZero;
                 value = left / right;
@@ -101,14 +104,14 @@ std::optional<std::string_view> reduce(Tokens& tokens, Matches matches, bool mul
                 value = left * right;
             }
         } else {
-            value = out[n - 2] == "+" ? left + right : left - right;
+            value = tokens[n - 2] == "+" ? left + right : left - right;
         }
         if (!std::isfinite(value))
             return kNumeroTroppoGrande;
-        out.resize(n - 2);
-        out.back() = numberText(value);
+        n -= 2;
+        tokens[n - 1] = numberText(value);
     }
-    tokens = std::move(out);
+    tokens.resize(n);
     return std::nullopt;
 }
 
@@ -173,6 +176,11 @@ std::string numberText(double value) {
     if (value == 0)
         return "0"; // also for -0
     std::array<char, 64> buf{};
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto [end, ec] =
+            std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::int64_t>(value));
+        return std::string(buf.data(), end);
+    }
     const auto [end, ec] =
         std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
     if (ec != std::errc())
@@ -230,7 +238,9 @@ double leadingNumber(std::string_view text) {
 
 std::string Eval(std::string_view Testo) {
     // 1. Tokenising: signs stand alone, runs of digits and points form one token.
-    Tokens tokens;
+    // The list is kept per thread so that its storage is reused from call to call.
+    thread_local Tokens tokens;
+    tokens.clear();
     bool startNew = true;
     for (std::size_t i = 0; i < Testo.size(); ++i) {
         const char c = Testo[i];
@@ -260,18 +270,18 @@ std::string Eval(std::string_view Testo) {
     // whatever token follows it. The leftmost candidate always merges first, and a merge
     // changes nothing to its left, so one left-to-right pass is enough.
     {
-        Tokens merged;
-        merged.reserve(tokens.size());
+        std::size_t n = 0;
         for (std::size_t j = 0; j < tokens.size(); ++j) {
-            const bool afterNumber = !merged.empty() && isNumber(merged.back());
+            const bool afterNumber = n > 0 && isNumber(tokens[n - 1]);
             if (tokens[j] == "-" && !afterNumber && j + 1 < tokens.size()) {
-                merged.push_back("-" + tokens[j + 1]);
+                tokens[n] = "-" + tokens[j + 1];
                 ++j;
-            } else {
-                merged.push_back(std::move(tokens[j]));
+            } else if (j != n) {
+                tokens[n] = std::move(tokens[j]);
             }
+            ++n;
         }
-        tokens = std::move(merged);
+        tokens.resize(n);
     }
 
     // 4. Both ends must be numbers.
@@ -308,8 +318,8 @@ std::string Eval(std::string_view Testo) {
 
 std::string risolvi(std::string_view Expr) {
     // 1. Filter.
-    std::string filtered;
-    filtered.reserve(Expr.size());
+    thread_local std::string filtered;
+    filtered.clear();
     for (char c : Expr) {
         if (kKept[static_cast<unsigned char>(c)])
             filtered += c;
@@ -333,19 +343,24 @@ std::string risolvi(std::string_view Expr) {
     // 3.-5. Each group is replaced by the text of its value, innermost first, spliced in
     // exactly as it comes back. One buffer per open bracket keeps the text of the level
     // being built, so nesting depth costs heap, not stack.
-    std::vector<std::string> levels(1);
+    thread_local std::vector<std::string> levels;
+    std::size_t level = 0;
+    if (levels.empty())
+        levels.emplace_back();
+    levels[0].clear();
     for (char c : filtered) {
         if (c == '(') {
-            levels.emplace_back();
+            if (++level == levels.size())
+                levels.emplace_back();
+            levels[level].clear();
         } else if (c == ')') {
-            std::string value = Eval(levels.back());
-            levels.pop_back();
-            levels.back() += value;
+            levels[level - 1] += Eval(levels[level]);
+            --level;
         } else {
-            levels.back() += c;
+            levels[level] += c;
         }
     }
-    return Eval(levels.front());
+    return Eval(levels[0]);
 }
 
 } // namespace engine
