@@ -1,0 +1,492 @@
+#include "record/filetext.h"
+#include "record/record.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using record::SaveResult;
+using record::SaveStep;
+
+// A fresh record directory per test, under the system's temporary folder.
+class RecordDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quorvani-record-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        dir_ = root_ + "/quorvani/";
+        fs::create_directory(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& p : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+
+    std::string path(std::string_view name) const { return dir_ + std::string(name); }
+    std::string score() const { return path(record::kScoreFileName); }
+    std::string name() const { return path(record::kNameFileName); }
+
+    static void put(const std::string& file, const std::string& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << file;
+    }
+    static std::optional<std::string> bytesOf(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // Names in the record directory: a save leaves no temporary file behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<std::string> bothFiles() {
+        return {std::string(record::kNameFileName), std::string(record::kScoreFileName)};
+    }
+
+    std::string root_;
+    std::string dir_;
+};
+
+TEST_F(RecordDir, FirstRunCreatesEmptyFilesAndOnlyAPositiveScoreIsSaved) {
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.punti, "");
+    EXPECT_EQ(r.nome, "");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(bytesOf(score()), "");
+    EXPECT_EQ(bytesOf(name()), "");
+
+    const auto none = record::save(dir_, r.punti, "0", "Sole");
+    EXPECT_EQ(none.result, SaveResult::NotARecord);
+    EXPECT_EQ(none.error, "");
+    EXPECT_EQ(bytesOf(score()), "");
+    EXPECT_EQ(bytesOf(name()), "");
+
+    const auto saved = record::save(dir_, r.punti, "1", "Sole");
+    EXPECT_EQ(saved.result, SaveResult::Saved);
+    EXPECT_EQ(saved.error, "");
+    EXPECT_EQ(bytesOf(score()), "1\r\n");
+    EXPECT_EQ(bytesOf(name()), "Sole\r\n");
+    EXPECT_EQ(entries(), bothFiles());
+
+    const record::Record next = record::load(dir_);
+    EXPECT_EQ(next.punti, "1\r\n");
+    EXPECT_EQ(next.nome, "Sole\r\n");
+}
+
+struct DecisionRow {
+    const char* name;
+    std::string scoreFile;
+    const char* lblScore;
+    bool saves;
+};
+
+TEST_F(RecordDir, TheScoreMustBeStrictlyAboveTheNumberTheRecordBeginsWith) {
+    const DecisionRow rows[] = {
+        {"tie keeps the old holder", "7\r\n", "7", false},
+        {"one above", "7\r\n", "8", true},
+        {"120 with line end, equal", "120\r\n", "120", false},
+        {"120 with line end, above", "120\r\n", "121", true},
+        {"120 without line end, equal", "120", "120", false},
+        {"120 without line end, above", "120", "121", true},
+        {"letters are worth 0, tie", "abc", "0", false},
+        {"letters are worth 0, above", "abc", "1", true},
+        {"negative record beaten by 0", "-5\r\n", "0", true},
+        {"blanks, tabs and line feeds skipped", " \t\n1 2\r\n", "12", false},
+        {"blanks, tabs and line feeds skipped, above", " \t\n1 2\r\n", "13", true},
+        {"decimal record", "3.5\r\n", "3", false},
+        {"decimal record, above", "3.5\r\n", "4", true},
+        {"exponent", "1E2\r\n", "100", false},
+        {"exponent, above", "1E2\r\n", "101", true},
+        {"binary garbage is worth 0", "\x00\xFF\xFE"s, "1", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(score(), row.scoreFile);
+        put(name(), "Vecchio\r\n");
+        const record::Record r = record::load(dir_);
+        EXPECT_EQ(r.punti, record::fromFileBytes(row.scoreFile));
+        EXPECT_EQ(r.nome, "Vecchio\r\n");
+        EXPECT_EQ(bytesOf(score()), row.scoreFile) << "load changed the file";
+
+        const auto outcome = record::save(dir_, r.punti, row.lblScore, "Nuovo");
+        EXPECT_EQ(outcome.error, "");
+        if (row.saves) {
+            EXPECT_EQ(outcome.result, SaveResult::Saved);
+            EXPECT_EQ(bytesOf(score()), row.lblScore + "\r\n"s);
+            EXPECT_EQ(bytesOf(name()), "Nuovo\r\n");
+        } else {
+            EXPECT_EQ(outcome.result, SaveResult::NotARecord);
+            EXPECT_EQ(bytesOf(score()), row.scoreFile);
+            EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+        }
+        EXPECT_EQ(entries(), bothFiles());
+    }
+}
+
+struct NameRow {
+    const char* name;
+    std::string nome;
+    std::string bytes;
+};
+
+TEST_F(RecordDir, NamesAreStoredInWindows1252WhereTheyFitAndAlwaysReadBack) {
+    const NameRow rows[] = {
+        {"empty name", "", "\r\n"},
+        {"blanks kept", " Sole ", " Sole \r\n"},
+        {"accent as one byte", "è", "\xE8\r\n"},
+        {"Polish name as UTF-8", "Łukasz", "\xC5\x81ukasz\r\n"},
+        {"Chinese name as UTF-8", "李", "\xE6\x9D\x8E\r\n"},
+        {"accent beside a Chinese letter", "Piè李", "Pi\xC3\xA8\xE6\x9D\x8E\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(score(), "");
+        put(name(), "");
+        const auto outcome = record::save(dir_, "", "5", row.nome);
+        EXPECT_EQ(outcome.result, SaveResult::Saved);
+        EXPECT_EQ(bytesOf(score()), "5\r\n");
+        EXPECT_EQ(bytesOf(name()), row.bytes);
+        EXPECT_EQ(record::load(dir_).nome, row.nome + "\r\n");
+    }
+}
+
+TEST_F(RecordDir, GarbageAndInvalidUtf8ReadAsWindows1252AndCountAsNoRecord) {
+    put(score(), "\x00\x9D\xC3(\xFF"s);
+    put(name(), "\xE8\xC3\r\n");
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.punti, "\0\u009DÃ(ÿ"s);
+    EXPECT_EQ(r.nome, "èÃ\r\n");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(record::save(dir_, r.punti, "1", "Sole").result, SaveResult::Saved);
+    EXPECT_EQ(bytesOf(score()), "1\r\n");
+}
+
+TEST_F(RecordDir, AHugeRecordFileIsReadUpToTheLimitWithoutBreakingACharacter) {
+    // "5\r\n" and then "è" in UTF-8: the limit falls inside an "è".
+    std::string big = "5\r\n";
+    while (big.size() < 10 * 1024 * 1024)
+        big += "è";
+    put(score(), big);
+    std::string garbage(10 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    put(name(), garbage);
+
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.error, "");
+    std::string expected = "5\r\n";
+    while (expected.size() + 2 <= record::kMaxReadBytes)
+        expected += "è";
+    EXPECT_EQ(r.punti, expected);
+    EXPECT_TRUE(record::isValidUtf8(r.nome));
+    EXPECT_GT(r.nome.size(), record::kMaxReadBytes); // bytes of 0x80..0xFF take two in UTF-8
+    EXPECT_LE(r.nome.size(), 3 * record::kMaxReadBytes);
+
+    EXPECT_EQ(record::save(dir_, r.punti, "6", "Sole").result, SaveResult::Saved);
+    EXPECT_EQ(bytesOf(score()), "6\r\n");
+    EXPECT_EQ(bytesOf(name()), "Sole\r\n");
+}
+
+struct DirRow {
+    const char* name;
+    std::string xdgDataHome; // a leading "@" stands for the test's folder
+    std::string home;
+    std::string expected; // "" when no directory can be had
+};
+
+TEST_F(RecordDir, SystemDirFollowsXdgDataHomeThenHomeAndIsCreated) {
+    const DirRow rows[] = {
+        {"XDG_DATA_HOME", "@/x1", "@/h1", "@/x1/quorvani/"},
+        {"XDG_DATA_HOME with trailing slash", "@/x2/", "@/h2", "@/x2/quorvani/"},
+        {"XDG_DATA_HOME with two trailing slashes", "@/x3//", "@/h3", "@/x3/quorvani/"},
+        {"XDG_DATA_HOME nested deep", "@/x4/a/b", "@/h4", "@/x4/a/b/quorvani/"},
+        {"HOME when XDG_DATA_HOME is unset", "", "@/h5", "@/h5/.local/share/quorvani/"},
+        {"HOME with trailing slash", "", "@/h6/", "@/h6/.local/share/quorvani/"},
+        {"relative XDG_DATA_HOME is ignored", "rel", "@/h7", "@/h7/.local/share/quorvani/"},
+        {"neither", "", "", ""},
+        {"relative HOME", "", "h8", ""},
+    };
+    const auto expand = [&](const std::string& s) {
+        return !s.empty() && s[0] == '@' ? root_ + s.substr(1) : s;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto got = record::GetSystemDir({expand(row.xdgDataHome), expand(row.home)});
+        EXPECT_EQ(got.dir, expand(row.expected));
+        if (row.expected.empty()) {
+            EXPECT_NE(got.error, "");
+        } else {
+            EXPECT_EQ(got.error, "");
+            EXPECT_TRUE(fs::is_directory(got.dir));
+        }
+    }
+}
+
+TEST_F(RecordDir, SystemDirKeepsWhatIsAlreadyThere) {
+    put(path("qorv.txt"), "33\r\n");
+    const auto got = record::GetSystemDir({root_, ""});
+    EXPECT_EQ(got.dir, dir_);
+    EXPECT_EQ(bytesOf(score()), "33\r\n");
+}
+
+TEST_F(RecordDir, SystemDirReportsABaseThatIsAFile) {
+    put(root_ + "/file", "x");
+    const auto got = record::GetSystemDir({root_ + "/file", ""});
+    EXPECT_EQ(got.dir, "");
+    EXPECT_NE(got.error.find(root_ + "/file"), std::string::npos) << got.error;
+}
+
+TEST_F(RecordDir, SystemDirOfTheProcessReadsItsEnvironment) {
+    const auto keep = [](const char* var) -> std::optional<std::string> {
+        const char* v = std::getenv(var);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto oldXdg = keep("XDG_DATA_HOME");
+    const auto oldHome = keep("HOME");
+    ::setenv("XDG_DATA_HOME", (root_ + "/env").c_str(), 1);
+    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    const auto withXdg = record::GetSystemDir();
+    ::unsetenv("XDG_DATA_HOME");
+    const auto withHome = record::GetSystemDir();
+    for (const auto& [var, old] : {std::pair{"XDG_DATA_HOME", oldXdg}, std::pair{"HOME", oldHome}})
+        old ? ::setenv(var, old->c_str(), 1) : ::unsetenv(var);
+    EXPECT_EQ(withXdg.dir, root_ + "/env/quorvani/");
+    EXPECT_EQ(withHome.dir, root_ + "/home/.local/share/quorvani/");
+}
+
+TEST_F(RecordDir, NoRecordDirectoryMeansAnEmptyRecordAndAFailedSave) {
+    const record::Record r = record::load("");
+    EXPECT_EQ(r.punti, "");
+    EXPECT_EQ(r.nome, "");
+    EXPECT_NE(r.error, "");
+    const auto outcome = record::save("", "", "3", "Sole");
+    EXPECT_EQ(outcome.result, SaveResult::Failed);
+    EXPECT_NE(outcome.error, "");
+    EXPECT_EQ(record::save("", "5", "3", "Sole").result, SaveResult::NotARecord);
+}
+
+TEST_F(RecordDir, ARecordDirectoryThatIsAFileGivesAnEmptyRecordAndAReason) {
+    const std::string file = root_ + "/afile";
+    put(file, "x");
+    const record::Record r = record::load(file + "/");
+    EXPECT_EQ(r.punti, "");
+    EXPECT_EQ(r.nome, "");
+    EXPECT_NE(r.error, "");
+    const auto outcome = record::save(file + "/", r.punti, "3", "Sole");
+    EXPECT_EQ(outcome.result, SaveResult::Failed);
+    EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + file +
+                                 "/qorv.txt: una parte del percorso non è una cartella");
+    EXPECT_EQ(bytesOf(file), "x");
+}
+
+// What a load and a save report when run in a child process as an unprivileged user.
+struct ChildReport {
+    std::string punti;
+    int result = -1;
+    std::string error;
+};
+
+TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
+    put(score(), "4\r\n");
+    put(name(), "Vecchio\r\n");
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+
+    // Root writes through missing permissions: the child gives up its privileges first.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const record::Record r = record::load(dir_);
+        const auto outcome = record::save(dir_, r.punti, "9", "Nuovo");
+        const std::string report =
+            r.punti + '|' + std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
+        const bool sent =
+            ::write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "running as root without the right to become another user";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const auto first = report.find('|');
+    const auto second = report.find('|', first + 1);
+    ASSERT_NE(second, std::string::npos) << report;
+    EXPECT_EQ(report.substr(0, first), "4\r\n");
+    EXPECT_EQ(report.substr(first + 1, second - first - 1),
+              std::to_string(static_cast<int>(SaveResult::Failed)));
+    EXPECT_EQ(report.substr(second + 1),
+              "Impossibile scrivere il file " + score() + ": permesso negato");
+    EXPECT_EQ(bytesOf(score()), "4\r\n");
+    EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+    EXPECT_EQ(entries(), bothFiles());
+}
+
+TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
+    struct Row {
+        const char* name;
+        bool scoreIsDirectory;
+    };
+    for (const Row row :
+         {Row{"score file is a directory", true}, Row{"name file is a directory", false}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        const std::string blocked = row.scoreIsDirectory ? score() : name();
+        const std::string other = row.scoreIsDirectory ? name() : score();
+        fs::create_directory(blocked);
+        put(other, "2\r\n");
+
+        const record::Record r = record::load(dir_);
+        EXPECT_EQ(row.scoreIsDirectory ? r.punti : r.nome, "");
+        EXPECT_EQ(row.scoreIsDirectory ? r.nome : r.punti, "2\r\n");
+        EXPECT_NE(r.error.find(blocked), std::string::npos) << r.error;
+
+        const auto outcome = record::save(dir_, "", "3", "Nuovo");
+        EXPECT_EQ(outcome.result, SaveResult::Failed);
+        EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + blocked + ": è una cartella");
+        EXPECT_TRUE(fs::is_directory(blocked));
+        EXPECT_EQ(bytesOf(other), "2\r\n");
+        EXPECT_EQ(entries(), bothFiles());
+    }
+}
+
+TEST_F(RecordDir, AFifoInPlaceOfARecordFileDoesNotHoldUpTheLoad) {
+    ASSERT_EQ(::mkfifo(score().c_str(), 0644), 0);
+    put(name(), "Sole\r\n");
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.punti, "");
+    EXPECT_EQ(r.nome, "Sole\r\n");
+    EXPECT_NE(r.error.find(score()), std::string::npos) << r.error;
+}
+
+struct CrashRow {
+    const char* name;
+    SaveStep step;
+    const char* scoreAfter;
+    const char* nameAfter;
+};
+
+// A save killed at a step leaves each file whole: old or new, never cut.
+TEST_F(RecordDir, ACrashDuringASaveLeavesEachFileWhole) {
+    const CrashRow rows[] = {
+        {"before any rename", SaveStep::TempsWritten, "4\r\n", "Vecchio\r\n"},
+        // Two files cannot change in one step: between the renames the new score
+        // stands beside the old holder.
+        {"between the renames", SaveStep::ScoreReplaced, "9\r\n", "Vecchio\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        put(score(), "4\r\n");
+        put(name(), "Vecchio\r\n");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
+                if (step == row.step)
+                    ::_exit(42);
+                return true;
+            });
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 42) << "the save never reached the step";
+
+        EXPECT_EQ(bytesOf(score()), row.scoreAfter);
+        EXPECT_EQ(bytesOf(name()), row.nameAfter);
+        EXPECT_GT(entries().size(), 2u) << "the crash should have left its temporary files";
+        const record::Record r = record::load(dir_);
+        EXPECT_EQ(r.punti, row.scoreAfter);
+        EXPECT_EQ(r.nome, row.nameAfter);
+
+        EXPECT_EQ(record::save(dir_, r.punti, "10", "Dopo").result, SaveResult::Saved);
+        EXPECT_EQ(bytesOf(score()), "10\r\n");
+        EXPECT_EQ(bytesOf(name()), "Dopo\r\n");
+    }
+}
+
+struct FailRow {
+    const char* name;
+    SaveStep step;
+    const char* error;
+};
+
+TEST_F(RecordDir, AFailedSaveKeepsTheOldRecordAndCleansUp) {
+    const FailRow rows[] = {
+        {"writing the new files", SaveStep::TempsWritten,
+         "Impossibile scrivere il file @qorv.txt: operazione interrotta"},
+        {"replacing the name file", SaveStep::ScoreReplaced,
+         "Impossibile sostituire il file @nomqorv.txt: operazione interrotta; il record "
+         "precedente è rimasto com'era"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(score(), "4\r\n");
+        put(name(), "Vecchio\r\n");
+        const auto outcome = record::save(dir_, "4\r\n", "9", "Nuovo",
+                                          [&](SaveStep step) { return step != row.step; });
+        std::string expected = row.error;
+        expected.replace(expected.find('@'), 1, dir_);
+        EXPECT_EQ(outcome.result, SaveResult::Failed);
+        EXPECT_EQ(outcome.error, expected);
+        EXPECT_EQ(bytesOf(score()), "4\r\n");
+        EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+        EXPECT_EQ(entries(), bothFiles());
+    }
+}
+
+TEST_F(RecordDir, AFailedSaveWithoutAnOldScoreFileLeavesNoneBehind) {
+    put(name(), "Vecchio\r\n");
+    const auto outcome = record::save(
+        dir_, "", "9", "Nuovo", [](SaveStep step) { return step != SaveStep::ScoreReplaced; });
+    EXPECT_EQ(outcome.result, SaveResult::Failed);
+    EXPECT_FALSE(fs::exists(score()));
+    EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+    EXPECT_EQ(record::load(dir_).punti, "");
+}
+
+} // namespace
