@@ -1,0 +1,261 @@
+#include "generator/generator.h"
+
+#include <charconv>
+#include <utility>
+
+namespace generator {
+
+namespace {
+
+std::uint64_t splitmix64(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+std::uint32_t rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
+
+void fillState(std::array<std::uint32_t, 4>& s, std::uint64_t seed) {
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        const std::uint64_t z = splitmix64(seed);
+        s[i] = static_cast<std::uint32_t>(z);
+        s[i + 1] = static_cast<std::uint32_t>(z >> 32);
+    }
+    // xoshiro never leaves the all-zero state; splitmix64 all but never gives it.
+    if ((s[0] | s[1] | s[2] | s[3]) == 0) {
+        s[0] = 1;
+    }
+}
+
+void appendNumber(std::string& out, int value) {
+    char buffer[12];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec; // a 32-bit int always fits in 12 characters
+    out.append(buffer, end);
+}
+
+} // namespace
+
+UniformRandom::UniformRandom(std::uint64_t seed) {
+    fillState(s_, seed);
+}
+
+float UniformRandom::next() {
+    const std::uint32_t result = s_[0] + s_[3];
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 11);
+    // 24 bits fill a float's mantissa exactly, so the largest value is 1 - 2^-24.
+    return static_cast<float>(result >> 8) * 0x1.0p-24f;
+}
+
+void UniformRandom::reseed(int secondsSinceMidnight) {
+    // The old state goes into the new one: reseeding twice within the same second
+    // must not replay the exercise just shown.
+    const std::uint64_t high = (std::uint64_t{s_[0]} << 32) | s_[1];
+    const std::uint64_t low = (std::uint64_t{s_[2]} << 32) | s_[3];
+    std::uint64_t key = high ^ (low * 0xD1342543DE82EF95ULL);
+    key ^= std::uint64_t{static_cast<std::uint32_t>(secondsSinceMidnight)} * 0x9E3779B97F4A7C15ULL;
+    fillState(s_, splitmix64(key));
+}
+
+int drawFrom1To(RandomSource& random, int n) {
+    // In double the product of a 24-bit fraction and a small n is exact, so it
+    // stays below n; in float r * n could round up to n for r close to 1.
+    return static_cast<int>(static_cast<double>(random.next()) * n) + 1;
+}
+
+Draws drawExercise(RandomSource& random) {
+    Draws d;
+    d.N1 = drawFrom1To(random, 10);
+    d.N2 = drawFrom1To(random, 10);
+    d.N3 = drawFrom1To(random, 3);
+    d.N4 = drawFrom1To(random, 5);
+    d.N5 = drawFrom1To(random, 10);
+    d.N6 = drawFrom1To(random, 10);
+    d.N8 = drawFrom1To(random, 5);
+    // Drawn after N8 and never below it, so (N7-N8) is never negative.
+    d.N7 = d.N8 + drawFrom1To(random, 5) - 1;
+
+    d.variante = drawFrom1To(random, 10);
+    auto& op = d.op;
+    switch (d.variante) {
+    case 1:
+        op[5] = '+';
+        break;
+    case 2:
+        op[0] = '*';
+        break;
+    case 3:
+        d.N1 = d.N3 * d.N2;
+        break;
+    case 4:
+        d.N1 = d.N2 + d.N4;
+        break;
+    case 5:
+        // N5 a multiple of N6: the division comes out whole.
+        op[4] = '/';
+        d.k = drawFrom1To(random, 3);
+        d.N5 = d.k * d.N6;
+        break;
+    case 6:
+        // N5-N6 gives back the N2 drawn above (at least 1); N2/N3 gives k.
+        op[4] = '-';
+        op[1] = '/';
+        d.N5 = d.N2 + d.N6;
+        d.k = drawFrom1To(random, 3);
+        d.N2 = d.N3 * d.k;
+        break;
+    case 7:
+        op[4] = '*';
+        break;
+    case 8:
+        op[1] = '*';
+        d.k = drawFrom1To(random, 7);
+        if (d.k >= 3) {
+            op[2] = '+';
+        }
+        break;
+    case 9:
+        // N2-N3 gives k, at least 1.
+        op[3] = '*';
+        op[1] = '-';
+        op[2] = '+';
+        d.k = drawFrom1To(random, 5);
+        d.N2 = d.N3 + d.k;
+        break;
+    default:
+        op[2] = '+';
+        break;
+    }
+
+    d.modello = drawFrom1To(random, 5);
+    d.N9 = d.N1 + 1;
+    return d;
+}
+
+std::string evaluatedText(const Draws& d) {
+    // N2 op2 N3 op3 N4 op4 (N5 op5 N6)+(N7 op6 N8): the part all templates share.
+    std::string chain;
+    appendNumber(chain, d.N2);
+    chain += d.op[1];
+    appendNumber(chain, d.N3);
+    chain += d.op[2];
+    appendNumber(chain, d.N4);
+    chain += d.op[3];
+    chain += '(';
+    appendNumber(chain, d.N5);
+    chain += d.op[4];
+    appendNumber(chain, d.N6);
+    chain += ")+(";
+    appendNumber(chain, d.N7);
+    chain += d.op[5];
+    appendNumber(chain, d.N8);
+    chain += ')';
+
+    std::string text;
+    text.reserve(chain.size() + 12);
+    appendNumber(text, d.N1);
+    text += d.op[0];
+    if (d.modello == 1) {
+        text += chain;
+    } else if (d.modello == 2) {
+        text += "((";
+        text += chain;
+        text += ")+";
+        appendNumber(text, d.N9);
+        text += ')';
+    } else {
+        text += '(';
+        text += chain;
+        text += ')';
+    }
+    return text;
+}
+
+std::string multiplicationSigns(std::string_view TxtExpr) {
+    std::string out(TxtExpr);
+    for (char& c : out) {
+        if (c == '*') {
+            c = 'x';
+        }
+    }
+    return out;
+}
+
+std::string divisionSigns(std::string_view txtfinal) {
+    std::string out(txtfinal);
+    for (char& c : out) {
+        if (c == '/') {
+            c = ':';
+        }
+    }
+    return out;
+}
+
+BracketPasses replaceBrackets(std::string_view text, char open, char close, int T) {
+    BracketPasses passes;
+    int counter = 0;
+    passes.firstPass.reserve(text.size());
+    for (const char c : text) {
+        if (c == '(') {
+            ++counter;
+            passes.firstPass += counter == 1 ? open : c;
+        } else {
+            passes.firstPass += c;
+        }
+    }
+    // The counter goes on from the opening brackets: T counts both kinds.
+    passes.secondPass.reserve(passes.firstPass.size());
+    for (const char c : passes.firstPass) {
+        if (c == ')') {
+            ++counter;
+            passes.secondPass += counter == T ? close : c;
+        } else {
+            passes.secondPass += c;
+        }
+    }
+    return passes;
+}
+
+std::string curlyStep(std::string_view Txtfinale, int modello) {
+    if (modello == 2) {
+        return replaceBrackets(Txtfinale, '{', '}', 8).secondPass;
+    }
+    return std::string(Txtfinale);
+}
+
+std::string squareStep(std::string_view txtfinale2, std::string_view Txtfinale, int modello) {
+    if (modello >= 2) {
+        return replaceBrackets(txtfinale2, '[', ']', 6).secondPass;
+    }
+    return std::string(Txtfinale);
+}
+
+Exercise displayStages(std::string TxtExpr, int modello) {
+    Exercise e;
+    e.modello = modello;
+    e.TxtExpr = std::move(TxtExpr);
+    e.txtfinal = multiplicationSigns(e.TxtExpr);
+    e.Txtfinale = divisionSigns(e.txtfinal);
+    e.txtfinale2AfterCurly = curlyStep(e.Txtfinale, modello);
+    e.txtfinale2 = squareStep(e.txtfinale2AfterCurly, e.Txtfinale, modello);
+    // Both branches of the square step leave `Label2` equal to `txtfinale2`.
+    e.Label2 = e.txtfinale2;
+    return e;
+}
+
+Exercise makeExercise(RandomSource& random, int secondsSinceMidnight) {
+    random.reseed(secondsSinceMidnight);
+    const Draws draws = drawExercise(random);
+    return displayStages(evaluatedText(draws), draws.modello);
+}
+
+} // namespace generator

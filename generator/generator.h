@@ -1,0 +1,104 @@
+// The exercise generator: draws a random exercise, writes it in the form the
+// engine computes (`TxtExpr`) and derives, stage by stage, the form the player
+// sees (`Label2`): school signs first, then square and curly brackets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace generator {
+
+// The game's pseudo-random source. The game reseeds it at start-up and before
+// every exercise, and draws the verdict sound from it too.
+class RandomSource {
+  public:
+    virtual ~RandomSource() = default;
+    // One uniform fraction r, 0 <= r < 1, per draw.
+    virtual float next() = 0;
+    // Mixes the time of day into the state; never restarts a fixed sequence.
+    virtual void reseed(int secondsSinceMidnight) = 0;
+};
+
+// xoshiro128+ with splitmix64 seeding: small, fast and uniform enough for drills.
+class UniformRandom final : public RandomSource {
+  public:
+    // Starts from a state expanded from `seed` by splitmix64.
+    explicit UniformRandom(std::uint64_t seed);
+    // The top 24 bits of the next output as a float in [0, 1); never 1.
+    float next() override;
+    // Hashes the current state together with the time into a new state, so two
+    // reseeds with the same time still lead on to different sequences.
+    void reseed(int secondsSinceMidnight) override;
+
+  private:
+    std::array<std::uint32_t, 4> s_{};
+};
+
+// A draw from 1 to n (n >= 1): the whole part of r * n, plus 1; r < 1 never gives n + 1.
+int drawFrom1To(RandomSource& random, int n);
+
+// The working values of one generation: operands, signs, variant and template.
+struct Draws {
+    int N1 = 0, N2 = 0, N3 = 0, N4 = 0, N5 = 0, N6 = 0, N7 = 0, N8 = 0, N9 = 0;
+    // op1 to op6, each one of '+', '-', '*', '/'.
+    std::array<char, 6> op{'+', '+', '*', '+', '+', '-'};
+    int variante = 0;
+    // The factor of variants 5, 6, 8 and 9; 0 for the variants that draw none.
+    int k = 0;
+    int modello = 0;
+};
+
+// Draws the operands, the sign variant (with its factor) and `modello`, in the
+// game's order, and applies the variant; N9 is N1 + 1 as the variant left N1.
+Draws drawExercise(RandomSource& random);
+
+// The evaluated text of the template that `modello` selects: digits, + - * / ( ) only.
+std::string evaluatedText(const Draws& draws);
+
+// `TxtExpr` with every "*" written "x": the text of `txtfinal`.
+std::string multiplicationSigns(std::string_view TxtExpr);
+
+// `txtfinal` with every "/" written ":": the text of `Txtfinale`.
+std::string divisionSigns(std::string_view txtfinal);
+
+// The two passes of one bracket replacement.
+struct BracketPasses {
+    std::string firstPass;  // "(" turned into `open` where the counter reaches 1
+    std::string secondPass; // ")" turned into `close` where the counter reaches T
+};
+
+// Counts "(" from the start, replacing the one that makes the counter 1; then,
+// counting on without a reset, replaces the ")" that makes it T. It does not
+// parse the nesting: the thresholds fit the game's templates only.
+BracketPasses replaceBrackets(std::string_view text, char open, char close, int T);
+
+// The curly step: the text of `txtfinale2` after it (curly pair for `modello` 2,
+// else a copy of `Txtfinale`).
+std::string curlyStep(std::string_view Txtfinale, int modello);
+
+// The square step: the text of `txtfinale2`, and so of `Label2`, after it
+// (square pair for `modello` 2 to 5, else a copy of `Txtfinale`).
+std::string squareStep(std::string_view txtfinale2, std::string_view Txtfinale, int modello);
+
+// One exercise and every stage of its display.
+struct Exercise {
+    std::string TxtExpr;    // evaluated text, for the engine
+    std::string txtfinal;   // "*" shown as "x"
+    std::string Txtfinale;  // "/" shown as ":" too
+    std::string txtfinale2; // after both bracket steps
+    std::string Label2;     // the text shown to the player
+    int modello = 0;        // template, 1 to 5
+    // `txtfinale2` between the curly and the square step.
+    std::string txtfinale2AfterCurly;
+};
+
+// Runs the display stages on an evaluated text: signs, curly step, square step.
+Exercise displayStages(std::string TxtExpr, int modello);
+
+// The whole exercise chain short of the background and the finish: reseeds the
+// source from the time, draws, writes `TxtExpr` and runs the display stages.
+Exercise makeExercise(RandomSource& random, int secondsSinceMidnight);
+
+} // namespace generator

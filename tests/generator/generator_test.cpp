@@ -1,0 +1,612 @@
+#include "engine/engine.h"
+#include "generator/generator.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using generator::Exercise;
+
+// Hands out the given fractions in order and records when it was reseeded.
+class ScriptedRandom final : public generator::RandomSource {
+  public:
+    explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}
+
+    float next() override {
+        if (used_ >= draws_.size()) {
+            ADD_FAILURE() << "more draws than scripted (" << draws_.size() << ")";
+            return 0.0f;
+        }
+        return draws_[used_++];
+    }
+
+    void reseed(int secondsSinceMidnight) override {
+        reseeds.push_back({secondsSinceMidnight, used_});
+    }
+
+    bool allUsed() const { return used_ == draws_.size(); }
+
+    // (seconds, number of draws taken before the reseed)
+    std::vector<std::pair<int, std::size_t>> reseeds;
+
+  private:
+    std::vector<float> draws_;
+    std::size_t used_ = 0;
+};
+
+// The middle of the interval of r that a draw from 1 to n maps to v.
+float pick(int v, int n) {
+    return (static_cast<float>(v) - 0.5f) / static_cast<float>(n);
+}
+
+const float kLeast = 0.0f;
+const float kGreatest = std::nextafter(1.0f, 0.0f);
+
+// The factor a variant draws, as a range 1 to n; 0 where the variant draws none.
+constexpr std::array<int, 11> kFactorRange{0, 0, 0, 0, 0, 3, 3, 0, 7, 5, 0};
+
+// The draws of one generation as they come: operands as drawn in step 3.
+struct Script {
+    std::array<int, 8> drawn; // N1 to N8
+    int variante;
+    int k;
+    int modello;
+};
+
+std::vector<float> scriptFor(const Script& s) {
+    const auto& n = s.drawn;
+    std::vector<float> r{pick(n[0], 10), pick(n[1], 10),           pick(n[2], 3),
+                         pick(n[3], 5),  pick(n[4], 10),           pick(n[5], 10),
+                         pick(n[7], 5),  pick(n[6] - n[7] + 1, 5), pick(s.variante, 10)};
+    if (kFactorRange[s.variante] != 0) {
+        r.push_back(pick(s.k, kFactorRange[s.variante]));
+    }
+    r.push_back(pick(s.modello, 5));
+    return r;
+}
+
+// ---------------------------------------------------------------- draws
+
+TEST(DrawFrom1To, MapsEveryFractionIntoRangeEvenJustBelowOne) {
+    for (const int n : {1, 2, 3, 5, 7, 10}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        ScriptedRandom least({kLeast});
+        EXPECT_EQ(generator::drawFrom1To(least, n), 1);
+        ScriptedRandom greatest({kGreatest});
+        EXPECT_EQ(generator::drawFrom1To(greatest, n), n);
+        for (int v = 1; v <= n; ++v) {
+            ScriptedRandom middle({pick(v, n)});
+            EXPECT_EQ(generator::drawFrom1To(middle, n), v);
+        }
+    }
+}
+
+TEST(DrawFrom1To, VerdictDrawSplitsAtOneHalf) {
+    ScriptedRandom below({std::nextafter(0.5f, 0.0f)});
+    EXPECT_EQ(generator::drawFrom1To(below, 2), 1);
+    ScriptedRandom half({0.5f});
+    EXPECT_EQ(generator::drawFrom1To(half, 2), 2);
+}
+
+TEST(UniformRandom, FractionsStayInUnitIntervalAndSpreadEvenly) {
+    generator::UniformRandom random(20240521);
+    std::array<int, 10> deciles{};
+    const int draws = 200000;
+    for (int i = 0; i < draws; ++i) {
+        const float r = random.next();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+        ++deciles[static_cast<std::size_t>(r * 10.0f)];
+    }
+    for (const int count : deciles) {
+        EXPECT_NEAR(count, draws / 10, draws / 100);
+    }
+}
+
+// Reseeding must mix the time into the state: reseeding with the same second
+// again must not replay what followed the previous reseed.
+TEST(UniformRandom, ReseedMixesTimeIntoStateInsteadOfRestarting) {
+    auto firstDraws = [](generator::UniformRandom& random) {
+        std::vector<float> out;
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(random.next());
+        }
+        return out;
+    };
+
+    generator::UniformRandom random(7);
+    random.reseed(43200);
+    const auto afterFirst = firstDraws(random);
+    random.reseed(43200);
+    EXPECT_NE(firstDraws(random), afterFirst) << "same second replayed the sequence";
+
+    generator::UniformRandom once(7), twice(7);
+    once.reseed(43200);
+    twice.reseed(43200);
+    twice.reseed(43200);
+    EXPECT_NE(firstDraws(once), firstDraws(twice)) << "a reseed without draws left no trace";
+
+    generator::UniformRandom a(1), b(2);
+    a.reseed(43200);
+    b.reseed(43200);
+    EXPECT_NE(firstDraws(a), firstDraws(b)) << "reseed forgot the state before it";
+
+    generator::UniformRandom early(5), late(5);
+    early.reseed(100);
+    late.reseed(101);
+    EXPECT_NE(firstDraws(early), firstDraws(late)) << "reseed ignored the time";
+}
+
+TEST(MakeExercise, ExercisesWithinTheSameSecondDiffer) {
+    generator::UniformRandom random(99);
+    std::set<std::pair<std::string, int>> seen;
+    const int tries = 20;
+    for (int i = 0; i < tries; ++i) {
+        const Exercise e = generator::makeExercise(random, 36000);
+        seen.insert({e.TxtExpr, e.modello});
+    }
+    EXPECT_GE(seen.size(), static_cast<std::size_t>(tries - 2));
+}
+
+// ---------------------------------------------------------------- variants and templates
+
+struct Row {
+    const char* name;
+    Script script;
+    const char* TxtExpr;
+    const char* Label2;
+};
+
+const Row kRows[] = {
+    {"variant10_template1",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 10, 0, 1},
+     "7+3+2+4+(5+9)+(6-2)",
+     "7+3+2+4+(5+9)+(6-2)"},
+    {"variant10_template2",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 10, 0, 2},
+     "7+((3+2+4+(5+9)+(6-2))+8)",
+     "7+{[3+2+4+(5+9)+(6-2)]+8}"},
+    {"variant10_template3",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 10, 0, 3},
+     "7+(3+2+4+(5+9)+(6-2))",
+     "7+[3+2+4+(5+9)+(6-2)]"},
+    {"variant10_template4",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 10, 0, 4},
+     "7+(3+2+4+(5+9)+(6-2))",
+     "7+[3+2+4+(5+9)+(6-2)]"},
+    {"variant10_template5",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 10, 0, 5},
+     "7+(3+2+4+(5+9)+(6-2))",
+     "7+[3+2+4+(5+9)+(6-2)]"},
+    {"variant1", {{7, 3, 2, 4, 5, 9, 6, 2}, 1, 0, 1}, "7+3+2*4+(5+9)+(6+2)", "7+3+2x4+(5+9)+(6+2)"},
+    {"variant2",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 2, 0, 2},
+     "7*((3+2*4+(5+9)+(6-2))+8)",
+     "7x{[3+2x4+(5+9)+(6-2)]+8}"},
+    // N9 follows N1 as the variant left it: 2*3 + 1.
+    {"variant3",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 3, 0, 2},
+     "6+((3+2*4+(5+9)+(6-2))+7)",
+     "6+{[3+2x4+(5+9)+(6-2)]+7}"},
+    {"variant4",
+     {{1, 3, 2, 4, 5, 9, 6, 2}, 4, 0, 2},
+     "7+((3+2*4+(5+9)+(6-2))+8)",
+     "7+{[3+2x4+(5+9)+(6-2)]+8}"},
+    {"variant5",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 5, 3, 5},
+     "7+(3+2*4+(27/9)+(6-2))",
+     "7+[3+2x4+(27:9)+(6-2)]"},
+    {"variant6",
+     {{7, 4, 3, 2, 6, 5, 8, 4}, 6, 2, 3},
+     "7+(6/3*2+(9-5)+(8-4))",
+     "7+[6:3x2+(9-5)+(8-4)]"},
+    {"variant6_template1",
+     {{7, 4, 3, 2, 6, 5, 8, 4}, 6, 3, 1},
+     "7+9/3*2+(9-5)+(8-4)",
+     "7+9:3x2+(9-5)+(8-4)"},
+    {"variant7", {{7, 3, 2, 4, 5, 9, 6, 2}, 7, 0, 1}, "7+3+2*4+(5*9)+(6-2)", "7+3+2x4+(5x9)+(6-2)"},
+    {"variant8_k2",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 8, 2, 3},
+     "7+(3*2*4+(5+9)+(6-2))",
+     "7+[3x2x4+(5+9)+(6-2)]"},
+    {"variant8_k3",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 8, 3, 2},
+     "7+((3*2+4+(5+9)+(6-2))+8)",
+     "7+{[3x2+4+(5+9)+(6-2)]+8}"},
+    {"variant9",
+     {{7, 3, 2, 4, 5, 9, 6, 2}, 9, 5, 3},
+     "7+(7-2+4*(5+9)+(6-2))",
+     "7+[7-2+4x(5+9)+(6-2)]"},
+    {"variant2_shown",
+     {{7, 4, 3, 2, 6, 5, 8, 4}, 2, 0, 2},
+     "7*((4+3*2+(6+5)+(8-4))+8)",
+     "7x{[4+3x2+(6+5)+(8-4)]+8}"},
+    {"equal_pair",
+     {{1, 1, 1, 1, 1, 1, 3, 3}, 10, 0, 1},
+     "1+1+1+1+(1+1)+(3-3)",
+     "1+1+1+1+(1+1)+(3-3)"},
+    {"least",
+     {{1, 1, 1, 1, 1, 1, 1, 1}, 6, 1, 3},
+     "1+(1/1*1+(2-1)+(1-1))",
+     "1+[1:1x1+(2-1)+(1-1)]"},
+    {"greatest",
+     {{10, 10, 3, 5, 10, 10, 9, 5}, 2, 0, 2},
+     "10*((10+3*5+(10+10)+(9-5))+11)",
+     "10x{[10+3x5+(10+10)+(9-5)]+11}"},
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ScriptedExercise : public testing::TestWithParam<Row> {};
+
+TEST_P(ScriptedExercise, BuildsTheTemplateWithTheVariantsSigns) {
+    const Row& row = GetParam();
+    ScriptedRandom random(scriptFor(row.script));
+    const Exercise e = generator::makeExercise(random, 4321);
+
+    EXPECT_EQ(e.TxtExpr, row.TxtExpr);
+    EXPECT_EQ(e.modello, row.script.modello);
+    EXPECT_EQ(e.Label2, row.Label2);
+    EXPECT_EQ(e.txtfinale2, row.Label2);
+    EXPECT_TRUE(random.allUsed()) << "fewer draws taken than scripted";
+    ASSERT_EQ(random.reseeds.size(), 1u);
+    EXPECT_EQ(random.reseeds[0].first, 4321);
+    EXPECT_EQ(random.reseeds[0].second, 0u) << "reseeded after drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, ScriptedExercise, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- display stages
+
+TEST(DisplayStages, SignsAreReplacedEverywhereAndNothingElse) {
+    struct SignRow {
+        const char* TxtExpr;
+        const char* txtfinal;
+        const char* Txtfinale;
+    };
+    const SignRow rows[] = {
+        {"7+(6/3*2+(9-5)+(8-4))", "7+(6/3x2+(9-5)+(8-4))", "7+(6:3x2+(9-5)+(8-4))"},
+        {"7+(3*2*4+(5+9)+(6-2))", "7+(3x2x4+(5+9)+(6-2))", "7+(3x2x4+(5+9)+(6-2))"},
+        {"7+3+2+4+(5+9)+(6-2)", "7+3+2+4+(5+9)+(6-2)", "7+3+2+4+(5+9)+(6-2)"},
+        {"8/2/2*3*1", "8/2/2x3x1", "8:2:2x3x1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.TxtExpr);
+        EXPECT_EQ(generator::multiplicationSigns(row.TxtExpr), row.txtfinal);
+        EXPECT_EQ(generator::divisionSigns(row.txtfinal), row.Txtfinale);
+    }
+}
+
+// The counter is not reset between the passes and the nesting is not parsed:
+// T counts the opening brackets plus the closing ones seen so far.
+TEST(DisplayStages, BracketCounterRunsOnFromTheOpeningPass) {
+    struct BracketRow {
+        const char* text;
+        int T;
+        const char* firstPass;
+        const char* secondPass;
+    };
+    const BracketRow rows[] = {
+        {"(1)+(2)", 3, "[1)+(2)", "[1]+(2)"},
+        {"(1)+(2)", 4, "[1)+(2)", "[1)+(2]"},
+        {"(1)+(2)", 2, "[1)+(2)", "[1)+(2)"},
+        {"7x((4+3x2+(6+5)+(8-4))+8)", 8, "7x[(4+3x2+(6+5)+(8-4))+8)", "7x[(4+3x2+(6+5)+(8-4))+8]"},
+        {"1+2", 1, "1+2", "1+2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " T=" + std::to_string(row.T));
+        const auto passes = generator::replaceBrackets(row.text, '[', ']', row.T);
+        EXPECT_EQ(passes.firstPass, row.firstPass);
+        EXPECT_EQ(passes.secondPass, row.secondPass);
+    }
+}
+
+TEST(DisplayStages, EveryStageOfTheShownExamples) {
+    const Exercise three = generator::displayStages("7*((4+3*2+(6+5)+(8-4))+8)", 2);
+    EXPECT_EQ(three.TxtExpr, "7*((4+3*2+(6+5)+(8-4))+8)");
+    EXPECT_EQ(three.txtfinal, "7x((4+3x2+(6+5)+(8-4))+8)");
+    EXPECT_EQ(three.Txtfinale, "7x((4+3x2+(6+5)+(8-4))+8)");
+    EXPECT_EQ(three.txtfinale2AfterCurly, "7x{(4+3x2+(6+5)+(8-4))+8}");
+    EXPECT_EQ(three.txtfinale2, "7x{[4+3x2+(6+5)+(8-4)]+8}");
+    EXPECT_EQ(three.Label2, "7x{[4+3x2+(6+5)+(8-4)]+8}");
+
+    const Exercise two = generator::displayStages("7+(6/3*2+(9-5)+(8-4))", 3);
+    EXPECT_EQ(two.txtfinal, "7+(6/3x2+(9-5)+(8-4))");
+    EXPECT_EQ(two.Txtfinale, "7+(6:3x2+(9-5)+(8-4))");
+    EXPECT_EQ(two.txtfinale2AfterCurly, "7+(6:3x2+(9-5)+(8-4))");
+    EXPECT_EQ(two.Label2, "7+[6:3x2+(9-5)+(8-4)]");
+
+    const Exercise flat = generator::displayStages("7+6/3*2+(9-5)+(8-4)", 1);
+    EXPECT_EQ(flat.txtfinale2AfterCurly, "7+6:3x2+(9-5)+(8-4)");
+    EXPECT_EQ(flat.Label2, "7+6:3x2+(9-5)+(8-4)");
+}
+
+TEST(DisplayStages, StepsCopyWhereTheTemplateAsksNothing) {
+    EXPECT_EQ(generator::curlyStep("7+(3+2+4+(5+9)+(6-2))", 3), "7+(3+2+4+(5+9)+(6-2))");
+    EXPECT_EQ(generator::curlyStep("7+3+(5+9)+(6-2)", 1), "7+3+(5+9)+(6-2)");
+    // The flat template takes `Txtfinale` again, whatever `txtfinale2` holds.
+    EXPECT_EQ(generator::squareStep("stale", "7+3+(5+9)+(6-2)", 1), "7+3+(5+9)+(6-2)");
+    EXPECT_EQ(generator::squareStep("7+(3+(5+9)+(6-2))", "ignored", 4), "7+[3+(5+9)+(6-2)]");
+}
+
+// ---------------------------------------------------------------- properties
+
+double valueOf(std::string_view text) {
+    const std::string value = engine::risolvi(text);
+    EXPECT_TRUE(engine::isNumber(value)) << text << " gave " << value;
+    return engine::isNumber(value) ? engine::readNumber(value) : std::nan("");
+}
+
+std::size_t matchingOpen(std::string_view t, std::size_t close) {
+    int depth = 0;
+    for (std::size_t i = close + 1; i-- > 0;) {
+        depth += t[i] == ')' ? 1 : t[i] == '(' ? -1 : 0;
+        if (depth == 0) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::size_t matchingClose(std::string_view t, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < t.size(); ++i) {
+        depth += t[i] == '(' ? 1 : t[i] == ')' ? -1 : 0;
+        if (depth == 0) {
+            return i;
+        }
+    }
+    return t.size() - 1;
+}
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// A factor is a number or a bracketed group.
+std::size_t factorStartBefore(std::string_view t, std::size_t end) {
+    if (t[end - 1] == ')') {
+        return matchingOpen(t, end - 1);
+    }
+    std::size_t i = end;
+    while (i > 0 && isDigit(t[i - 1])) {
+        --i;
+    }
+    return i;
+}
+
+std::size_t factorEndAfter(std::string_view t, std::size_t begin) {
+    if (t[begin] == '(') {
+        return matchingClose(t, begin) + 1;
+    }
+    std::size_t i = begin;
+    while (i < t.size() && isDigit(t[i])) {
+        ++i;
+    }
+    return i;
+}
+
+bool isProductSign(std::string_view t, std::size_t i) {
+    return t[i] == '*' || t[i] == '/';
+}
+
+// The products and quotients that a "-" or "/" at `op` takes as its operands.
+std::size_t termStartBefore(std::string_view t, std::size_t op) {
+    std::size_t s = factorStartBefore(t, op);
+    while (s > 0 && isProductSign(t, s - 1)) {
+        s = factorStartBefore(t, s - 1);
+    }
+    return s;
+}
+
+std::size_t termEndAfter(std::string_view t, std::size_t begin) {
+    std::size_t e = factorEndAfter(t, begin);
+    while (e < t.size() && isProductSign(t, e)) {
+        e = factorEndAfter(t, e + 1);
+    }
+    return e;
+}
+
+// The shape of the brackets, everything else left out.
+std::string bracketsOf(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::string_view("()[]{}").find(c) != std::string_view::npos) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Extremes {
+    double least = 1e9;
+    double greatest = -1e9;
+    int largestNumber = 0;
+    std::set<std::string> texts;
+};
+
+void checkExercise(const Exercise& e, Extremes& seen) {
+    SCOPED_TRACE(e.TxtExpr + " modello " + std::to_string(e.modello));
+    const std::string_view t = e.TxtExpr;
+
+    ASSERT_EQ(t.find_first_not_of("0123456789+-*/()"), std::string_view::npos);
+    seen.texts.insert(e.TxtExpr);
+
+    for (std::size_t i = 0; i < t.size();) {
+        if (!isDigit(t[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t end = factorEndAfter(t, i);
+        const int number = std::stoi(std::string(t.substr(i, end - i)));
+        EXPECT_NE(t[i], '0') << "zero or leading zero at " << i;
+        EXPECT_GE(number, 1);
+        EXPECT_LE(number, 31);
+        seen.largestNumber = std::max(seen.largestNumber, number);
+        i = end;
+    }
+
+    const double value = valueOf(t);
+    EXPECT_EQ(value, std::floor(value)) << "value not whole";
+    EXPECT_GE(value, 3);
+    EXPECT_LE(value, 600);
+    seen.least = std::min(seen.least, value);
+    seen.greatest = std::max(seen.greatest, value);
+
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '-') {
+            const std::size_t s = termStartBefore(t, i);
+            const std::string_view left = t.substr(s, i - s);
+            const std::string_view right = t.substr(i + 1, termEndAfter(t, i + 1) - i - 1);
+            EXPECT_GE(valueOf(left), valueOf(right)) << left << " - " << right;
+        } else if (t[i] == '/') {
+            const std::size_t s = termStartBefore(t, i);
+            const double left = valueOf(t.substr(s, i - s));
+            const double right = valueOf(t.substr(i + 1, factorEndAfter(t, i + 1) - i - 1));
+            EXPECT_GT(right, 0);
+            EXPECT_EQ(std::fmod(left, right), 0) << left << " / " << right;
+        }
+    }
+
+    EXPECT_EQ(e.Label2, e.txtfinale2);
+    EXPECT_EQ(e.Label2.find_first_of("*/"), std::string::npos);
+    EXPECT_EQ(e.Txtfinale.find_first_of("*/"), std::string::npos);
+    EXPECT_EQ(e.txtfinal.find('*'), std::string::npos);
+    const std::string shape = bracketsOf(e.Label2);
+    if (e.modello == 1) {
+        EXPECT_EQ(shape, "()()");
+    } else if (e.modello == 2) {
+        EXPECT_EQ(shape, "{[()()]}");
+    } else {
+        EXPECT_EQ(shape, "[()()]");
+    }
+    // Apart from signs and bracket shapes, the shown text is the computed one.
+    std::string back = e.Label2;
+    for (char& c : back) {
+        c = c == 'x'               ? '*'
+            : c == ':'             ? '/'
+            : c == '[' || c == '{' ? '('
+            : c == ']' || c == '}' ? ')'
+                                   : c;
+    }
+    EXPECT_EQ(back, e.TxtExpr);
+}
+
+// Every variant and template, with every operand and factor at its least or greatest.
+TEST(GeneratorProperties, HoldAtEveryExtremeOfTheDraws) {
+    Extremes seen;
+    for (int variante = 1; variante <= 10; ++variante) {
+        const int factorEnds = kFactorRange[variante] != 0 ? 2 : 1;
+        for (int modello = 1; modello <= 5; ++modello) {
+            for (unsigned mask = 0; mask < (1u << 8); ++mask) {
+                for (int kEnd = 0; kEnd < factorEnds; ++kEnd) {
+                    std::vector<float> r;
+                    for (int i = 0; i < 8; ++i) {
+                        r.push_back((mask >> i) & 1u ? kGreatest : kLeast);
+                    }
+                    r.push_back(pick(variante, 10));
+                    if (kFactorRange[variante] != 0) {
+                        r.push_back(kEnd != 0 ? kGreatest : kLeast);
+                    }
+                    r.push_back(pick(modello, 5));
+                    ScriptedRandom random(r);
+                    const Exercise e = generator::makeExercise(random, 0);
+                    ASSERT_TRUE(random.allUsed());
+                    ASSERT_EQ(e.modello, modello);
+                    checkExercise(e, seen);
+                    if (testing::Test::HasFailure()) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seen.least, 3);
+    EXPECT_EQ(seen.greatest, 600);
+    EXPECT_EQ(seen.largestNumber, 31);
+    EXPECT_TRUE(seen.texts.count("1+(1/1*1+(2-1)+(1-1))"));
+    EXPECT_TRUE(seen.texts.count("10*((10+3*5+(10+10)+(9-5))+11)"));
+}
+
+TEST(GeneratorProperties, HoldOverManySeededExercises) {
+    generator::UniformRandom random(314159);
+    Extremes seen;
+    for (int i = 0; i < 20000; ++i) {
+        checkExercise(generator::makeExercise(random, (i * 37) % 86400), seen);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(seen.texts.size(), 15000u);
+}
+
+// makeExercise is exactly reseed, draw, write and display.
+TEST(GeneratorProperties, MakeExerciseChainsTheStages) {
+    generator::UniformRandom chained(42), staged(42);
+    for (int i = 0; i < 200; ++i) {
+        const int seconds = 1000 + i / 3;
+        const Exercise e = generator::makeExercise(chained, seconds);
+        staged.reseed(seconds);
+        const generator::Draws d = generator::drawExercise(staged);
+        const Exercise expected = generator::displayStages(generator::evaluatedText(d), d.modello);
+        ASSERT_EQ(e.TxtExpr, expected.TxtExpr);
+        ASSERT_EQ(e.modello, expected.modello);
+        ASSERT_EQ(e.Label2, expected.Label2);
+    }
+}
+
+// Fixed seed, so the counts are the same on every run; the margins lie far
+// outside what chance gives at this size.
+TEST(GeneratorProperties, VariantsAndTemplatesComeWithTheirChances) {
+    generator::UniformRandom random(271828);
+    const int runs = 100000;
+    std::map<int, int> variants, templates, differences;
+    std::map<std::pair<int, int>, int> factors;
+    for (int i = 0; i < runs; ++i) {
+        random.reseed(i % 86400);
+        const generator::Draws d = generator::drawExercise(random);
+        ++variants[d.variante];
+        ++templates[d.modello];
+        ++differences[d.N7 - d.N8];
+        if (kFactorRange[d.variante] != 0) {
+            ++factors[{d.variante, d.k}];
+        }
+    }
+    ASSERT_EQ(variants.size(), 10u);
+    ASSERT_EQ(variants.begin()->first, 1);
+    for (const auto& [variante, count] : variants) {
+        SCOPED_TRACE("variant " + std::to_string(variante));
+        EXPECT_NEAR(count, runs / 10, runs / 100);
+    }
+    ASSERT_EQ(templates.size(), 5u);
+    EXPECT_NEAR(templates[1], runs / 5, runs / 50);
+    EXPECT_NEAR(templates[2], runs / 5, runs / 50);
+    EXPECT_NEAR(templates[3] + templates[4] + templates[5], runs * 3 / 5, runs / 50);
+    ASSERT_EQ(differences.size(), 5u);
+    EXPECT_EQ(differences.begin()->first, 0);
+    for (int variante = 1; variante <= 10; ++variante) {
+        for (int k = 1; k <= kFactorRange[variante]; ++k) {
+            EXPECT_GT((factors[{variante, k}]), 0) << "variant " << variante << " k " << k;
+        }
+    }
+    EXPECT_EQ(factors.size(), 3u + 3u + 7u + 5u);
+}
+
+} // namespace
