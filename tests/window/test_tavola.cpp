@@ -1,0 +1,380 @@
+// The window offscreen, driven as a player would: keys, clicks, menu, ticks.
+#include "engine/engine.h"
+#include "fakes.h"
+#include "window/look.h"
+#include "window/programma.h"
+#include "window/tavola.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+const QString kTitle = "Gioca con le quorvani";
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class TavolaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        dialogs_.names = {"Sole"};
+    }
+
+    World& world() { return world_; }
+
+    // Loads the window, shows it and lets its activation make the first exercise.
+    Tavola& startGame() {
+        programma_ = std::make_unique<Programma>(world_);
+        programma_->start();
+        Tavola* t = programma_->tavola();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(t));
+        t->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(t));
+        QCoreApplication::processEvents();
+        return *t;
+    }
+
+    template <typename T> T* find(const char* name) {
+        return programma_->tavola()->findChild<T*>(name);
+    }
+    QString caption(const char* label) { return find<QLabel>(label)->text(); }
+    QLineEdit* answer() { return find<QLineEdit>("txtAnswer"); }
+    QToolButton* next() { return find<QToolButton>("cmdNext"); }
+
+    void type(const QString& keys) { QTest::keyClicks(answer(), keys); }
+    void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    QString rightAnswer() { return QString::number(programma_->tavola()->partita().risultato()); }
+    QString wrongAnswer() {
+        return QString::number((programma_->tavola()->partita().risultato() + 1) % 10000);
+    }
+
+    std::filesystem::path recordDir() const {
+        return std::filesystem::path(home_.path().toStdString()) / "quorvani";
+    }
+
+    QTemporaryDir home_;
+    FakeDialogs dialogs_;
+    FakeClock clock_;
+    FakeSounds sounds_;
+    FakePointer pointer_;
+    FakeEnding ending_;
+    generator::UniformRandom random_{20261213};
+    World world_{dialogs_,
+                 clock_,
+                 sounds_,
+                 pointer_,
+                 ending_,
+                 random_,
+                 record::Environment{home_.path().toStdString(), {}}};
+    std::unique_ptr<Programma> programma_;
+};
+
+TEST_F(TavolaTest, StartUpAsksGreetsSetsTheClockAndReadsTheRecordBeforeAnyExercise) {
+    programma_ = std::make_unique<Programma>(world_);
+    programma_->start();
+    Tavola* t = programma_->tavola();
+
+    EXPECT_EQ(dialogs_.log,
+              QStringList({"input:" + kTitle + ":Come ti chiami?",
+                           "box:" + kTitle + ": Sole vediamo se sei un vero campione  "}));
+    EXPECT_EQ(pointer_.log, QStringList({"install"}));
+    EXPECT_EQ(caption("lblnome1"), "Sole");
+    EXPECT_EQ(caption("lblconto"), "00:15:00");
+    EXPECT_TRUE(t->Timer1()->isActive());
+    EXPECT_EQ(t->Timer1()->interval(), 1000);
+    // First run: both record files created empty, the record shows blank.
+    EXPECT_EQ(t->dirsistema(), recordDir().string() + "/");
+    EXPECT_TRUE(std::filesystem::exists(recordDir() / "qorv.txt"));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "nomqorv.txt"), 0u);
+    EXPECT_EQ(caption("lblpunti"), "");
+    EXPECT_EQ(caption("lblnome"), "");
+    // The start-up itself makes no exercise: the window's activation does, once.
+    EXPECT_EQ(caption("Label2"), "50*(85-(3*5)-(2+(2+1)))");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+    QCoreApplication::processEvents();
+    const QString first = caption("Label2");
+    EXPECT_NE(first, "50*(85-(3*5)-(2+(2+1)))");
+    EXPECT_EQ(first.toStdString(), t->partita().Label2());
+    t->hide();
+    t->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption("Label2"), first);
+    EXPECT_EQ(t->windowTitle(), "Giocare con le quorvani");
+}
+
+TEST_F(TavolaTest, NamesAreTakenAsTyped) {
+    const std::vector<std::pair<QString, QString>> rows = {
+        {"", "  vediamo se sei un vero campione  "},
+        {"  Ada ", "   Ada  vediamo se sei un vero campione  "},
+    };
+    for (const auto& [name, greeting] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs_.log.clear();
+        dialogs_.names = {name};
+        programma_ = std::make_unique<Programma>(world_);
+        programma_->start();
+        EXPECT_EQ(dialogs_.log.value(1), "box:" + kTitle + ":" + greeting);
+        EXPECT_EQ(caption("lblnome1"), name);
+    }
+}
+
+TEST_F(TavolaTest, ExerciseWaitsForItsAnswer) {
+    Tavola& t = startGame();
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_TRUE(answer()->text().isEmpty());
+    EXPECT_TRUE(answer()->hasFocus());
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_EQ(t.partita().risultato(),
+              game::risultatoFromText(engine::risolvi(t.partita().exercise().TxtExpr)));
+}
+
+TEST_F(TavolaTest, KeyFilterKeepsDigitsAndBackspaceOnly) {
+    startGame();
+    type("4a -.,x2");
+    EXPECT_EQ(answer()->text(), "42");
+    QTest::keyClick(answer(), Qt::Key_Backspace);
+    EXPECT_EQ(answer()->text(), "4");
+    type("12345");
+    EXPECT_EQ(answer()->text(), "4123") << "the box takes four characters at most";
+    QTest::keyClick(answer(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answer()->text(), "4123");
+}
+
+TEST_F(TavolaTest, VerdictsCountShowAndSound) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_EQ(caption("lblMessage"), "Esatto, è incredibile!!!");
+    EXPECT_EQ(caption("lblScore"), "1");
+    EXPECT_EQ(caption("lblScore1"), "0");
+    EXPECT_EQ(caption("lblScore2"), "1");
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    EXPECT_TRUE(sounds_.played[0] == "a.wav" || sounds_.played[0] == "aok.wav");
+    EXPECT_TRUE(next()->isEnabled());
+    EXPECT_TRUE(next()->hasFocus());
+    EXPECT_EQ(answer()->text(), rightAnswer()) << "the answer stays until the next exercise";
+
+    // Enter on the focused button brings the next exercise.
+    enter(next());
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_TRUE(answer()->text().isEmpty());
+
+    const QString expected = QString::number(t.partita().risultato());
+    type(wrongAnswer());
+    enter(answer());
+    EXPECT_EQ(caption("lblMessage"), "Sbagliato!! " + expected);
+    EXPECT_EQ(caption("lblScore"), "1");
+    EXPECT_EQ(caption("lblScore1"), "1");
+    EXPECT_EQ(caption("lblScore2"), "2");
+    ASSERT_EQ(sounds_.played.size(), 2u);
+    EXPECT_TRUE(sounds_.played[1] == "c.wav" || sounds_.played[1] == "e.wav");
+
+    // A click works as well as Enter; an empty box is judged as 0.
+    QTest::mouseClick(next(), Qt::LeftButton);
+    EXPECT_FALSE(next()->isEnabled());
+    enter(answer());
+    EXPECT_EQ(caption("lblScore2"), "3");
+}
+
+TEST_F(TavolaTest, EnterInTheAnswerBoxAfterAVerdictAsksForTheNextExercise) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    answer()->setFocus();
+    enter(answer());
+    EXPECT_EQ(caption("lblScore2"), "1") << "the same exercise was judged twice";
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_TRUE(answer()->text().isEmpty());
+    EXPECT_EQ(t.partita().Label2(), caption("Label2").toStdString());
+}
+
+TEST_F(TavolaTest, CountdownEndsTheGameThroughTheLeaving) {
+    Tavola& t = startGame();
+    const std::vector<std::pair<int, QString>> marks = {
+        {1, "00:14:59"}, {60, "00:14:00"}, {61, "00:13:59"}, {900, "00:00:00"}};
+    int done = 0;
+    for (const auto& [tick, text] : marks) {
+        for (; done < tick; ++done)
+            t.tick();
+        EXPECT_EQ(caption("lblconto"), text) << "tick " << tick;
+    }
+    EXPECT_EQ(t.partita().secondiRestanti(), 0);
+    EXPECT_EQ(ending_.calls, 0);
+    dialogs_.log.clear();
+    t.tick(); // the 901st
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_FALSE(t.Timer1()->isActive());
+    t.tick(); // a tick that still came is not a second leaving
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, LeavingWithANewRecordSavesAndConfirms) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "0\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Luca\r\n";
+    startGame();
+    EXPECT_EQ(caption("lblpunti"), "0\r\n");
+    EXPECT_EQ(caption("lblnome"), "Luca\r\n");
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    // Alt+X is the button's access key; Qt delivers it as a click.
+    QToolButton* exit = find<QToolButton>("cmdExit1");
+    EXPECT_EQ(exit->shortcut(), QKeySequence("Alt+X"));
+    EXPECT_EQ(next()->shortcut(), QKeySequence("Alt+N"));
+    exit->animateClick();
+    QTest::qWait(200);
+    EXPECT_EQ(
+        dialogs_.log,
+        QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002",
+                     "box:" + kTitle + ":Ok ho registrato il tuo record, C A M P I O N E\""}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "1\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Sole\r\n");
+}
+
+TEST_F(TavolaTest, LeavingWithoutARecordWritesNothing) {
+    startGame();
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, AFailedSaveIsNeverReportedAsSaved) {
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    std::filesystem::remove_all(recordDir());
+    std::ofstream(recordDir()) << "a file where the folder was";
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    ASSERT_EQ(dialogs_.log.size(), 2);
+    EXPECT_FALSE(dialogs_.log[1].contains("C A M P I O N E"));
+    EXPECT_TRUE(dialogs_.log[1].startsWith("box:" + kTitle + ":Non sono riuscito a registrare"));
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, NewGameStartsAfreshAndSavesNothing) {
+    Tavola& first = startGame();
+    type(rightAnswer());
+    enter(answer());
+    for (int i = 0; i < 5; ++i)
+        first.tick();
+    dialogs_.names = {"Bea"};
+    dialogs_.log.clear();
+    first.findChild<QAction*>("new")->trigger();
+    Tavola* second = programma_->tavola();
+    ASSERT_NE(second, &first);
+    EXPECT_EQ(pointer_.log, QStringList({"install", "restore", "install"}));
+    EXPECT_EQ(dialogs_.log.value(0), "input:" + kTitle + ":Come ti chiami?");
+    EXPECT_EQ(caption("lblnome1"), "Bea");
+    for (const char* score : {"lblScore", "lblScore1", "lblScore2"})
+        EXPECT_EQ(caption(score), "0") << score;
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_EQ(caption("lblconto"), "00:15:00");
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 0);
+}
+
+TEST_F(TavolaTest, ClosingTheWindowGivesThePointerBackAndSavesNothing) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    bool ended = false;
+    QObject::connect(programma_.get(), &Programma::finito, [&ended] { ended = true; });
+    t.close();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(dialogs_.log.isEmpty());
+    EXPECT_EQ(pointer_.log, QStringList({"install", "restore"}));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 0);
+}
+
+TEST_F(TavolaTest, CaptionFollowsTheWindowState) {
+    Tavola& t = startGame();
+    EXPECT_EQ(t.windowTitle(), "Giocare con le quorvani");
+    t.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.windowTitle(), "Tempo restante 15:00");
+    t.tick();
+    EXPECT_EQ(t.windowTitle(), "Tempo restante 14:59");
+    t.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.windowTitle(), "Giocare con le quorvani");
+}
+
+TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
+    EXPECT_EQ(Tavola(world_).windowTitle(), QString(103, ' ') + "Gioca con le quorvani");
+    programma_ = std::make_unique<Programma>(world_);
+    programma_->start();
+    Tavola* t = programma_->tavola();
+    EXPECT_EQ(t->centralWidget()->size(), QSize(640, 474));
+    for (const look::ControlSpec& spec : look::controls()) {
+        SCOPED_TRACE(spec.name);
+        auto* w = t->findChild<QWidget*>(spec.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisibleTo(t));
+        EXPECT_EQ(w->pos(), QPoint(spec.left / 15, spec.top / 15));
+        if (!spec.fits) {
+            EXPECT_EQ(w->size(), QSize(spec.width / 15, spec.height / 15));
+        }
+        if (spec.tooltip) {
+            EXPECT_EQ(w->toolTip(), QString::fromUtf8(spec.tooltip));
+        }
+    }
+    EXPECT_EQ(find<QLineEdit>("txtAnswer")->maxLength(), 4);
+    // Tab order of the controls the player reaches.
+    EXPECT_EQ(next()->nextInFocusChain(), answer());
+    EXPECT_EQ(answer()->nextInFocusChain(), find<QToolButton>("cmdExit1"));
+    // Menu bar: Scuola (with copy), then Nuovo gioco and copyr on the bar.
+    const auto actions = t->menuBar()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "Scuola");
+    EXPECT_EQ(actions[1]->objectName(), "new");
+    EXPECT_EQ(actions[1]->text(), "Nuovo gioco");
+    EXPECT_EQ(actions[2]->objectName(), "copyr");
+    EXPECT_NE(t->findChild<QAction*>("copy"), nullptr);
+}
+
+TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {
+    startGame();
+    type(wrongAnswer());
+    enter(answer());
+    QLabel* message = find<QLabel>("lblMessage");
+    EXPECT_EQ(message->pos(), QPoint(4995 / 15, 2280 / 15));
+    EXPECT_EQ(message->size(), message->sizeHint());
+    EXPECT_GT(message->width(), 1 + 4995 % 15) << "still the design width";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    look::registerFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

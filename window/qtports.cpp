@@ -1,0 +1,41 @@
+#include "window/qtports.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTime>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+void QtDialogs::messageBox(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+int SystemClock::secondsSinceMidnight() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000;
+}
+
+QString SystemClock::shortDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 64> text{};
+    const std::size_t n = std::strftime(text.data(), text.size(), "%x", &local);
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(n));
+}
+
+void ProcessEnding::endNow() {
+    // The record files were flushed when they were written; nothing else is kept.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
