@@ -20,6 +20,21 @@ constexpr FontSpec kSans18{"MS Sans Serif", 18, false, false};
 constexpr FontSpec kButtonFont{"MS Sans Serif", 8.25, true, false};
 constexpr FontSpec kDefault{};
 
+// MS Sans Serif is a bitmap face; the copy this system has holds the cells of 13, 16 and
+// 20 pixels (8, 10 and 12 points). A size it holds is drawn with it; any other size with
+// the nearest scalable sans, as the bitmap cannot be scaled. 0 when it has no such cell.
+int msSansSerifStrike(int emPixels) {
+    static const bool present = QFontDatabase::families().contains("MS Sans Serif");
+    if (!present)
+        return 0;
+    const long cell = std::lround(emPixels * 1.21);
+    for (int strike : {13, 16, 20}) {
+        if (std::abs(cell - strike) <= 1)
+            return strike;
+    }
+    return 0;
+}
+
 constexpr QRgb rgb(unsigned value) {
     return 0xFF000000u | value;
 }
@@ -217,18 +232,23 @@ const std::vector<ControlSpec>& controls() {
 
 QFont font(const FontSpec& spec) {
     const std::string_view family = spec.family;
-    QFont f;
-    // The faces named by the description, then their metric-compatible stand-ins.
-    if (family == "Times New Roman")
-        f.setFamilies({"Times New Roman", "Liberation Serif"});
-    else if (family == "Arial")
-        f.setFamilies({"Arial", "Liberation Sans"});
-    else if (family == "Arial Black")
-        f.setFamilies({"Arial Black", "Liberation Sans"});
-    else
-        f.setFamilies({"MS Sans Serif", "Liberation Sans"});
     // Sizes in points at 96 dots per inch, as the layout was drawn.
-    f.setPixelSize(static_cast<int>(std::lround(spec.pointSize * 96.0 / 72.0)));
+    const int pixels = static_cast<int>(std::lround(spec.pointSize * 96.0 / 72.0));
+    QFont f;
+    f.setPixelSize(pixels);
+    // The faces named by the description, then their metric-compatible stand-ins.
+    if (family == "Times New Roman") {
+        f.setFamilies({"Times New Roman", "Liberation Serif"});
+    } else if (family == "Arial") {
+        f.setFamilies({"Arial", "Liberation Sans"});
+    } else if (family == "Arial Black") {
+        f.setFamilies({"Arial Black", "Liberation Sans"});
+    } else if (const int strike = msSansSerifStrike(pixels); strike > 0) {
+        f.setFamilies({"MS Sans Serif", "Liberation Sans"});
+        f.setPixelSize(strike);
+    } else {
+        f.setFamilies({"Liberation Sans", "Arial"});
+    }
     f.setWeight(family == "Arial Black" ? QFont::Black : (spec.bold ? QFont::Bold : QFont::Normal));
     f.setItalic(spec.italic);
     return f;
@@ -272,6 +292,8 @@ Controls build(QWidget* client) {
             widget->setFont(font(spec.font));
         if (spec.tooltip != nullptr)
             widget->setToolTip(QString::fromUtf8(spec.tooltip));
+        if (spec.fits)
+            widget->adjustSize(); // fitted to its caption in the face this system has
     }
     c.Label2 = child<QLabel>(client, "Label2");
     c.txtAnswer = child<QLineEdit>(client, "txtAnswer");

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "window/ports.h"
+#include "window/tavola.h"
 
 #include <QObject>
 #include <QPointer>
-
-class Tavola;
 
 class Programma : public QObject {
     Q_OBJECT

@@ -1,5 +1,10 @@
 #include "window/qtports.h"
 
+#include "window/effects/animatedpointer.h"
+#include "window/effects/soundplayer.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTime>
@@ -38,4 +43,26 @@ void ProcessEnding::endNow() {
     // The record files were flushed when they were written; nothing else is kept.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
+}
+
+void EffectSounds::Suona(std::string_view nome) {
+    player_.play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+}
+
+void EffectPointer::install(QWidget* window) {
+    pointer_.install(*window);
+}
+
+void EffectPointer::restore(QWidget*) {
+    pointer_.giveBack();
+}
+
+QString dataFile(const QString& name) {
+    const QStringList folders = effects::QtSoundPlayer::defaultFolders();
+    for (const QString& folder : folders) {
+        const QFileInfo file(QDir(folder), name);
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return QDir(folders.value(0)).absoluteFilePath(name);
 }

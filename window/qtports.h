@@ -21,3 +21,33 @@ class ProcessEnding final : public Ending {
   public:
     [[noreturn]] void endNow() override;
 };
+
+namespace effects {
+class AnimatedPointer;
+class SoundPlayer;
+} // namespace effects
+
+// The verdict sounds through Qt Multimedia.
+class EffectSounds final : public Sounds {
+  public:
+    explicit EffectSounds(effects::SoundPlayer& player) : player_(player) {}
+    void Suona(std::string_view nome) override;
+
+  private:
+    effects::SoundPlayer& player_;
+};
+
+// The animated pointer read from numeri.ani.
+class EffectPointer final : public Pointer {
+  public:
+    explicit EffectPointer(effects::AnimatedPointer& pointer) : pointer_(pointer) {}
+    void install(QWidget* window) override;
+    void restore(QWidget* window) override;
+
+  private:
+    effects::AnimatedPointer& pointer_;
+};
+
+// The file `name` from the first of the program's data folders that holds it (the
+// program's own folder, then ../share/quorvani); the first folder's path when none does.
+QString dataFile(const QString& name);

@@ -373,6 +373,9 @@ TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Also when ctest lists the tests, which it does without their environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     look::registerFonts();
     ::testing::InitGoogleTest(&argc, argv);
