@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -322,6 +323,21 @@ Controls build(QWidget* client) {
     c.cmdExit1->setIcon(pictures::sharpIcon(assets::kExitPng));
     c.cmdExit1->setCursor(pictures::cursor(assets::kExitPointer));
     return c;
+}
+
+void fitExercise(QLabel* Label2) {
+    static const QFont design = [] {
+        for (const ControlSpec& spec : controls()) {
+            if (std::string_view(spec.name) == "Label2")
+                return font(spec.font);
+        }
+        return QFont();
+    }();
+    const int room = Label2->contentsRect().width() - 2 * Label2->margin() - 4;
+    QFont f = design;
+    while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(Label2->text()) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    Label2->setFont(f);
 }
 
 QIcon windowIcon() {

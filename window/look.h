@@ -81,6 +81,10 @@ struct Controls {
 // Makes every visible control as a child of `client`.
 Controls build(QWidget* client);
 
+// Shows a long exercise in a smaller size of its font rather than clipping it:
+// Label2 neither wraps nor grows.
+void fitExercise(QLabel* Label2);
+
 // Registers the fonts the program brings along; call once, after the application starts.
 void registerFonts();
 

@@ -175,6 +175,7 @@ void Tavola::judge() {
 
 void Tavola::showState() {
     setCaption(Label2_, qs(partita_.Label2()));
+    look::fitExercise(Label2_);
     setCaption(lblMessage_, qs(partita_.lblMessage()));
     setCaption(lblScore_, qs(partita_.lblScore()));
     setCaption(lblScore1_, qs(partita_.lblScore1()));
