@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -26,7 +27,8 @@ constexpr FontSpec kDefault{};
 // the nearest scalable sans, as the bitmap cannot be scaled. 0 when it has no such cell.
 int msSansSerifStrike(int emPixels) {
     static const bool present = QFontDatabase::families().contains("MS Sans Serif");
-    if (!present)
+    // On a scaled screen the cell would be drawn at its own size, too small for the layout.
+    if (!present || (qGuiApp != nullptr && qGuiApp->devicePixelRatio() != 1.0))
         return 0;
     const long cell = std::lround(emPixels * 1.21);
     for (int strike : {13, 16, 20}) {

@@ -1,5 +1,6 @@
 #include "window/tavola.h"
 
+#include "window/accessibile.h"
 #include "window/look.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ void Tavola::buildControls() {
     setCentralWidget(client);
 
     look::Controls c = look::build(client);
+    accessibile::describe(client);
     Label2_ = c.Label2;
     txtAnswer_ = c.txtAnswer;
     lblconto_ = c.lblconto;
@@ -180,6 +182,7 @@ void Tavola::showState() {
     setCaption(lblScore_, qs(partita_.lblScore()));
     setCaption(lblScore1_, qs(partita_.lblScore1()));
     setCaption(lblScore2_, qs(partita_.lblScore2()));
+    accessibile::announce(txtAnswer_, cmdNext_, Label2_->text(), lblMessage_->text());
     cmdNext_->setEnabled(partita_.cmdNextEnabled());
     if (partita_.focus() == game::Focus::cmdNext)
         cmdNext_->setFocus(Qt::OtherFocusReason);
@@ -231,6 +234,7 @@ void Tavola::setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     if (label->property(look::kFitsText).toBool())
         label->adjustSize(); // keeps Left and Top
+    accessibile::speakCaption(label);
 }
 
 bool Tavola::eventFilter(QObject* watched, QEvent* event) {
