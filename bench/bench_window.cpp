@@ -1,0 +1,369 @@
+// The window benchmarks of the game against a bare Qt window, run under one X server:
+//  - start-up: the bare window and the game started in turn, each timed from the launcher's
+//    clock just before it is spawned to the end of its first paint (of the first exercise,
+//    for the game), with the peak resident memory the kernel kept for the child;
+//  - idle: both left up side by side, the pointer over the game, the countdown running;
+//    the processor time each used and how often its threads woke;
+//  - latency: the offscreen program that times Enter and cmdNext.
+// Every figure is printed beside its target.
+#include "bench/benchclock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Options {
+    std::string bare;
+    std::string game;
+    std::string latency;
+    int runs = 15;
+    int idleSeconds = 60;
+    int latencyRuns = 200;
+};
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "bench_window: %s\n", why.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// A child with its standard output on a pipe, read line by line.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            fail("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<std::string> envText(extraEnv);
+        for (char** e = environ; *e != nullptr; ++e)
+            envText.emplace_back(*e);
+        std::vector<char*> env;
+        for (const std::string& e : envText)
+            env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        started_ = benchclock::nowNs();
+        const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0)
+            fail("cannot start " + argv[0] + ": " + std::strerror(rc));
+        out_ = fds[0];
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+    }
+
+    pid_t pid() const { return pid_; }
+    long long started() const { return started_; }
+
+    // The next line of output, or nothing at the end of the output or after `timeoutMs`.
+    std::optional<std::string> line(int timeoutMs) {
+        const long long deadline = benchclock::nowNs() + timeoutMs * 1'000'000LL;
+        for (;;) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string text = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return text;
+            }
+            const long long left = (deadline - benchclock::nowNs()) / 1'000'000;
+            if (left <= 0)
+                return std::nullopt;
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = read(out_, chunk, sizeof chunk);
+            if (n <= 0)
+                return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    // The line that starts with `key` and a blank, its words after the key.
+    std::vector<std::string> expect(const std::string& key, int timeoutMs) {
+        while (auto text = line(timeoutMs)) {
+            std::istringstream words(*text);
+            std::string first;
+            words >> first;
+            if (first != key)
+                continue;
+            std::vector<std::string> rest;
+            for (std::string w; words >> w;)
+                rest.push_back(w);
+            return rest;
+        }
+        fail("no \"" + key + "\" line from pid " + std::to_string(pid_));
+    }
+
+    // Ends the child (it is told to stop unless it has already quit) and returns its usage.
+    rusage finish(bool stop) {
+        if (stop)
+            kill(pid_, SIGTERM);
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid_, &status, 0, &usage) < 0)
+            fail("wait4");
+        pid_ = -1;
+        if (!stop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            fail("a child did not end well");
+        return usage;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    long long started_ = 0;
+    std::string buffer_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct StartUp {
+    double firstPaintMs;
+    double peakMb;
+};
+
+StartUp startOnce(const std::string& program) {
+    Child child({program}, {});
+    const long long painted = std::stoll(child.expect("painted", 30000).at(0));
+    const rusage usage = child.finish(false);
+    return {(painted - child.started()) / 1e6, usage.ru_maxrss / 1024.0};
+}
+
+// Processor time of every thread of `pid`, living or ended, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    if (close == std::string::npos)
+        fail("cannot read /proc/<pid>/stat");
+    std::istringstream fields(all.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;)
+        f.push_back(w);
+    // After the name: state is field 3, utime 14 and stime 15.
+    const double ticks = std::stod(f.at(11)) + std::stod(f.at(12));
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Context switches of the living threads of `pid`: each one a wake-up or a preemption.
+long long contextSwitches(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long long total = 0;
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr)
+        return 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        for (std::string text; std::getline(status, text);) {
+            if (text.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                text.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stoll(text.substr(text.find(':') + 1));
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+void run(const std::vector<std::string>& argv) {
+    Child child(argv, {});
+    if (child.finish(false).ru_utime.tv_sec < 0)
+        fail("unreachable");
+}
+
+struct Idle {
+    double cpu;
+    double wakeupsPerSecond;
+};
+
+struct Row {
+    std::string figure;
+    std::string game;
+    std::string reference;
+    std::string value; // ratio or share
+    std::string target;
+    bool met;
+};
+
+std::string fmt(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const std::string value = argv[i + 1];
+        if (key == "--bare")
+            o.bare = value;
+        else if (key == "--game")
+            o.game = value;
+        else if (key == "--latency")
+            o.latency = value;
+        else if (key == "--runs")
+            o.runs = std::max(1, std::stoi(value));
+        else if (key == "--idle")
+            o.idleSeconds = std::max(0, std::stoi(value));
+        else if (key == "--latency-runs")
+            o.latencyRuns = std::max(1, std::stoi(value));
+        else
+            fail("unknown option " + key);
+    }
+    if (o.bare.empty() || o.game.empty())
+        fail("usage: bench_window --bare PROGRAM --game PROGRAM [--latency PROGRAM] "
+             "[--runs N] [--idle SECONDS] [--latency-runs N]\n"
+             "  --idle 0 leaves out the idle figure, no --latency the latency figures");
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    std::vector<Row> rows;
+
+    // Start-up: one run of each first, to fill the caches, then the two in turn.
+    startOnce(o.bare);
+    startOnce(o.game);
+    std::vector<double> barePaint, gamePaint, bareRss, gameRss;
+    for (int i = 0; i < o.runs; ++i) {
+        const bool bareFirst = i % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool bare = (k == 0) == bareFirst;
+            const StartUp s = startOnce(bare ? o.bare : o.game);
+            (bare ? barePaint : gamePaint).push_back(s.firstPaintMs);
+            (bare ? bareRss : gameRss).push_back(s.peakMb);
+        }
+    }
+    std::printf("start-up, %d runs each, first paint in ms:\n  reference:", o.runs);
+    for (double v : barePaint)
+        std::printf(" %.1f", v);
+    std::printf("\n  quorvani: ");
+    for (double v : gamePaint)
+        std::printf(" %.1f", v);
+    std::printf("\n");
+    const double paintRatio = median(gamePaint) / median(barePaint);
+    const double rssRatio = median(gameRss) / median(bareRss);
+    rows.push_back({"time to first exercise painted (median)", fmt("%.1f ms", median(gamePaint)),
+                    fmt("%.1f ms", median(barePaint)), fmt("%.2fx", paintRatio), "<= 1.5x",
+                    paintRatio <= 1.5});
+    rows.push_back({"peak RSS (median)", fmt("%.1f MB", median(gameRss)),
+                    fmt("%.1f MB", median(bareRss)), fmt("%.2fx", rssRatio), "<= 1.5x",
+                    rssRatio <= 1.5});
+    std::fflush(stdout);
+
+    // Idle: both up at once, the pointer moved over the game's window.
+    if (o.idleSeconds > 0) {
+        Child bare({o.bare, "--stay"}, {});
+        Child game({o.game, "--stay"}, {});
+        bare.expect("painted", 30000);
+        game.expect("painted", 30000);
+        const std::vector<std::string> w = game.expect("window", 5000);
+        const int x = std::stoi(w.at(0)) + std::stoi(w.at(2)) / 2;
+        const int y = std::stoi(w.at(1)) + std::stoi(w.at(3)) / 2;
+        run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x - 20),
+             std::to_string(y - 20)});
+        run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double bareCpu0 = cpuSeconds(bare.pid());
+        const double gameCpu0 = cpuSeconds(game.pid());
+        const long long bareSw0 = contextSwitches(bare.pid());
+        const long long gameSw0 = contextSwitches(game.pid());
+        const long long t0 = benchclock::nowNs();
+        std::printf("idle: %d s with the pointer over the game at %d,%d...\n", o.idleSeconds, x, y);
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(o.idleSeconds));
+        const double seconds = (benchclock::nowNs() - t0) / 1e9;
+        const double bareCpu = cpuSeconds(bare.pid()) - bareCpu0;
+        const double gameCpu = cpuSeconds(game.pid()) - gameCpu0;
+        const double bareWake = (contextSwitches(bare.pid()) - bareSw0) / seconds;
+        const double gameWake = (contextSwitches(game.pid()) - gameSw0) / seconds;
+        bare.finish(true);
+        game.finish(true);
+        const double share = 100.0 * gameCpu / seconds;
+        rows.push_back({fmt("idle CPU over %.0f s", seconds),
+                        fmt("%.2f s", gameCpu) + fmt(" (%.2f%%)", share),
+                        fmt("%.2f s", bareCpu) + fmt(" (%.2f%%)", 100.0 * bareCpu / seconds),
+                        fmt("%.2f%% of a core", share), "< 0.5% of a core", share < 0.5});
+        rows.push_back({"thread wake-ups per second while idle", fmt("%.1f", gameWake),
+                        fmt("%.1f", bareWake), "", "(information)", true});
+    }
+
+    // Latency, offscreen.
+    if (!o.latency.empty()) {
+        Child latency({o.latency, std::to_string(o.latencyRuns)}, {"QT_QPA_PLATFORM=offscreen"});
+        std::map<std::string, std::vector<std::string>> got;
+        for (const char* key : {"enter_text", "enter_paint", "next_text", "next_paint"})
+            got[key] = latency.expect(key, 120000);
+        latency.finish(false);
+        const auto ms = [&](const char* key, std::size_t i) {
+            return std::stod(got[key].at(i)) / 1e6;
+        };
+        const auto add = [&](const char* figure, const char* key) {
+            const double m = ms(key, 0);
+            rows.push_back({figure, fmt("%.3f ms", m),
+                            "p90 " + fmt("%.3f", ms(key, 1)) + fmt(" max %.3f", ms(key, 2)), "",
+                            "< 1 ms", m < 1.0});
+        };
+        std::printf("latency: %d answers and clicks, offscreen\n", o.latencyRuns);
+        add("Enter to verdict set (median)", "enter_text");
+        add("Enter to verdict painted (median)", "enter_paint");
+        add("click to next exercise set (median)", "next_text");
+        add("click to next exercise painted (median)", "next_paint");
+    }
+
+    std::printf("\n%-42s %-18s %-24s %-16s %-18s %s\n", "figure", "quorvani", "reference",
+                "ratio/share", "target", "");
+    bool all = true;
+    for (const Row& r : rows) {
+        std::printf("%-42s %-18s %-24s %-16s %-18s %s\n", r.figure.c_str(), r.game.c_str(),
+                    r.reference.c_str(), r.value.c_str(), r.target.c_str(),
+                    r.met ? "met" : "MISSED");
+        all = all && r.met;
+    }
+    std::printf("%s\n", all ? "every target met" : "some targets missed");
+    return all ? EXIT_SUCCESS : 2;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
+# and runs them all: the engine and the generator, then the window against a bare Qt window
+# under a private X server (start-up, idle, answer latencies). Each figure is printed beside
+# its target; the exit status is non-zero when a window target is missed.
+# Options go to bench_window: --runs N (start-ups of each, 15), --idle SECONDS (60, 0 skips),
+# --latency-runs N (200).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUORVANI_BENCH_DIR:-$root/build-bench}
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
+cmake --build "$build" --target bench_engine bench_generator bench_bare_window quorvani_bench \
+  bench_latency bench_window quorvani
+
+echo "== engine"
+"$build/bench/bench_engine"
+echo "== generator"
+"$build/bench/bench_generator"
+
+# A private runtime and data folder: no real home, no real record is touched.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 0700 "$scratch/runtime"
+mkdir "$scratch/data"
+export XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data"
+
+echo "== window"
+cd "$build/bench"
+# The programs' own warnings (no sound device...) are shown only if the launcher fails.
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  ./bench_window --bare ./bench_bare_window --game ./quorvani_bench --latency ./bench_latency "$@" \
+  2> "$scratch/stderr" || status=$?
+# 2 is the launcher's "a target was missed"; anything else is a failure to run.
+if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+  cat "$scratch/stderr" >&2
+fi
+exit "$status"
