@@ -212,7 +212,7 @@ QImage drawAppIcon(int size) {
     p.drawRoundedRect(QRectF(2.4, 2.4, 27.2, 12.5), 5.5, 5.5);
     if (size >= 48) {
         // Larger icons have room for a few stars.
-        star(p, {6.4, 6.4}, 2.4, QColor(0xFF, 0xF1, 0x76), QColor(0xF5, 0x7F, 0x17), 0.4);
+        star(p, {5.6, 5.6}, 2.2, QColor(0xFF, 0xF1, 0x76), QColor(0xF5, 0x7F, 0x17), 0.4);
         star(p, {25.8, 26.0}, 2.0, QColor(0xFF, 0xF1, 0x76), QColor(0xF5, 0x7F, 0x17), 0.4);
     }
 
@@ -460,12 +460,10 @@ QImage drawBackground() {
     p.setBrush(Qt::NoBrush);
     const QColor chalk(255, 255, 255, 46);
     p.setPen(roundPen(chalk, 2.2));
-    p.drawPath(bracketPath('{', QRectF(588, 404, 10, 34)));
-    p.drawPath(bracketPath('}', QRectF(618, 404, 10, 34)));
-    p.drawPath(bracketPath('+', QRectF(603, 416, 10, 10)));
-    p.drawPath(digitIn(7, QRectF(600, 446, 7, 12)));
-    p.drawPath(digitIn(3, QRectF(614, 446, 7, 12)));
-    star(p, {575, 462}, 6, QColor(255, 255, 255, 36), chalk, 0);
+    p.drawPath(bracketPath('{', QRectF(601, 404, 8, 30)));
+    p.drawPath(bracketPath('}', QRectF(627, 404, 8, 30)));
+    p.drawPath(bracketPath('+', QRectF(613, 414, 10, 10)));
+    star(p, {618, 456}, 7, QColor(255, 255, 255, 36), chalk, 0);
 
     QLinearGradient shadow(0, pageBottom, 0, pageBottom + 8);
     shadow.setColorAt(0, QColor(0, 0, 0, 110));
@@ -512,30 +510,30 @@ QImage drawBackground() {
     star(p, {560, 132}, 8, QColor(0xFF, 0xD6, 0xE8), QColor(0xF0, 0xA0, 0xC4), 1.2);
     star(p, {470, 80}, 7, QColor(0xD4, 0xEC, 0xFF), QColor(0x9C, 0xC8, 0xEE), 1.2);
     star(p, {200, 350}, 9, QColor(0xDC, 0xF5, 0xD0), QColor(0xA6, 0xD8, 0x96), 1.2);
-    star(p, {430, 352}, 9, QColor(0xFF, 0xEB, 0x99), QColor(0xF6, 0xC4, 0x5A), 1.2);
+    star(p, {250, 160}, 9, QColor(0xFF, 0xEB, 0x99), QColor(0xF6, 0xC4, 0x5A), 1.2);
 
-    // A pencil resting on the page.
+    // A pencil resting on the page, in the gap between the wrong-answer count and the exit.
     p.save();
-    p.translate(250, 300);
+    p.translate(372, 358);
     p.rotate(-8);
     p.setPen(QPen(QColor(0xC8, 0x9B, 0x3C), 1));
     p.setBrush(QColor(0xFF, 0xE2, 0x8A));
-    p.drawRect(QRectF(0, 0, 120, 12));
+    p.drawRect(QRectF(0, 0, 72, 10));
     p.setBrush(QColor(0xF8, 0xB4, 0xB4));
-    p.drawRoundedRect(QRectF(-14, 0, 14, 12), 3, 3);
+    p.drawRoundedRect(QRectF(-12, 0, 12, 10), 3, 3);
     p.setBrush(QColor(0xD8, 0xD8, 0xD8));
-    p.drawRect(QRectF(-2, 0, 6, 12));
+    p.drawRect(QRectF(-2, 0, 5, 10));
     QPainterPath tip;
-    tip.moveTo(120, 0);
-    tip.lineTo(140, 6);
-    tip.lineTo(120, 12);
+    tip.moveTo(72, 0);
+    tip.lineTo(88, 5);
+    tip.lineTo(72, 10);
     tip.closeSubpath();
     p.setBrush(QColor(0xF5, 0xDE, 0xB8));
     p.drawPath(tip);
     QPainterPath lead;
-    lead.moveTo(134, 4.2);
-    lead.lineTo(140, 6);
-    lead.lineTo(134, 7.8);
+    lead.moveTo(83, 3.4);
+    lead.lineTo(88, 5);
+    lead.lineTo(83, 6.6);
     lead.closeSubpath();
     p.setBrush(QColor(0x8A, 0x8A, 0x8A));
     p.setPen(Qt::NoPen);
