@@ -1,13 +1,14 @@
 // The game's answers to a player, offscreen, with the real sounds and pointer: from Enter
 // in txtAnswer to the verdict in lblMessage, and from a click of cmdNext to the next
-// exercise in Label2. Each is timed to the text set and to the end of the paint that shows
-// it; prints "<figure> <median ns> <90th percentile ns> <max ns>" lines for the launcher.
+// exercise in Label2, each timed to the text set and to the end of the paint that shows it;
+// then the countdown's tick, timed to the paint of lblconto, with every widget it painted.
+// Prints "<figure> <median ns> <90th percentile ns> <max ns>" lines for the launcher, and
+// "tick_widgets <name>:<pixels>...".
 #include "bench/benchclock.h"
 #include "bench/benchworld.h"
 #include "game/partita.h"
 #include "generator/generator.h"
 #include "window/effects/animatedpointer.h"
-#include "window/effects/soundplayer.h"
 #include "window/look.h"
 #include "window/programma.h"
 #include "window/qtports.h"
@@ -17,12 +18,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,23 @@ class PaintSeen : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Every widget painted since the last reset, with the area it painted, in pixels.
+class PaintLog : public QObject {
+  public:
+    std::map<QString, long long> painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            long long area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                area += static_cast<long long>(r.width()) * r.height();
+            painted[watched->objectName()] += area;
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -84,8 +104,8 @@ int main(int argc, char* argv[]) {
     SystemClock clock;
     QuittingEnding ending;
     const QString gameDir = QStringLiteral(QUORVANI_GAME_DIR);
-    effects::QtSoundPlayer player({gameDir});
-    EffectSounds sounds(player);
+    EffectSounds sounds({gameDir});
+    sounds.load();
     effects::AnimatedPointer animated(gameDir + QStringLiteral("/numeri.ani"));
     EffectPointer pointer(animated);
     generator::UniformRandom random(20261213);
@@ -147,10 +167,40 @@ int main(int argc, char* argv[]) {
         nextPaint.push_back(painted - start);
         drain();
     }
+    // The countdown's tick: what it paints, and how soon. Timer1 is held so that only the
+    // ticks made here run.
+    tavola.Timer1()->stop();
+    auto* lblconto = tavola.findChild<QLabel*>("lblconto");
+    PaintSeen clockPaint;
+    lblconto->installEventFilter(&clockPaint);
+    PaintLog tickLog;
+    std::vector<long long> tickPaint;
+    std::map<QString, long long> tickPainted;
+    for (int i = 0; i < std::min(runs, 100); ++i) {
+        clockPaint.seen = false;
+        tickLog.painted.clear();
+        app.installEventFilter(&tickLog);
+        const long long start = benchclock::nowNs();
+        tavola.tick();
+        if (!waitForPaint(clockPaint))
+            fail("the tick was never painted");
+        tickPaint.push_back(benchclock::nowNs() - start);
+        drain();
+        app.removeEventFilter(&tickLog);
+        for (const auto& [name, area] : tickLog.painted)
+            tickPainted[name] = std::max(tickPainted[name], area);
+    }
+
     print("enter_text", enterText);
     print("enter_paint", enterPaint);
     print("next_text", nextText);
     print("next_paint", nextPaint);
+    print("tick_paint", tickPaint);
+    // The widgets a tick painted, each with the most pixels it painted on one tick.
+    std::printf("tick_widgets");
+    for (const auto& [name, area] : tickPainted)
+        std::printf(" %s:%lld", name.isEmpty() ? "(unnamed)" : name.toUtf8().constData(), area);
+    std::printf("\n");
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);
 }

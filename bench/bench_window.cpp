@@ -336,7 +336,8 @@ int main(int argc, char** argv) {
     if (!o.latency.empty()) {
         Child latency({o.latency, std::to_string(o.latencyRuns)}, {"QT_QPA_PLATFORM=offscreen"});
         std::map<std::string, std::vector<std::string>> got;
-        for (const char* key : {"enter_text", "enter_paint", "next_text", "next_paint"})
+        for (const char* key :
+             {"enter_text", "enter_paint", "next_text", "next_paint", "tick_paint", "tick_widgets"})
             got[key] = latency.expect(key, 120000);
         latency.finish(false);
         const auto ms = [&](const char* key, std::size_t i) {
@@ -353,6 +354,16 @@ int main(int argc, char** argv) {
         add("Enter to verdict painted (median)", "enter_paint");
         add("click to next exercise set (median)", "next_text");
         add("click to next exercise painted (median)", "next_paint");
+        // A tick should paint the clock and nothing else of the window.
+        std::string widgets;
+        bool onlyClock = true;
+        for (const std::string& w : got["tick_widgets"]) {
+            widgets += (widgets.empty() ? "" : " ") + w;
+            onlyClock = onlyClock && w.rfind("lblconto:", 0) == 0;
+        }
+        rows.push_back({"widgets painted on a countdown tick", widgets,
+                        "p90 " + fmt("%.3f ms", ms("tick_paint", 1)),
+                        fmt("%.3f ms", ms("tick_paint", 0)), "lblconto only", onlyClock});
     }
 
     std::printf("\n%-42s %-18s %-24s %-16s %-18s %s\n", "figure", "quorvani", "reference",

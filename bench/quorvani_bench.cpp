@@ -1,25 +1,20 @@
-// The game as window/main.cpp starts it (real clock, sounds, animated pointer and
-// countdown), with the name prompt answered at once. It reports the end of the first paint
-// of the first exercise and the window's place, then quits; with --stay it stays on that
-// exercise, for the idle figure. Keep the set-up in step with window/main.cpp.
+// The game as window/main.cpp starts it (the same start-up code, with the real clock, sounds,
+// animated pointer and countdown), with the name prompt answered at once. It reports the end
+// of the first paint of the first exercise and the window's place, then quits; with --stay it
+// stays on that exercise, for the idle figure. It is built beside the game, where the sounds
+// and numeri.ani lie.
 #include "bench/benchclock.h"
 #include "bench/benchworld.h"
-#include "game/partita.h"
-#include "generator/generator.h"
-#include "window/effects/animatedpointer.h"
-#include "window/effects/soundplayer.h"
-#include "window/look.h"
+#include "window/avvio.h"
 #include "window/programma.h"
-#include "window/qtports.h"
+#include "window/tavola.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <memory>
 
 namespace {
 
@@ -63,32 +58,12 @@ class ExercisePaint : public QObject {
 int main(int argc, char* argv[]) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     QApplication app(argc, argv);
-    QApplication::setApplicationName("quorvani");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(game::kTitle.data()));
-    QApplication::setDesktopFileName("quorvani");
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    look::registerFonts();
-
+    avvio::prepareApplication();
     AnsweringDialogs dialogs;
-    SystemClock clock;
     QuittingEnding ending;
-    // The sounds and numeri.ani lie beside the real program, not beside this one.
-    const QString gameDir = QStringLiteral(QUORVANI_GAME_DIR);
-    effects::QtSoundPlayer player({gameDir});
-    EffectSounds sounds(player);
-    effects::AnimatedPointer animated(gameDir + QStringLiteral("/numeri.ani"));
-    EffectPointer pointer(animated);
-    generator::UniformRandom random(
-        std::random_device{}() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
-
-    Programma programma(world);
-    QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    programma.start();
-    ExercisePaint watch(*programma.tavola(), stay);
-    programma.tavola()->findChild<QLabel*>("Label2")->installEventFilter(&watch);
-    return app.exec();
+    std::unique_ptr<ExercisePaint> watch;
+    return avvio::run(app, dialogs, ending, [&](Programma& programma) {
+        watch = std::make_unique<ExercisePaint>(*programma.tavola(), stay);
+        programma.tavola()->findChild<QLabel*>("Label2")->installEventFilter(watch.get());
+    });
 }

@@ -30,7 +30,7 @@ cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ./quorvani_bench --latency ./bench_latency "$@" \
+  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench --latency ./bench_latency "$@" \
   2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then

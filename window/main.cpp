@@ -1,42 +1,13 @@
 // quorvani: arithmetic expressions with brackets, one after another, for fifteen minutes.
-#include "game/partita.h"
-#include "generator/generator.h"
-#include "window/effects/animatedpointer.h"
-#include "window/effects/soundplayer.h"
-#include "window/look.h"
-#include "window/programma.h"
+#include "window/avvio.h"
 #include "window/qtports.h"
 
 #include <QApplication>
-#include <QStyleFactory>
-#include <chrono>
-#include <random>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("quorvani");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(game::kTitle.data()));
-    QApplication::setDesktopFileName("quorvani");
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    // The start-up's boxes come before the window; only closing the window ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-    look::registerFonts();
-
+    avvio::prepareApplication();
     QtDialogs dialogs;
-    SystemClock clock;
     ProcessEnding ending;
-    effects::QtSoundPlayer player(effects::QtSoundPlayer::defaultFolders());
-    EffectSounds sounds(player);
-    effects::AnimatedPointer animated(dataFile("numeri.ani"));
-    EffectPointer pointer(animated);
-    generator::UniformRandom random(
-        std::random_device{}() ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
-
-    Programma programma(world);
-    QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    programma.start();
-    return app.exec();
+    return avvio::run(app, dialogs, ending);
 }

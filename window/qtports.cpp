@@ -2,6 +2,7 @@
 
 #include "window/effects/animatedpointer.h"
 #include "window/effects/soundplayer.h"
+#include "window/firstframe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QString& title) {
     bool ok = false;
@@ -45,15 +47,35 @@ void ProcessEnding::endNow() {
     std::_Exit(EXIT_SUCCESS);
 }
 
+EffectSounds::EffectSounds(QStringList folders) : folders_(std::move(folders)) {}
+
+EffectSounds::~EffectSounds() = default;
+
+void EffectSounds::load() {
+    if (!player_)
+        player_ = std::make_unique<effects::QtSoundPlayer>(folders_);
+}
+
 void EffectSounds::Suona(std::string_view nome) {
-    player_.play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+    load();
+    player_->play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
 }
 
 void EffectPointer::install(QWidget* window) {
-    pointer_.install(*window);
+    const int ticket = ++ticket_;
+    if (window->isVisible()) {
+        pointer_.install(*window);
+        return;
+    }
+    // The frame filter is the window's child: it never runs after the window is gone.
+    afterFirstFrame(window, [this, window, ticket] {
+        if (ticket == ticket_)
+            pointer_.install(*window);
+    });
 }
 
 void EffectPointer::restore(QWidget*) {
+    ++ticket_;
     pointer_.giveBack();
 }
 

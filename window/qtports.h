@@ -4,6 +4,9 @@
 
 #include "window/ports.h"
 
+#include <QStringList>
+#include <memory>
+
 class QtDialogs final : public Dialogs {
   public:
     QString inputBox(QWidget* parent, const QString& prompt, const QString& title) override;
@@ -24,20 +27,27 @@ class ProcessEnding final : public Ending {
 
 namespace effects {
 class AnimatedPointer;
-class SoundPlayer;
+class QtSoundPlayer;
 } // namespace effects
 
-// The verdict sounds through Qt Multimedia.
+// The verdict sounds through Qt Multimedia, from the first of `folders` that holds each.
+// The player, and with it the sound device, is made by load() or by the first sound, so
+// that the start-up never waits for the device.
 class EffectSounds final : public Sounds {
   public:
-    explicit EffectSounds(effects::SoundPlayer& player) : player_(player) {}
+    explicit EffectSounds(QStringList folders);
+    ~EffectSounds() override;
+    // Makes the player, which starts decoding the sounds in the background; once.
+    void load();
     void Suona(std::string_view nome) override;
 
   private:
-    effects::SoundPlayer& player_;
+    QStringList folders_;
+    std::unique_ptr<effects::QtSoundPlayer> player_;
 };
 
-// The animated pointer read from numeri.ani.
+// The animated pointer read from numeri.ani. A window not shown yet gets it after its first
+// frame, which the pointer file's decoding would otherwise delay.
 class EffectPointer final : public Pointer {
   public:
     explicit EffectPointer(effects::AnimatedPointer& pointer) : pointer_(pointer) {}
@@ -46,6 +56,7 @@ class EffectPointer final : public Pointer {
 
   private:
     effects::AnimatedPointer& pointer_;
+    int ticket_ = 0; // the install still waiting for a frame; a restore makes it stale
 };
 
 // The file `name` from the first of the program's data folders that holds it (the

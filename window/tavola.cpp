@@ -1,6 +1,7 @@
 #include "window/tavola.h"
 
 #include "window/accessibile.h"
+#include "window/firstframe.h"
 #include "window/look.h"
 
 #include <QAction>
@@ -73,7 +74,8 @@ bool isEnter(const QKeyEvent& key) {
 Tavola::Tavola(World& world, QWidget* parent) : QMainWindow(parent), world_(world) {
     setObjectName("Tavola");
     setWindowTitle(qs(game::kInitialCaption));
-    setWindowIcon(look::windowIcon());
+    // The icon file holds every size up to 256 pixels: it is read after the first frame.
+    afterFirstFrame(this, [this] { setWindowIcon(look::windowIcon()); });
     buildMenu();
     buildControls();
 

@@ -1,0 +1,111 @@
+// Work put off until a window's first frame: the icon, the animated pointer and the sounds
+// must come after the first paint, never before it, and never for a window already gone.
+#include "window/effects/animatedpointer.h"
+#include "window/firstframe.h"
+#include "window/qtports.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Counts the paint events of the widget it watches.
+class PaintCount : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void showAndSettle(QWidget& window) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST(FirstFrame, WorkRunsOnceAfterTheFirstPaintAndNotBefore) {
+    QWidget window;
+    window.resize(200, 100);
+    PaintCount count;
+    window.installEventFilter(&count);
+    int runs = 0;
+    int paintsSeenByWork = -1;
+    afterFirstFrame(&window, [&] {
+        ++runs;
+        paintsSeenByWork = count.paints;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "nothing runs before the window is painted";
+
+    showAndSettle(window);
+    EXPECT_EQ(runs, 1);
+    EXPECT_GE(paintsSeenByWork, 1);
+
+    window.update();
+    window.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1) << "later frames do not run it again";
+}
+
+TEST(FirstFrame, WorkOfAWindowDestroyedBeforeItsFrameNeverRuns) {
+    int runs = 0;
+    {
+        QWidget window;
+        afterFirstFrame(&window, [&] { ++runs; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+}
+
+// The real pointer port over an animated pointer whose file is missing: it still records
+// the window it was installed on, which is all these cases look at.
+class EffectPointerTest : public ::testing::Test {
+  protected:
+    effects::AnimatedPointer animated_{QStringLiteral("/nonexistent/numeri.ani")};
+    EffectPointer pointer_{animated_};
+    QWidget window_;
+};
+
+TEST_F(EffectPointerTest, AWindowNotShownGetsThePointerAfterItsFirstFrame) {
+    pointer_.install(&window_);
+    EXPECT_FALSE(animated_.installed());
+    showAndSettle(window_);
+    EXPECT_TRUE(animated_.installed());
+}
+
+TEST_F(EffectPointerTest, AShownWindowGetsThePointerAtOnce) {
+    showAndSettle(window_);
+    pointer_.install(&window_);
+    EXPECT_TRUE(animated_.installed());
+    pointer_.restore(&window_);
+    EXPECT_FALSE(animated_.installed());
+}
+
+TEST_F(EffectPointerTest, ARestoreBeforeTheFirstFrameCancelsTheWaitingInstall) {
+    pointer_.install(&window_);
+    pointer_.restore(&window_);
+    showAndSettle(window_);
+    EXPECT_FALSE(animated_.installed());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Also when ctest lists the tests, which it does without their environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,51 @@
+#include "window/avvio.h"
+
+#include "game/partita.h"
+#include "generator/generator.h"
+#include "window/effects/animatedpointer.h"
+#include "window/effects/soundplayer.h"
+#include "window/firstframe.h"
+#include "window/look.h"
+#include "window/programma.h"
+#include "window/qtports.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <chrono>
+#include <random>
+
+namespace avvio {
+
+void prepareApplication() {
+    QApplication::setApplicationName("quorvani");
+    QApplication::setApplicationDisplayName(QString::fromUtf8(game::kTitle.data()));
+    QApplication::setDesktopFileName("quorvani");
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // The start-up's boxes come before the window; only closing the window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    look::registerFonts();
+}
+
+int run(QApplication& app, Dialogs& dialogs, Ending& ending,
+        const std::function<void(Programma&)>& started) {
+    SystemClock clock;
+    EffectSounds sounds(effects::QtSoundPlayer::defaultFolders());
+    effects::AnimatedPointer animated(dataFile("numeri.ani"));
+    EffectPointer pointer(animated);
+    generator::UniformRandom random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
+
+    Programma programma(world);
+    QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    programma.start();
+    // The sound device is opened once the first frame is on screen; no verdict comes sooner.
+    afterFirstFrame(programma.tavola(), [&sounds] { sounds.load(); });
+    if (started)
+        started(programma);
+    return app.exec();
+}
+
+} // namespace avvio
