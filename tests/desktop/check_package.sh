@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Makes the Debian package with CPack and unpacks it into a scratch root as dpkg would install it:
+# its control fields name the runtime packages the program needs, its files lie under /usr,
+# and the program finds its sounds and pointer at ../share/quorvani beside it.
+#   check_package.sh BUILD_DIR WORK_DIR      (the unpacked root is left in WORK_DIR/root)
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+failed=0
+fail() { echo "FAIL $*"; failed=1; }
+ok() { echo "ok   $*"; }
+
+(cd "$build" && cpack -G DEB -B "$work/cpack") >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  echo "FAIL cpack -G DEB"
+  exit 1
+}
+debs=("$work"/cpack/quorvani_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
+  echo "FAIL no single quorvani_*.deb in $work/cpack"
+  exit 1
+}
+deb=${debs[0]}
+ok "package $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = quorvani ] && ok "Package: quorvani" || fail "Package: $(field Package)"
+depends=$(field Depends)
+recommends=$(field Recommends)
+echo "Depends: $depends"
+echo "Recommends: $recommends"
+# The package names in a relationship field, one a line, without versions or alternatives.
+names() { tr ',|' '\n\n' <<<"$1" | sed 's/(.*//; s/^ *//; s/ *$//' | grep -v '^$'; }
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6multimedia6 qt6-qpa-plugins \
+  fonts-liberation2 libc6 libstdc++6; do
+  names "$depends" | grep -q -x -F "$needed" && ok "depends on $needed" ||
+    fail "Depends lacks $needed"
+done
+duplicates=$(names "$depends" | sort | uniq -d)
+[ -z "$duplicates" ] && ok "no package named twice in Depends" || fail "named twice: $duplicates"
+names "$depends, $recommends" | grep -q -x -F fonts-wine && ok "fonts-wine wanted" ||
+  fail "fonts-wine is neither depended on nor recommended"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)' || true)
+[ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
+for path in usr/bin/quorvani usr/share/applications/quorvani.desktop \
+  usr/share/metainfo/quorvani.metainfo.xml usr/share/icons/hicolor/48x48/apps/quorvani.png \
+  usr/share/icons/hicolor/256x256/apps/quorvani.png; do
+  [ -s "$root/$path" ] && ok "/$path" || fail "no /$path in the package"
+done
+for name in a.wav aok.wav c.wav e.wav numeri.ani; do
+  [ -s "$root/usr/bin/../share/quorvani/$name" ] && ok "$name at ../share/quorvani" ||
+    fail "no $name at ../share/quorvani beside the program"
+done
+# Every library the program loads is found on this system, as apt would have installed them.
+missing=$(ldd "$root/usr/bin/quorvani" | grep 'not found' || true)
+[ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"
+
+exit $failed

@@ -1,0 +1,415 @@
+#!/usr/bin/python3
+"""Plays the game from outside, as a player and as a screen reader would: it types with the X
+keyboard (xdotool), clicks where the accessibility tree says a control is, and reads the window
+through AT-SPI. Run it inside tests/desktop/session.sh.
+
+  drive.py smoke PROGRAM...          the name prompt, the first exercise, one answer, then Exit;
+                                     the record is written and the program ends by itself
+  drive.py accessibility PROGRAM...  Italian names and descriptions of the controls, and what a
+                                     screen reader is told about a new exercise and a verdict
+  drive.py screenshot OUT.png PROGRAM... one right answer, then a picture of the window
+
+Exits 0 when every check holds; prints each failed check and exits 1 otherwise."""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+from fractions import Fraction
+
+import pyatspi
+from gi.repository import GLib
+
+NAME = "Anna"
+PROMPT = "Come ti chiami?"
+CORRECT = "Esatto, \u00e8 incredibile!!!"
+WRONG_PREFIX = "Sbagliato!! "
+WAIT = 20.0
+
+failures = []
+
+
+def check(condition, what):
+    if condition:
+        print("ok   " + what)
+    else:
+        print("FAIL " + what)
+        failures.append(what)
+    return condition
+
+
+class Failed(Exception):
+    pass
+
+
+def pump(seconds=0.0):
+    """Lets AT-SPI events arrive for a while."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(what, probe, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        pump()
+        try:
+            found = probe()
+        except Exception:  # the tree changes under us while windows come and go
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    raise Failed("timed out waiting for " + what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "quorvani":
+            return app
+    return None
+
+
+def find(role, name_test, app_probe=application):
+    app = app_probe()
+    if app is None:
+        return None
+    for node in walk(app):
+        try:
+            if node.getRoleName() == role and name_test(node.name or ""):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def named(role, prefix):
+    return lambda: find(role, lambda n: n == prefix or n.startswith(prefix + ":"))
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=15)
+
+
+# Qt reports places in its own scaled pixels; the X server counts the screen's.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1") or "1")
+
+
+def screen_box(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [round(v * SCALE) for v in (box.x, box.y, box.width, box.height)]
+
+
+def click(node):
+    left, top, width, height = screen_box(node)
+    x, y = left + width // 2, top + height // 2
+    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def type_text(text):
+    xdotool("type", "--delay", "40", text)
+
+
+def key(name):
+    xdotool("key", name)
+
+
+def is_focused(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def value(label):
+    name = label.name or ""
+    return name.split(": ", 1)[1] if ": " in name else ""
+
+
+def evaluate(shown):
+    """The value of an exercise as shown ("x", ":", and three kinds of brackets), exactly."""
+    if not re.fullmatch(r"[0-9+\-x:()\[\]{}]+", shown):
+        raise Failed("the exercise holds an unexpected sign: " + shown)
+    text = shown.replace("x", "*").replace(":", "/")
+    text = text.translate(str.maketrans("[]{}", "()()"))
+    text = re.sub(r"\d+", lambda m: "Fraction(%s)" % m.group(0), text)
+    return eval(text, {"__builtins__": {}, "Fraction": Fraction})  # only digits and signs
+
+
+class Program:
+    def __init__(self, argv, env=None):
+        self.process = subprocess.Popen(argv, env=env, start_new_session=True)
+
+    def stop(self):
+        if sys.exc_info()[0] is not None or failures:
+            dump()  # what the window showed when a check failed
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(5)
+
+
+def answer_name_prompt():
+    """The input box of the start-up and the greeting after it."""
+    field = wait_for("the name prompt", lambda: find_in_dialog(PROMPT, "text"))
+    click(field)
+    type_text(NAME)
+    key("Return")
+    greeting_ok = wait_for("the greeting box", lambda: find_in_dialog(NAME, "push button"))
+    click(greeting_ok)
+
+
+def find_in_dialog(text_in_dialog, role):
+    """A control of the open dialog (or box) whose texts mention `text_in_dialog`."""
+    app = application()
+    if app is None:
+        return None
+    for node in walk(app):
+        if node.getRoleName() not in ("dialog", "alert"):  # an input box, a message box
+            continue
+        texts = [n.name or "" for n in walk(node)] + [node.name or ""]
+        if any(text_in_dialog in t for t in texts):
+            for n in walk(node):
+                if n.getRoleName() == role and n.getState().contains(pyatspi.STATE_SHOWING):
+                    return n
+    return None
+
+
+def first_exercise():
+    """Waits for the first exercise and clicks into the answer box, as a player would: with no
+    window manager, that is what makes the window active."""
+    label2 = wait_for("the first exercise", named("label", "Espressione"))
+    wait_for("an exercise in Espressione", lambda: value(label2) != "")
+    answer = wait_for("the answer box", named("text", "Risultato"))
+    click(answer)
+    wait_for("the focus in the answer box", lambda: is_focused(answer))
+    return label2
+
+
+# The controls a player reaches or reads, by role and accessible name. A label that shows a value
+# is named "Name: value", or "Name" alone while it is empty.
+WANTED = {
+    "Label2": ("label", "Espressione"),
+    "txtAnswer": ("text", "Risultato"),
+    "lblconto": ("label", "Tempo restante"),
+    "lblMessage": ("label", "Esito"),
+    "lblScore": ("label", "Risposte esatte"),
+    "lblScore1": ("label", "Risposte errate"),
+    "lblScore2": ("label", "Risposte totali"),
+    "cmdNext": ("push button", "Nuovo calcolo"),
+    "cmdExit1": ("push button", "Esci"),
+    "Image1": ("image", "Cronometro"),
+    "lblnome": ("label", "Nome del record"),
+    "lblpunti": ("label", "Punti del record"),
+    "lblnome1": ("label", "Sfidante"),
+}
+# These always hold a value, and a fixed caption beside them bears the same words.
+ALWAYS_VALUED = {"lblconto", "lblScore", "lblScore1", "lblScore2", "lblnome1"}
+
+
+def controls():
+    nodes = [(node.getRoleName(), node.name or "", node) for node in walk(application())]
+    found = {}
+    for control, (role, name) in WANTED.items():
+        valued = [n for r, text, n in nodes if r == role and text.startswith(name + ": ")]
+        bare = [n for r, text, n in nodes if r == role and text == name]
+        if control in ALWAYS_VALUED:
+            bare = []
+        found[control] = (valued + bare + [None])[0]
+    return found
+
+
+def smoke(argv):
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        shown = value(label2)
+        check(re.fullmatch(r"[0-9+\-x:()\[\]{}]+", shown) is not None,
+              "the first exercise is shown: " + shown)
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        wait_for("the focus in the answer box", lambda: is_focused(answer))
+        right = evaluate(shown)
+        type_text(str(right))
+        key("Return")
+        message = wait_for("the verdict", lambda: find(
+            "label", lambda n: n.startswith("Esito: ")))
+        check(message.name == "Esito: " + CORRECT, "the right answer is judged right: " + message.name)
+        exit_button = wait_for("the exit button", named("push button", "Esci"))
+        click(exit_button)
+        goodbye_ok = wait_for("the goodbye box", lambda: find_in_dialog("", "push button"))
+        click(goodbye_ok)
+        # The record was 0 and the score is 1: a box says it was saved.
+        try:
+            saved_ok = wait_for("the record box", lambda: find_in_dialog("", "push button"), 10)
+            click(saved_ok)
+        except Failed:
+            pass
+        try:
+            program.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end after Exit")
+        check(program.process.returncode == 0, "the program ends with status 0 after Exit")
+    finally:
+        program.stop()
+
+
+def accessibility(argv):
+    events = []
+
+    def listen(event):
+        try:
+            events.append((event.type, event.source.getRoleName(), event.source.name or "",
+                           event.source.description or ""))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(
+        listen, "object:property-change:accessible-name",
+        "object:property-change:accessible-description", "object:state-changed:focused")
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        pump(0.5)
+        found = controls()
+        for control, node in sorted(found.items()):
+            if not check(node is not None, control + " is found by its Italian name"):
+                continue
+            check(bool(node.description), "%s has a description: %r" % (control, node.description))
+        if None in found.values():
+            raise Failed("controls are missing")
+        check(found["lblnome1"].name == "Sfidante: " + NAME, "the player's name is read: "
+              + found["lblnome1"].name)
+        check(re.fullmatch(r"Tempo restante: \d\d:\d\d:\d\d", found["lblconto"].name) is not None,
+              "the countdown is read: " + found["lblconto"].name)
+        for control in ("lblScore", "lblScore1", "lblScore2"):
+            check(found[control].name.endswith(": 0"), control + " reads 0: " + found[control].name)
+
+        answer, next_button = found["txtAnswer"], found["cmdNext"]
+        wait_for("the focus in the answer box", lambda: is_focused(answer))
+        shown = value(label2)
+        check(answer.description.startswith("Quanto fa ") and "?" in answer.description,
+              "the answer box asks the exercise: " + answer.description)
+
+        # A right answer: the verdict is spoken on the button that takes the focus.
+        events.clear()
+        right = evaluate(shown)
+        type_text(str(right))
+        key("Return")
+        wait_for("the focus on Nuovo calcolo", lambda: is_focused(next_button))
+        pump(0.5)
+        check(next_button.description.startswith(CORRECT),
+              "Nuovo calcolo tells the verdict: " + next_button.description)
+        check(any(t.endswith("accessible-name") and n == "Esito: " + CORRECT for t, _, n, _ in events),
+              "the verdict label announces its new name")
+        check(any(t.endswith("accessible-description") and r == "push button" and d.startswith(CORRECT)
+                  for t, r, _, d in events), "the verdict reaches the focused button as an event")
+        check(found["lblScore"].name == "Risposte esatte: 1", "lblScore reads 1: " + found["lblScore"].name)
+        check(found["lblScore2"].name == "Risposte totali: 1", "lblScore2 reads 1: " + found["lblScore2"].name)
+
+        # Enter again: a new exercise, announced on the answer box that takes the focus.
+        events.clear()
+        key("Return")
+        wait_for("the focus back in the answer box", lambda: is_focused(answer))
+        pump(0.5)
+        check(any(t.endswith("accessible-name") and n.startswith("Espressione: ") for t, _, n, _ in events),
+              "the new exercise is announced by its label")
+        check(any(t.endswith("accessible-description") and r == "text" and d.startswith("Quanto fa ")
+                  for t, r, _, d in events), "the new exercise reaches the answer box as an event")
+        shown = value(label2)
+        words = answer.description
+        check(all(w not in words for w in "x:{}[]()"), "the exercise is asked in words: " + words)
+
+        # A wrong answer: the verdict carries the right value.
+        right = evaluate(shown)
+        wrong = right + 1 if 0 <= right < 9999 else 0
+        events.clear()
+        type_text(str(wrong))
+        key("Return")
+        wait_for("the focus on Nuovo calcolo", lambda: is_focused(next_button))
+        pump(0.5)
+        expected = "Esito: " + WRONG_PREFIX + str(right)
+        check(found["lblMessage"].name == expected, "the wrong verdict is read: " + found["lblMessage"].name)
+        check(next_button.description.startswith(WRONG_PREFIX + str(right)),
+              "Nuovo calcolo tells the wrong verdict: " + next_button.description)
+        check(found["lblScore1"].name == "Risposte errate: 1", "lblScore1 reads 1: " + found["lblScore1"].name)
+        check(found["lblScore2"].name == "Risposte totali: 2", "lblScore2 reads 2: " + found["lblScore2"].name)
+    finally:
+        program.stop()
+
+
+def screenshot(out, argv):
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        wait_for("the focus in the answer box", lambda: is_focused(answer))
+        type_text(str(evaluate(value(label2))))
+        key("Return")
+        wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
+        pump(1.0)
+        frame = wait_for("the window", lambda: find("frame", lambda n: "quorvani" in n))
+        left, top, width, height = screen_box(frame)
+        subprocess.run(["/usr/bin/import", "-window", "root", "-crop",
+                        "%dx%d+%d+%d" % (width, height, left, top), "+repage", out],
+                       check=True, timeout=30)
+    finally:
+        program.stop()
+
+
+def dump():
+    """The accessibility tree as it stands, to see what a failed wait was looking at."""
+    app = application()
+    if app is None:
+        print("(the program is not in the accessibility tree)")
+        return
+
+    def show(node, depth):
+        try:
+            print("%s%s %r %r" % ("  " * depth, node.getRoleName(), node.name, node.description))
+            for i in range(node.childCount):
+                show(node.getChildAtIndex(i), depth + 1)
+        except Exception as e:
+            print("%s(gone: %s)" % ("  " * depth, e))
+
+    show(app, 0)
+
+
+def main():
+    mode, rest = sys.argv[1], sys.argv[2:]
+    try:
+        if mode == "smoke":
+            smoke(rest)
+        elif mode == "accessibility":
+            accessibility(rest)
+        elif mode == "screenshot":
+            screenshot(rest[0], rest[1:])
+        else:
+            raise Failed("unknown mode " + mode)
+    except Failed as e:
+        check(False, str(e))
+    print("drive %s: %s" % (mode, "%d check(s) failed" % len(failures) if failures else "all checks held"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
