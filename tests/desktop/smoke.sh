@@ -6,6 +6,7 @@
 #   smoke.sh ROOT        (ROOT holds usr/ as the package unpacks it)
 set -euo pipefail
 root=$(cd "$1" && pwd)
+root=${root%/} # "/" for the game installed on this system
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 log=$QUORVANI_SESSION_DIR/open.log
 
