@@ -57,6 +57,12 @@ for name in a.wav aok.wav c.wav e.wav numeri.ani; do
   [ -s "$root/usr/bin/../share/quorvani/$name" ] && ok "$name at ../share/quorvani" ||
     fail "no $name at ../share/quorvani beside the program"
 done
+# The package holds exactly what `cmake --install` lays out under /usr.
+DESTDIR=$work/install cmake --install "$build" --prefix /usr >"$work/install.log"
+listing() { (cd "$1" && find . -type f | sort); }
+difference=$(diff <(listing "$work/install") <(listing "$root") || true)
+[ -z "$difference" ] && ok "the package holds what cmake --install lays out" ||
+  fail "the package and the install differ: $difference"
 # Every library the program loads is found on this system, as apt would have installed them.
 missing=$(ldd "$root/usr/bin/quorvani" | grep 'not found' || true)
 [ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"

@@ -252,6 +252,7 @@ def smoke(argv):
         message = wait_for("the verdict", lambda: find(
             "label", lambda n: n.startswith("Esito: ")))
         check(message.name == "Esito: " + CORRECT, "the right answer is judged right: " + message.name)
+        pump(1.0)  # the sounds are read in the background after the first one is asked for
         exit_button = wait_for("the exit button", named("push button", "Esci"))
         click(exit_button)
         goodbye_ok = wait_for("the goodbye box", lambda: find_in_dialog("", "push button"))
