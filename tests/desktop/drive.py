@@ -168,7 +168,8 @@ class Program:
 
 def answer_name_prompt():
     """The input box of the start-up and the greeting after it."""
-    field = wait_for("the name prompt", lambda: find_in_dialog(PROMPT, "text"))
+    # The first wait is the longest: on a busy machine the program may take a while to start.
+    field = wait_for("the name prompt", lambda: find_in_dialog(PROMPT, "text"), 3 * WAIT)
     click(field)
     type_text(NAME)
     key("Return")
