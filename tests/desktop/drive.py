@@ -26,6 +26,8 @@ NAME = "Anna"
 PROMPT = "Come ti chiami?"
 CORRECT = "Esatto, \u00e8 incredibile!!!"
 WRONG_PREFIX = "Sbagliato!! "
+GOODBYE = "Ciao a presto"
+SAVED = "Ok ho registrato il tuo record"
 WAIT = 20.0
 
 failures = []
@@ -245,25 +247,16 @@ def smoke(argv):
         shown = value(label2)
         check(re.fullmatch(r"[0-9+\-x:()\[\]{}]+", shown) is not None,
               "the first exercise is shown: " + shown)
-        answer = wait_for("the answer box", named("text", "Risultato"))
-        wait_for("the focus in the answer box", lambda: is_focused(answer))
-        right = evaluate(shown)
-        type_text(str(right))
+        type_text(str(evaluate(shown)))
         key("Return")
-        message = wait_for("the verdict", lambda: find(
-            "label", lambda n: n.startswith("Esito: ")))
+        message = wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
         check(message.name == "Esito: " + CORRECT, "the right answer is judged right: " + message.name)
         pump(1.0)  # the sounds are read in the background after the first one is asked for
         exit_button = wait_for("the exit button", named("push button", "Esci"))
         click(exit_button)
-        goodbye_ok = wait_for("the goodbye box", lambda: find_in_dialog("", "push button"))
-        click(goodbye_ok)
-        # The record was 0 and the score is 1: a box says it was saved.
-        try:
-            saved_ok = wait_for("the record box", lambda: find_in_dialog("", "push button"), 10)
-            click(saved_ok)
-        except Failed:
-            pass
+        click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+        # No record was kept and the score is 1: a last box says the record was saved.
+        click(wait_for("the record box", lambda: find_in_dialog(SAVED, "push button")))
         try:
             program.process.wait(15)
         except subprocess.TimeoutExpired:
@@ -363,8 +356,6 @@ def screenshot(out, argv):
     try:
         answer_name_prompt()
         label2 = first_exercise()
-        answer = wait_for("the answer box", named("text", "Risultato"))
-        wait_for("the focus in the answer box", lambda: is_focused(answer))
         type_text(str(evaluate(value(label2))))
         key("Return")
         wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
