@@ -317,9 +317,11 @@ Controls build(QWidget* client) {
     c.cmdNext->setIcon(next);
     c.cmdNext->setEnabled(false);
     c.cmdNext->setCursor(pictures::cursor(assets::kNextPointer));
-    // The pressed face is shown while the button is held down.
+    // The pressed face is shown while the button is held down. It is read once: an icon
+    // read anew at every press would leave one more copy in the pixmap cache each time.
+    const QIcon pressed = pictures::sharpIcon(assets::kNextPressedPng);
     QObject::connect(c.cmdNext, &QToolButton::pressed, c.cmdNext,
-                     [b = c.cmdNext] { b->setIcon(pictures::sharpIcon(assets::kNextPressedPng)); });
+                     [b = c.cmdNext, pressed] { b->setIcon(pressed); });
     QObject::connect(c.cmdNext, &QToolButton::released, c.cmdNext,
                      [b = c.cmdNext, next] { b->setIcon(next); });
     c.cmdExit1->setIcon(pictures::sharpIcon(assets::kExitPng));

@@ -166,7 +166,9 @@ void Tavola::activate() {
 
 void Tavola::newCalculation() {
     partita_.newCalculation(world_.random, world_.clock.secondsSinceMidnight());
-    txtAnswer_->clear();
+    // setText, unlike clear(), also empties the box's undo history, which would
+    // otherwise grow with every exercise of the game.
+    txtAnswer_->setText(QString());
     centralWidget()->update(); // the background is painted anew for every exercise
     showState();
 }
