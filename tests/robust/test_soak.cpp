@@ -1,0 +1,207 @@
+// A long game through the real window offscreen: 20,000 exercises answered right and
+// wrong, with the countdown ticking alongside until its 901st tick ends the game. The
+// counters and captions must be right all along, and the peak memory after all the
+// exercises must stay near the peak after the first thousand.
+//
+// QUORVANI_SOAK_EXERCISES sets a shorter run; valgrind runs this program with 300.
+#include "../window/fakes.h"
+#include "game/partita.h"
+#include "window/look.h"
+#include "window/programma.h"
+#include "window/tavola.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVANI_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANI_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+constexpr int kDefaultExercises = 20000;
+constexpr int kWarmUp = 1000;
+// The peak after all exercises may exceed the peak after the warm-up by a quarter at
+// most: a game that kept a few hundred bytes per exercise would pass that before 20,000.
+constexpr double kPeakRatioBound = 1.25;
+constexpr int kTicks = 900; // from 00:15:00 to 00:00:00; one more tick ends the game
+
+int exercisesToRun() {
+    const char* text = std::getenv("QUORVANI_SOAK_EXERCISES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : kDefaultExercises;
+}
+
+long peakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QString clockAfter(int ticks) {
+    const int left = kTicks - ticks;
+    return QString::asprintf("00:%02d:%02d", left / 60, left % 60);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    FakeDialogs dialogs;
+    dialogs.names = {"Sole"};
+    FakeClock clock;
+    FakeSounds sounds;
+    FakePointer pointer;
+    FakeEnding ending;
+    generator::UniformRandom random(20261213);
+    World world{dialogs,
+                clock,
+                sounds,
+                pointer,
+                ending,
+                random,
+                record::Environment{home.path().toStdString(), {}}};
+
+    Programma programma(world);
+    programma.start();
+    Tavola& t = *programma.tavola();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    t.activateWindow();
+    QCoreApplication::processEvents();
+    // The test gives the ticks itself, spread over the exercises, so that the countdown
+    // does not depend on how fast this machine plays.
+    t.Timer1()->stop();
+
+    auto* answer = t.findChild<QLineEdit*>("txtAnswer");
+    auto* next = t.findChild<QToolButton*>("cmdNext");
+    auto* message = t.findChild<QLabel*>("lblMessage");
+    auto* conto = t.findChild<QLabel*>("lblconto");
+    const auto caption = [&](const char* name) { return t.findChild<QLabel*>(name)->text(); };
+    ASSERT_TRUE(answer && next && message && conto);
+
+    const int exercises = exercisesToRun();
+    int esatte = 0;
+    int errate = 0;
+    int ticks = 0;
+    long peakAfterWarmUp = 0;
+    sounds.played.clear();
+    for (int i = 0; i < exercises; ++i) {
+        const int risultato = t.partita().risultato();
+        ASSERT_FALSE(next->isEnabled()) << "exercise " << i;
+        ASSERT_EQ(message->text(), "") << "exercise " << i;
+        ASSERT_EQ(answer->text(), "") << "exercise " << i;
+        // An undo history kept from exercise to exercise would grow all game long.
+        ASSERT_FALSE(answer->isUndoAvailable()) << "exercise " << i;
+
+        // Two in three right; the box takes four digits, so a value it cannot hold is
+        // always answered wrong.
+        const bool typable = risultato >= 0 && risultato <= 9999;
+        const bool right = typable && i % 3 != 2;
+        const int typed = right ? risultato : (typable ? (risultato + 1) % 10000 : 0);
+        QTest::keyClicks(answer, QString::number(typed));
+        QTest::keyClick(answer, Qt::Key_Return);
+        (right ? esatte : errate) += 1;
+
+        ASSERT_EQ(t.partita().esatte(), esatte) << "exercise " << i;
+        ASSERT_EQ(t.partita().errate(), errate) << "exercise " << i;
+        ASSERT_EQ(message->text(), right ? QString::fromUtf8(game::kCorrect.data())
+                                         : "Sbagliato!! " + QString::number(risultato))
+            << "exercise " << i;
+        ASSERT_EQ(sounds.played.size(), 1u) << "exercise " << i;
+        sounds.played.clear(); // the fake's log would otherwise grow with the game
+        if (i % 100 == 0) {
+            EXPECT_EQ(caption("lblScore"), QString::number(esatte));
+            EXPECT_EQ(caption("lblScore1"), QString::number(errate));
+            EXPECT_EQ(caption("lblScore2"), QString::number(esatte + errate));
+        }
+
+        for (const int due = static_cast<int>(static_cast<long long>(i + 1) * kTicks / exercises);
+             ticks < due;) {
+            t.tick();
+            ++ticks;
+            ASSERT_EQ(conto->text(), clockAfter(ticks)) << "tick " << ticks;
+        }
+
+        // The next exercise: Enter on the focused button, now and then a click.
+        if (i % 7 == 0)
+            QTest::mouseClick(next, Qt::LeftButton);
+        else
+            QTest::keyClick(next, Qt::Key_Return);
+        QCoreApplication::processEvents(); // paints, as the player would see it
+        if (i + 1 == kWarmUp)
+            peakAfterWarmUp = peakRssKb();
+    }
+    const long peakAtEnd = peakRssKb();
+
+    EXPECT_EQ(caption("lblScore"), QString::number(esatte));
+    EXPECT_EQ(caption("lblScore1"), QString::number(errate));
+    EXPECT_EQ(caption("lblScore2"), QString::number(esatte + errate));
+    EXPECT_EQ(esatte + errate, exercises);
+    EXPECT_GT(esatte, exercises / 2);
+
+    // The countdown ran with the game; the 901st tick leaves it and saves the record.
+    EXPECT_EQ(ticks, kTicks);
+    EXPECT_EQ(conto->text(), "00:00:00");
+    EXPECT_EQ(t.partita().secondiRestanti(), 0);
+    EXPECT_EQ(ending.calls, 0);
+    dialogs.log.clear();
+    t.tick();
+    EXPECT_EQ(ending.calls, 1);
+    const QString title = QString::fromUtf8(game::kTitle.data());
+    EXPECT_EQ(dialogs.log,
+              QStringList({"box:" + title + ":Ciao a presto...Data 15/03/2002",
+                           "box:" + title + ":" + QString::fromUtf8(game::kRecordSaved.data())}));
+    const std::string dir = home.path().toStdString() + "/quorvani/";
+    EXPECT_EQ(readFile(dir + "qorv.txt"), std::to_string(esatte) + "\r\n");
+    EXPECT_EQ(readFile(dir + "nomqorv.txt"), "Sole\r\n");
+
+    std::printf("soak: %d exercises (%d right, %d wrong), %d ticks\n", exercises, esatte, errate,
+                ticks + 1);
+    if (exercises < 2 * kWarmUp) {
+        std::printf("soak: peak RSS %ld kB; too short a run to compare\n", peakAtEnd);
+        return;
+    }
+    std::printf(
+        "soak: peak RSS after %d exercises %ld kB, after %d exercises %ld kB (ratio %.3f)\n",
+        kWarmUp, peakAfterWarmUp, exercises, peakAtEnd,
+        static_cast<double>(peakAtEnd) / static_cast<double>(peakAfterWarmUp));
+#ifdef QUORVANI_UNDER_ASAN
+    std::printf("soak: memory bound not applied: AddressSanitizer holds freed memory back\n");
+#else
+    EXPECT_LE(static_cast<double>(peakAtEnd),
+              kPeakRatioBound * static_cast<double>(peakAfterWarmUp))
+        << "peak memory grew from " << peakAfterWarmUp << " kB to " << peakAtEnd << " kB";
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Also when ctest lists the tests, which it does without their environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    look::registerFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
