@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -20,14 +19,20 @@ class FirstPaint : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
-            // Queued, so that the stamp follows the paint and its flush to the screen.
-            QTimer::singleShot(0, this, [this] {
-                benchclock::report("painted", benchclock::nowNs());
-                if (!stay_)
-                    QCoreApplication::quit();
-            });
+            // Posted ahead of every other event, so that the stamp follows this paint and
+            // its flush to the screen and nothing else.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        benchclock::report("painted", benchclock::nowNs());
+        if (!stay_)
+            QCoreApplication::quit();
+        return true;
     }
 
   private:

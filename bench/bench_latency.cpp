@@ -103,10 +103,9 @@ int main(int argc, char* argv[]) {
     AnsweringDialogs dialogs;
     SystemClock clock;
     QuittingEnding ending;
-    const QString gameDir = QStringLiteral(QUORVANI_GAME_DIR);
-    EffectSounds sounds({gameDir});
+    EffectSounds sounds(dataFolders());
     sounds.load();
-    effects::AnimatedPointer animated(gameDir + QStringLiteral("/numeri.ani"));
+    effects::AnimatedPointer animated(dataFile(QStringLiteral("numeri.ani")));
     EffectPointer pointer(animated);
     generator::UniformRandom random(20261213);
     World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};

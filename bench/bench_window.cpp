@@ -39,7 +39,7 @@ struct Options {
     std::string bare;
     std::string game;
     std::string latency;
-    int runs = 15;
+    int runs = 20;
     int idleSeconds = 60;
     int latencyRuns = 200;
 };
@@ -185,6 +185,15 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The peak resident memory of `pid` so far, in megabytes.
+double peakMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string text; std::getline(status, text);)
+        if (text.rfind("VmHWM:", 0) == 0)
+            return std::stod(text.substr(6)) / 1024.0;
+    return 0;
+}
+
 // Context switches of the living threads of `pid`: each one a wake-up or a preemption.
 long long contextSwitches(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
@@ -321,6 +330,8 @@ int main(int argc, char** argv) {
         const double gameCpu = cpuSeconds(game.pid()) - gameCpu0;
         const double bareWake = (contextSwitches(bare.pid()) - bareSw0) / seconds;
         const double gameWake = (contextSwitches(game.pid()) - gameSw0) / seconds;
+        const double bareHwm = peakMb(bare.pid());
+        const double gameHwm = peakMb(game.pid());
         bare.finish(true);
         game.finish(true);
         const double share = 100.0 * gameCpu / seconds;
@@ -330,6 +341,10 @@ int main(int argc, char** argv) {
                         fmt("%.2f%% of a core", share), "< 0.5% of a core", share < 0.5});
         rows.push_back({"thread wake-ups per second while idle", fmt("%.1f", gameWake),
                         fmt("%.1f", bareWake), "", "(information)", true});
+        // With the sound module and the animated pointer loaded after the first frame.
+        rows.push_back({"peak RSS at the end of the idle run", fmt("%.1f MB", gameHwm),
+                        fmt("%.1f MB", bareHwm), fmt("%.2fx", gameHwm / bareHwm), "(information)",
+                        true});
     }
 
     // Latency, offscreen.

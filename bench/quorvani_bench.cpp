@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,11 +30,20 @@ class ExercisePaint : public QObject {
             auto* label = static_cast<QLabel*>(watched);
             if (!exercise.empty() && label->text() == QString::fromStdString(exercise)) {
                 seen_ = true;
-                // Queued, so that the stamp follows the paint and its flush to the screen.
-                QTimer::singleShot(0, this, [this] { done(); });
+                // Posted ahead of every other event (the work put off until the first
+                // frame too), so that the stamp follows this paint and its flush and nothing
+                // else.
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
             }
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        done();
+        return true;
     }
 
   private:

@@ -3,7 +3,7 @@
 # and runs them all: the engine and the generator, then the window against a bare Qt window
 # under a private X server (start-up, idle, answer latencies). Each figure is printed beside
 # its target; the exit status is non-zero when a window target is missed.
-# Options go to bench_window: --runs N (start-ups of each, 15), --idle SECONDS (60, 0 skips),
+# Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,7 +30,7 @@ cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench --latency ./bench_latency "$@" \
+  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench --latency ../window/bench_latency "$@" \
   2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then

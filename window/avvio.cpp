@@ -3,7 +3,6 @@
 #include "game/partita.h"
 #include "generator/generator.h"
 #include "window/effects/animatedpointer.h"
-#include "window/effects/soundplayer.h"
 #include "window/firstframe.h"
 #include "window/look.h"
 #include "window/programma.h"
@@ -29,7 +28,7 @@ void prepareApplication() {
 int run(QApplication& app, Dialogs& dialogs, Ending& ending,
         const std::function<void(Programma&)>& started) {
     SystemClock clock;
-    EffectSounds sounds(effects::QtSoundPlayer::defaultFolders());
+    EffectSounds sounds(dataFolders());
     effects::AnimatedPointer animated(dataFile("numeri.ani"));
     EffectPointer pointer(animated);
     generator::UniformRandom random(

@@ -4,9 +4,11 @@
 #include "window/effects/soundplayer.h"
 #include "window/firstframe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QTime>
 #include <array>
@@ -52,13 +54,29 @@ EffectSounds::EffectSounds(QStringList folders) : folders_(std::move(folders)) {
 EffectSounds::~EffectSounds() = default;
 
 void EffectSounds::load() {
-    if (!player_)
-        player_ = std::make_unique<effects::QtSoundPlayer>(folders_);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QStringList places = {
+        program.filePath(QStringLiteral("quorvani-suoni")),
+        program.filePath(QStringLiteral(QUORVANI_MODULE_DIR "/quorvani-suoni"))};
+    using Make = effects::SoundPlayer* (*)(const QStringList&);
+    for (const QString& place : places) {
+        QLibrary module(place);
+        if (const auto make = reinterpret_cast<Make>(module.resolve("quorvani_suoni_player"))) {
+            player_.reset(make(folders_)); // the module stays loaded while the program runs
+            return;
+        }
+    }
+    qWarning("quorvani: the sounds are off: no module quorvani-suoni beside the program or in %s",
+             QUORVANI_MODULE_DIR);
 }
 
 void EffectSounds::Suona(std::string_view nome) {
     load();
-    player_->play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+    if (player_)
+        player_->play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
 }
 
 void EffectPointer::install(QWidget* window) {
@@ -79,8 +97,15 @@ void EffectPointer::restore(QWidget*) {
     pointer_.giveBack();
 }
 
+QStringList dataFolders() {
+    // As effects::QtSoundPlayer::defaultFolders(), which lives in the sound module.
+    const QDir program(QCoreApplication::applicationDirPath());
+    return {program.absolutePath(),
+            QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/quorvani")))};
+}
+
 QString dataFile(const QString& name) {
-    const QStringList folders = effects::QtSoundPlayer::defaultFolders();
+    const QStringList folders = dataFolders();
     for (const QString& folder : folders) {
         const QFileInfo file(QDir(folder), name);
         if (file.isFile())

@@ -27,23 +27,25 @@ class ProcessEnding final : public Ending {
 
 namespace effects {
 class AnimatedPointer;
-class QtSoundPlayer;
+class SoundPlayer;
 } // namespace effects
 
 // The verdict sounds through Qt Multimedia, from the first of `folders` that holds each.
-// The player, and with it the sound device, is made by load() or by the first sound, so
-// that the start-up never waits for the device.
+// The player lives in the module quorvani-suoni (beside the program or in its library
+// folder), loaded by load() or by the first sound, so that the start-up loads neither Qt
+// Multimedia nor the sound device. Without the module every sound is silence.
 class EffectSounds final : public Sounds {
   public:
     explicit EffectSounds(QStringList folders);
     ~EffectSounds() override;
-    // Makes the player, which starts decoding the sounds in the background; once.
+    // Loads the module and makes the player, which starts decoding the sounds; once.
     void load();
     void Suona(std::string_view nome) override;
 
   private:
     QStringList folders_;
-    std::unique_ptr<effects::QtSoundPlayer> player_;
+    bool loaded_ = false;
+    std::unique_ptr<effects::SoundPlayer> player_;
 };
 
 // The animated pointer read from numeri.ani. A window not shown yet gets it after its first
@@ -59,6 +61,9 @@ class EffectPointer final : public Pointer {
     int ticket_ = 0; // the install still waiting for a frame; a restore makes it stale
 };
 
-// The file `name` from the first of the program's data folders that holds it (the
-// program's own folder, then ../share/quorvani); the first folder's path when none does.
+// The program's data folders: its own folder, then ../share/quorvani beside it.
+QStringList dataFolders();
+
+// The file `name` from the first of the program's data folders that holds it; the first
+// folder's path when none does.
 QString dataFile(const QString& name);
