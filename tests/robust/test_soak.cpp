@@ -54,9 +54,9 @@ long peakRssKb() {
     return usage.ru_maxrss;
 }
 
-QString clockAfter(int ticks) {
+std::string clockAfter(int ticks) {
     const int left = kTicks - ticks;
-    return QString::asprintf("00:%02d:%02d", left / 60, left % 60);
+    return QString::asprintf("00:%02d:%02d", left / 60, left % 60).toStdString();
 }
 
 std::string readFile(const std::string& path) {
@@ -85,18 +85,20 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     Programma programma(world);
     programma.start();
     Tavola& t = *programma.tavola();
+    // The test gives the ticks itself, spread over the exercises, so that the countdown
+    // does not depend on how fast this machine (or valgrind) plays.
+    t.Timer1()->stop();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
     t.activateWindow();
     QCoreApplication::processEvents();
-    // The test gives the ticks itself, spread over the exercises, so that the countdown
-    // does not depend on how fast this machine plays.
-    t.Timer1()->stop();
 
     auto* answer = t.findChild<QLineEdit*>("txtAnswer");
     auto* next = t.findChild<QToolButton*>("cmdNext");
     auto* message = t.findChild<QLabel*>("lblMessage");
     auto* conto = t.findChild<QLabel*>("lblconto");
-    const auto caption = [&](const char* name) { return t.findChild<QLabel*>(name)->text(); };
+    const auto caption = [&](const char* name) {
+        return t.findChild<QLabel*>(name)->text().toStdString();
+    };
     ASSERT_TRUE(answer && next && message && conto);
 
     const int exercises = exercisesToRun();
@@ -108,8 +110,8 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     for (int i = 0; i < exercises; ++i) {
         const int risultato = t.partita().risultato();
         ASSERT_FALSE(next->isEnabled()) << "exercise " << i;
-        ASSERT_EQ(message->text(), "") << "exercise " << i;
-        ASSERT_EQ(answer->text(), "") << "exercise " << i;
+        ASSERT_EQ(message->text().toStdString(), "") << "exercise " << i;
+        ASSERT_EQ(answer->text().toStdString(), "") << "exercise " << i;
         // An undo history kept from exercise to exercise would grow all game long.
         ASSERT_FALSE(answer->isUndoAvailable()) << "exercise " << i;
 
@@ -124,22 +126,22 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
 
         ASSERT_EQ(t.partita().esatte(), esatte) << "exercise " << i;
         ASSERT_EQ(t.partita().errate(), errate) << "exercise " << i;
-        ASSERT_EQ(message->text(), right ? QString::fromUtf8(game::kCorrect.data())
-                                         : "Sbagliato!! " + QString::number(risultato))
+        ASSERT_EQ(message->text().toStdString(),
+                  right ? std::string(game::kCorrect) : "Sbagliato!! " + std::to_string(risultato))
             << "exercise " << i;
         ASSERT_EQ(sounds.played.size(), 1u) << "exercise " << i;
         sounds.played.clear(); // the fake's log would otherwise grow with the game
         if (i % 100 == 0) {
-            EXPECT_EQ(caption("lblScore"), QString::number(esatte));
-            EXPECT_EQ(caption("lblScore1"), QString::number(errate));
-            EXPECT_EQ(caption("lblScore2"), QString::number(esatte + errate));
+            EXPECT_EQ(caption("lblScore"), std::to_string(esatte));
+            EXPECT_EQ(caption("lblScore1"), std::to_string(errate));
+            EXPECT_EQ(caption("lblScore2"), std::to_string(esatte + errate));
         }
 
         for (const int due = static_cast<int>(static_cast<long long>(i + 1) * kTicks / exercises);
              ticks < due;) {
             t.tick();
             ++ticks;
-            ASSERT_EQ(conto->text(), clockAfter(ticks)) << "tick " << ticks;
+            ASSERT_EQ(conto->text().toStdString(), clockAfter(ticks)) << "tick " << ticks;
         }
 
         // The next exercise: Enter on the focused button, now and then a click.
@@ -153,24 +155,24 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     }
     const long peakAtEnd = peakRssKb();
 
-    EXPECT_EQ(caption("lblScore"), QString::number(esatte));
-    EXPECT_EQ(caption("lblScore1"), QString::number(errate));
-    EXPECT_EQ(caption("lblScore2"), QString::number(esatte + errate));
+    EXPECT_EQ(caption("lblScore"), std::to_string(esatte));
+    EXPECT_EQ(caption("lblScore1"), std::to_string(errate));
+    EXPECT_EQ(caption("lblScore2"), std::to_string(esatte + errate));
     EXPECT_EQ(esatte + errate, exercises);
     EXPECT_GT(esatte, exercises / 2);
 
     // The countdown ran with the game; the 901st tick leaves it and saves the record.
     EXPECT_EQ(ticks, kTicks);
-    EXPECT_EQ(conto->text(), "00:00:00");
+    EXPECT_EQ(conto->text().toStdString(), "00:00:00");
     EXPECT_EQ(t.partita().secondiRestanti(), 0);
     EXPECT_EQ(ending.calls, 0);
     dialogs.log.clear();
     t.tick();
     EXPECT_EQ(ending.calls, 1);
-    const QString title = QString::fromUtf8(game::kTitle.data());
-    EXPECT_EQ(dialogs.log,
-              QStringList({"box:" + title + ":Ciao a presto...Data 15/03/2002",
-                           "box:" + title + ":" + QString::fromUtf8(game::kRecordSaved.data())}));
+    const std::string title(game::kTitle);
+    EXPECT_EQ(dialogs.log.join('\n').toStdString(),
+              "box:" + title + ":Ciao a presto...Data 15/03/2002\nbox:" + title + ":" +
+                  std::string(game::kRecordSaved));
     const std::string dir = home.path().toStdString() + "/quorvani/";
     EXPECT_EQ(readFile(dir + "qorv.txt"), std::to_string(esatte) + "\r\n");
     EXPECT_EQ(readFile(dir + "nomqorv.txt"), "Sole\r\n");
