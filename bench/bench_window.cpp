@@ -130,16 +130,28 @@ class Child {
         fail("no \"" + key + "\" line from pid " + std::to_string(pid_));
     }
 
-    // Ends the child (it is told to stop unless it has already quit) and returns its usage.
+    // Ends the child (it is told to stop unless it quits by itself) and returns its usage.
+    // A child that has not ended ten seconds later is killed, and that is said.
     rusage finish(bool stop) {
         if (stop)
             kill(pid_, SIGTERM);
         int status = 0;
         rusage usage{};
-        if (wait4(pid_, &status, 0, &usage) < 0)
+        const long long deadline = benchclock::nowNs() + 10'000'000'000LL;
+        pid_t ended = 0;
+        while ((ended = wait4(pid_, &status, WNOHANG, &usage)) == 0 &&
+               benchclock::nowNs() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool killed = ended == 0;
+        if (killed) {
+            std::printf("warning: pid %d did not end within 10 s; killed\n", pid_);
+            kill(pid_, SIGKILL);
+            ended = wait4(pid_, &status, 0, &usage);
+        }
+        if (ended < 0)
             fail("wait4");
         pid_ = -1;
-        if (!stop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        if (!stop && !killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
             fail("a child did not end well");
         return usage;
     }

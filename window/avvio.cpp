@@ -22,6 +22,9 @@ void prepareApplication() {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The start-up's boxes come before the window; only closing the window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The menu bar is part of the window's layout: it stays in the window on desktops with a
+    // global menu too, and the start-up does not wait for the session bus to ask about one.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     look::registerFonts();
 }
 
