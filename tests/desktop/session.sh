@@ -31,8 +31,10 @@ if [ "${QUORVANI_SESSION_INNER:-}" != 1 ]; then
   for attempt in 1 2; do
     status=0
     # Display numbers from a spread start, so that runs side by side do not race for one.
+    # -noreset: by default the server resets when its last client leaves (xdpyinfo below, the
+    # accessibility bus launcher), and a client connecting meanwhile is turned away.
     timeout -k 10 "$limit" xvfb-run -a -n $((100 + ($$ + attempt * 97) % 800)) \
-      -s "-screen 0 $screen -nolisten tcp" dbus-run-session -- "$0" "$@" || status=$?
+      -s "-screen 0 $screen -nolisten tcp -noreset" dbus-run-session -- "$0" "$@" || status=$?
     [ "$status" -eq 75 ] || break
   done
   exit $status
