@@ -9,7 +9,9 @@
 #include "window/qtports.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <chrono>
 #include <random>
 
@@ -26,6 +28,11 @@ void prepareApplication() {
     // global menu too, and the start-up does not wait for the session bus to ask about one.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     look::registerFonts();
+    // The game speaks Italian whatever the locale: so do the buttons of its boxes.
+    static QTranslator qtItalian;
+    if (qtItalian.load(QStringLiteral("qtbase_it"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtItalian);
 }
 
 int run(QApplication& app, Dialogs& dialogs, Ending& ending,

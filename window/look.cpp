@@ -329,19 +329,37 @@ Controls build(QWidget* client) {
     return c;
 }
 
+namespace {
+
+// The font of the control `name` as the layout gives it.
+QFont designFont(std::string_view name) {
+    for (const ControlSpec& spec : controls()) {
+        if (name == spec.name)
+            return spec.font.pointSize > 0 ? font(spec.font) : windowFont();
+    }
+    return QFont();
+}
+
+// `design`, made smaller one pixel at a time until `text` fits in `room` pixels.
+QFont shrunkToFit(QFont design, const QString& text, int room) {
+    while (design.pixelSize() > 12 && QFontMetrics(design).horizontalAdvance(text) > room)
+        design.setPixelSize(design.pixelSize() - 1);
+    return design;
+}
+
+} // namespace
+
 void fitExercise(QLabel* Label2) {
-    static const QFont design = [] {
-        for (const ControlSpec& spec : controls()) {
-            if (std::string_view(spec.name) == "Label2")
-                return font(spec.font);
-        }
-        return QFont();
-    }();
+    static const QFont design = designFont("Label2");
     const int room = Label2->contentsRect().width() - 2 * Label2->margin() - 4;
-    QFont f = design;
-    while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(Label2->text()) > room)
-        f.setPixelSize(f.pixelSize() - 1);
-    Label2->setFont(f);
+    Label2->setFont(shrunkToFit(design, Label2->text(), room));
+}
+
+void fitInside(QLabel* label) {
+    const QFont design = designFont(label->objectName().toStdString());
+    const int room = label->parentWidget()->width() - label->x() - 4;
+    label->setFont(shrunkToFit(design, label->text(), room));
+    label->adjustSize();
 }
 
 QIcon windowIcon() {

@@ -85,6 +85,11 @@ Controls build(QWidget* client);
 // Label2 neither wraps nor grows.
 void fitExercise(QLabel* Label2);
 
+// Fits a label that grows to the right with its caption (fitsText) inside its parent: a
+// caption that would run past the parent's right edge is shown in a smaller size of the
+// label's font instead of being cut off.
+void fitInside(QLabel* label);
+
 // Registers the fonts the program brings along; call once, after the application starts.
 void registerFonts();
 

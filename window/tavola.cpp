@@ -183,6 +183,7 @@ void Tavola::showState() {
     setCaption(Label2_, qs(partita_.Label2()));
     look::fitExercise(Label2_);
     setCaption(lblMessage_, qs(partita_.lblMessage()));
+    look::fitInside(lblMessage_);
     setCaption(lblScore_, qs(partita_.lblScore()));
     setCaption(lblScore1_, qs(partita_.lblScore1()));
     setCaption(lblScore2_, qs(partita_.lblScore2()));

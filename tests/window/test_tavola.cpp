@@ -370,6 +370,17 @@ TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {
     EXPECT_GT(message->width(), 1 + 4995 % 15) << "still the design width";
 }
 
+TEST_F(TavolaTest, ALongVerdictStaysInsideTheWindow) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    QLabel* message = find<QLabel>("lblMessage");
+    EXPECT_EQ(message->text(), "Esatto, è incredibile!!!");
+    EXPECT_EQ(message->pos(), QPoint(4995 / 15, 2280 / 15));
+    EXPECT_LE(message->geometry().right(), t.centralWidget()->width());
+    EXPECT_EQ(message->size(), message->sizeHint());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
