@@ -65,6 +65,7 @@ class ExercisePaint : public QObject {
 
 int main(int argc, char* argv[]) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
+    avvio::WarmUp warmUp;
     QApplication app(argc, argv);
     avvio::prepareApplication();
     AnsweringDialogs dialogs;

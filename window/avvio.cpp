@@ -15,7 +15,25 @@
 #include <chrono>
 #include <random>
 
+#ifdef QUORVANI_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace avvio {
+
+WarmUp::WarmUp() {
+#ifdef QUORVANI_FONTCONFIG
+    // Parsing the configuration files and loading the font caches takes a few milliseconds
+    // that the first text of the window would otherwise wait for; Qt's own later call finds
+    // the configuration ready. Fontconfig makes its configuration safely from any thread.
+    thread_ = std::thread([] { FcInit(); });
+#endif
+}
+
+WarmUp::~WarmUp() {
+    if (thread_.joinable())
+        thread_.join();
+}
 
 void prepareApplication() {
     QApplication::setApplicationName("quorvani");

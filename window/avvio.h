@@ -6,11 +6,26 @@
 #include "window/ports.h"
 
 #include <functional>
+#include <thread>
 
 class QApplication;
 class Programma;
 
 namespace avvio {
+
+// Work of the start-up that needs no application object, done on another thread while the
+// main thread opens the display: reading the system's font configuration. Make it first in
+// main(), before the QApplication; it waits for its thread when destroyed.
+class WarmUp {
+  public:
+    WarmUp();
+    ~WarmUp();
+    WarmUp(const WarmUp&) = delete;
+    WarmUp& operator=(const WarmUp&) = delete;
+
+  private:
+    std::thread thread_;
+};
 
 // Names the application, sets its style and registers the fonts; call once, right after
 // the QApplication is made.

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    avvio::WarmUp warmUp;
     QApplication app(argc, argv);
     avvio::prepareApplication();
     QtDialogs dialogs;
