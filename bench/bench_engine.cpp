@@ -26,7 +26,8 @@ std::string nesting(std::size_t length) {
     std::string text;
     for (std::size_t i = 0; i < depth; ++i)
         text += "(1+";
-    text += "1" + std::string(depth, ')');
+    text += '1';
+    text.append(depth, ')');
     return text;
 }
 
