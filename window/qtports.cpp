@@ -51,7 +51,12 @@ void ProcessEnding::endNow() {
 
 EffectSounds::EffectSounds(QStringList folders) : folders_(std::move(folders)) {}
 
-EffectSounds::~EffectSounds() = default;
+EffectSounds::~EffectSounds() {
+    // Left to the end of the process: Qt 6.4's QSoundEffect destructor waits for the sample
+    // loader's thread, which can go on waiting forever (seen when the program quits while
+    // its sounds are loading), and the player lives as long as the program anyway.
+    (void)player_.release();
+}
 
 void EffectSounds::load() {
     if (loaded_)
