@@ -1,6 +1,7 @@
 #include "window/look.h"
 
 #include "assets/assets.h"
+#include "window/firstframe.h"
 #include "window/pictures.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <cmath>
 #include <vector>
@@ -73,12 +75,20 @@ QLabel* makeLabel(QWidget* client, const ControlSpec& spec) {
     return label;
 }
 
+// A control's own pointer is decoded after the window's first frame, which it does not change.
+void setPointerLater(QWidget* control, const char* path) {
+    afterFirstFrame(control->window(), [control = QPointer<QWidget>(control), path] {
+        if (control)
+            control->setCursor(pictures::cursor(path));
+    });
+}
+
 QLineEdit* makeTextBox(QWidget* client, const ControlSpec& spec) {
     auto* box = new QLineEdit(client);
     box->setMaxLength(4);
     box->setFrame(true);
     paint(box, QPalette::Text, QPalette::Base, spec);
-    box->setCursor(pictures::cursor(assets::kAnswerPointer));
+    setPointerLater(box, assets::kAnswerPointer);
     box->setContextMenuPolicy(Qt::DefaultContextMenu);
     return box;
 }
@@ -316,7 +326,7 @@ Controls build(QWidget* client) {
     next.addFile(assets::kNextDisabledPng, QSize(), QIcon::Disabled);
     c.cmdNext->setIcon(next);
     c.cmdNext->setEnabled(false);
-    c.cmdNext->setCursor(pictures::cursor(assets::kNextPointer));
+    setPointerLater(c.cmdNext, assets::kNextPointer);
     // The pressed face is shown while the button is held down. It is read once: an icon
     // read anew at every press would leave one more copy in the pixmap cache each time.
     const QIcon pressed = pictures::sharpIcon(assets::kNextPressedPng);
@@ -325,7 +335,7 @@ Controls build(QWidget* client) {
     QObject::connect(c.cmdNext, &QToolButton::released, c.cmdNext,
                      [b = c.cmdNext, next] { b->setIcon(next); });
     c.cmdExit1->setIcon(pictures::sharpIcon(assets::kExitPng));
-    c.cmdExit1->setCursor(pictures::cursor(assets::kExitPointer));
+    setPointerLater(c.cmdExit1, assets::kExitPointer);
     return c;
 }
 

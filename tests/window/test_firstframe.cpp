@@ -1,12 +1,16 @@
-// Work put off until a window's first frame: the icon, the animated pointer and the sounds
-// must come after the first paint, never before it, and never for a window already gone.
+// Work put off until a window's first frame: the icon, the pointers and the sounds must
+// come after the first paint, never before it, and never for a window already gone.
+#include "fakes.h"
 #include "window/effects/animatedpointer.h"
 #include "window/firstframe.h"
+#include "window/programma.h"
 #include "window/qtports.h"
+#include "window/tavola.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -97,6 +101,39 @@ TEST_F(EffectPointerTest, ARestoreBeforeTheFirstFrameCancelsTheWaitingInstall) {
     pointer_.restore(&window_);
     showAndSettle(window_);
     EXPECT_FALSE(animated_.installed());
+}
+
+// The window's icon and its controls' own pointers come with the first frame of the game.
+TEST(FirstFrame, TheGameWindowGetsItsIconAndControlPointersWithItsFirstFrame) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    FakeDialogs dialogs;
+    dialogs.names = {"Sole"};
+    FakeClock clock;
+    FakeSounds sounds;
+    FakePointer pointer;
+    FakeEnding ending;
+    generator::UniformRandom random{20261213};
+    World world{dialogs,
+                clock,
+                sounds,
+                pointer,
+                ending,
+                random,
+                record::Environment{home.path().toStdString(), {}}};
+    Programma programma(world);
+    programma.start();
+    Tavola& tavola = *programma.tavola();
+    const char* const controls[] = {"txtAnswer", "cmdNext", "cmdExit1"};
+    for (const char* name : controls)
+        EXPECT_NE(tavola.findChild<QWidget*>(name)->cursor().shape(), Qt::BitmapCursor) << name;
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tavola));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(tavola.windowIcon().isNull());
+    for (const char* name : controls)
+        EXPECT_EQ(tavola.findChild<QWidget*>(name)->cursor().shape(), Qt::BitmapCursor) << name;
 }
 
 } // namespace
