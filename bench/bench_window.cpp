@@ -4,7 +4,7 @@
 //    for the game), with the peak resident memory the kernel kept for the child;
 //  - idle: both left up side by side, the pointer over the game, the countdown running;
 //    the processor time each used and how often its threads woke;
-//  - latency: the offscreen program that times Enter and cmdNext.
+//  - latency: the offscreen program that times Enter, cmdNext and the countdown's tick.
 // Every figure is printed beside its target.
 #include "bench/benchclock.h"
 
@@ -227,16 +227,11 @@ long long contextSwitches(pid_t pid) {
     return total;
 }
 
+// Runs a helper program (xdotool) to its end; a failure ends the benchmark.
 void run(const std::vector<std::string>& argv) {
     Child child(argv, {});
-    if (child.finish(false).ru_utime.tv_sec < 0)
-        fail("unreachable");
+    child.finish(false);
 }
-
-struct Idle {
-    double cpu;
-    double wakeupsPerSecond;
-};
 
 struct Row {
     std::string figure;
