@@ -20,10 +20,28 @@ echo "== generator"
 
 # A private runtime and data folder: no real home, no real record is touched.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+pulse_pid=""
+cleanup() {
+  if [ -n "$pulse_pid" ]; then kill "$pulse_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 mkdir -m 0700 "$scratch/runtime"
-mkdir "$scratch/data"
+mkdir "$scratch/data" "$scratch/home"
 export XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data"
+
+# A private sound server with a null sink, so that the sounds take the path they take on a
+# desktop (opening, starting and stopping streams); without one they fail at once.
+if command -v pulseaudio > /dev/null &&
+  HOME="$scratch/home" pulseaudio -n -D --exit-idle-time=-1 --system=false \
+    -L "module-native-protocol-unix auth-anonymous=1" -L "module-null-sink sink_name=bench_sink" \
+    -L module-always-sink 2> "$scratch/pulse.log"; then
+  pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  echo "sound: a private PulseAudio server with a null sink"
+else
+  echo "sound: no sound server (the sounds fail at once)"
+fi
 
 echo "== window"
 cd "$build/bench"

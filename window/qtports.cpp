@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QThread>
 #include <QTime>
 #include <array>
 #include <cstdio>
@@ -52,10 +53,15 @@ void ProcessEnding::endNow() {
 EffectSounds::EffectSounds(QStringList folders) : folders_(std::move(folders)) {}
 
 EffectSounds::~EffectSounds() {
-    // Left to the end of the process: Qt 6.4's QSoundEffect destructor waits for the sample
-    // loader's thread, which can go on waiting forever (seen when the program quits while
-    // its sounds are loading), and the player lives as long as the program anyway.
-    (void)player_.release();
+    if (!thread_)
+        return;
+    thread_->quit();
+    thread_->wait();
+    delete onThread_;
+    delete thread_;
+    // The player is left to the end of the process: Qt 6.4's QSoundEffect destructor waits
+    // for the sample loader's thread, which can go on waiting forever (seen when the program
+    // quits while its sounds are loading).
 }
 
 void EffectSounds::load() {
@@ -67,21 +73,37 @@ void EffectSounds::load() {
         program.filePath(QStringLiteral("quorvani-suoni")),
         program.filePath(QStringLiteral(QUORVANI_MODULE_DIR "/quorvani-suoni"))};
     using Make = effects::SoundPlayer* (*)(const QStringList&);
+    Make make = nullptr;
     for (const QString& place : places) {
-        QLibrary module(place);
-        if (const auto make = reinterpret_cast<Make>(module.resolve("quorvani_suoni_player"))) {
-            player_.reset(make(folders_)); // the module stays loaded while the program runs
-            return;
-        }
+        QLibrary module(place); // the module stays loaded while the program runs
+        make = reinterpret_cast<Make>(module.resolve("quorvani_suoni_player"));
+        if (make)
+            break;
     }
-    qWarning("quorvani: the sounds are off: no module quorvani-suoni beside the program or in %s",
-             QUORVANI_MODULE_DIR);
+    if (!make) {
+        qWarning("quorvani: the sounds are off: no module quorvani-suoni beside the program or "
+                 "in %s",
+                 QUORVANI_MODULE_DIR);
+        return;
+    }
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("quorvani sounds"));
+    onThread_ = new QObject;
+    onThread_->moveToThread(thread_);
+    thread_->start();
+    QMetaObject::invokeMethod(onThread_, [this, make] { player_ = make(folders_); });
 }
 
 void EffectSounds::Suona(std::string_view nome) {
     load();
-    if (player_)
-        player_->play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+    if (!onThread_)
+        return;
+    QMetaObject::invokeMethod(
+        onThread_,
+        [this, name = QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()))] {
+            if (player_)
+                player_->play(name);
+        });
 }
 
 void EffectPointer::install(QWidget* window) {

@@ -5,7 +5,6 @@
 #include "window/ports.h"
 
 #include <QStringList>
-#include <memory>
 
 class QtDialogs final : public Dialogs {
   public:
@@ -25,6 +24,9 @@ class ProcessEnding final : public Ending {
     [[noreturn]] void endNow() override;
 };
 
+class QObject;
+class QThread;
+
 namespace effects {
 class AnimatedPointer;
 class SoundPlayer;
@@ -33,19 +35,24 @@ class SoundPlayer;
 // The verdict sounds through Qt Multimedia, from the first of `folders` that holds each.
 // The player lives in the module quorvani-suoni (beside the program or in its library
 // folder), loaded by load() or by the first sound, so that the start-up loads neither Qt
-// Multimedia nor the sound device. Without the module every sound is silence.
+// Multimedia nor the sound device; and it runs on a thread of its own, as starting and
+// stopping a sound waits for the sound server. Without the module every sound is silence.
 class EffectSounds final : public Sounds {
   public:
     explicit EffectSounds(QStringList folders);
     ~EffectSounds() override;
-    // Loads the module and makes the player, which starts decoding the sounds; once.
+    // Loads the module and makes the player on its thread, where it starts decoding the
+    // sounds; once.
     void load();
+    // Hands the sound to the player's thread and returns at once.
     void Suona(std::string_view nome) override;
 
   private:
     QStringList folders_;
     bool loaded_ = false;
-    std::unique_ptr<effects::SoundPlayer> player_;
+    QThread* thread_ = nullptr;
+    QObject* onThread_ = nullptr;            // runs the calls on thread_
+    effects::SoundPlayer* player_ = nullptr; // made, used and kept on thread_ only
 };
 
 // The animated pointer read from numeri.ani. A window not shown yet gets it after its first
