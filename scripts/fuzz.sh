@@ -5,6 +5,8 @@
 #   scripts/fuzz.sh [seconds]
 # New inputs collect in build-fuzz/corpus; an input that fails is written to
 # build-fuzz/artifacts/: copy it into fuzz/regressions/ so the ordinary suite replays it.
+# Inputs are kept to 512 bytes (QUORVANI_FUZZ_MAX_LEN), four times as many per second as
+# at 2048; the longest texts are regression rows.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
@@ -16,7 +18,8 @@ cmake --build "$build"
 mkdir -p "$build/corpus" "$build/artifacts"
 log="$build/fuzz.log"
 status=0
-QUORVANI_FUZZ_STATS=1 "$build/fuzz_engine" -max_total_time="$seconds" -max_len=2048 \
+QUORVANI_FUZZ_STATS=1 "$build/fuzz_engine" -max_total_time="$seconds" \
+  -max_len="${QUORVANI_FUZZ_MAX_LEN:-512}" \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/fuzz/engine.dict" \
   -artifact_prefix="$build/artifacts/" \
   "$build/corpus" "$root/fuzz/corpus" "$root/fuzz/regressions" >"$log" 2>&1 || status=$?
