@@ -126,17 +126,9 @@ struct Game {
 };
 
 Game play(const record::Environment& environment, int score) {
-    FakeDialogs dialogs;
-    dialogs.names = {"Sole"};
-    FakeClock clock;
-    FakeSounds sounds;
-    FakePointer pointer;
-    FakeEnding ending;
-    generator::UniformRandom random(7);
-    World world{dialogs, clock, sounds, pointer, ending, random, environment};
-
+    FakeWorld fake(environment, 7);
     Game game;
-    Programma programma(world);
+    Programma programma(fake.world);
     programma.start();
     Tavola& t = *programma.tavola();
     t.Timer1()->stop();
@@ -157,12 +149,12 @@ Game play(const record::Environment& environment, int score) {
     }
     EXPECT_EQ(t.partita().esatte(), score) << "the game did not run on";
 
-    dialogs.log.clear();
+    fake.dialogs.log.clear();
     QTest::mouseClick(t.findChild<QToolButton*>("cmdExit1"), Qt::LeftButton);
     const QString prefix = "box:" + QString::fromUtf8(game::kTitle.data()) + ":";
-    for (const QString& line : dialogs.log)
+    for (const QString& line : fake.dialogs.log)
         game.leaving << (line.startsWith(prefix) ? line.mid(prefix.size()) : line);
-    game.endings = ending.calls;
+    game.endings = fake.ending.calls;
     return game;
 }
 

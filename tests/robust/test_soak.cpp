@@ -65,24 +65,9 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    FakeDialogs dialogs;
-    dialogs.names = {"Sole"};
-    FakeClock clock;
-    FakeSounds sounds;
-    FakePointer pointer;
-    FakeEnding ending;
-    generator::UniformRandom random(20261213);
-    World world{dialogs,
-                clock,
-                sounds,
-                pointer,
-                ending,
-                random,
-                record::Environment{home.path().toStdString(), {}}};
-
-    Programma programma(world);
+    FakeWorld fake;
+    ASSERT_TRUE(fake.home.isValid());
+    Programma programma(fake.world);
     programma.start();
     Tavola& t = *programma.tavola();
     // The test gives the ticks itself, spread over the exercises, so that the countdown
@@ -106,7 +91,7 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     int errate = 0;
     int ticks = 0;
     long peakAfterWarmUp = 0;
-    sounds.played.clear();
+    fake.sounds.played.clear();
     for (int i = 0; i < exercises; ++i) {
         const int risultato = t.partita().risultato();
         ASSERT_FALSE(next->isEnabled()) << "exercise " << i;
@@ -129,8 +114,8 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
         ASSERT_EQ(message->text().toStdString(),
                   right ? std::string(game::kCorrect) : "Sbagliato!! " + std::to_string(risultato))
             << "exercise " << i;
-        ASSERT_EQ(sounds.played.size(), 1u) << "exercise " << i;
-        sounds.played.clear(); // the fake's log would otherwise grow with the game
+        ASSERT_EQ(fake.sounds.played.size(), 1u) << "exercise " << i;
+        fake.sounds.played.clear(); // the fake's log would otherwise grow with the game
         if (i % 100 == 0) {
             EXPECT_EQ(caption("lblScore"), std::to_string(esatte));
             EXPECT_EQ(caption("lblScore1"), std::to_string(errate));
@@ -165,15 +150,15 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     EXPECT_EQ(ticks, kTicks);
     EXPECT_EQ(conto->text().toStdString(), "00:00:00");
     EXPECT_EQ(t.partita().secondiRestanti(), 0);
-    EXPECT_EQ(ending.calls, 0);
-    dialogs.log.clear();
+    EXPECT_EQ(fake.ending.calls, 0);
+    fake.dialogs.log.clear();
     t.tick();
-    EXPECT_EQ(ending.calls, 1);
+    EXPECT_EQ(fake.ending.calls, 1);
     const std::string title(game::kTitle);
-    EXPECT_EQ(dialogs.log.join('\n').toStdString(),
+    EXPECT_EQ(fake.dialogs.log.join('\n').toStdString(),
               "box:" + title + ":Ciao a presto...Data 15/03/2002\nbox:" + title + ":" +
                   std::string(game::kRecordSaved));
-    const std::string dir = home.path().toStdString() + "/quorvani/";
+    const std::string dir = fake.home.path().toStdString() + "/quorvani/";
     EXPECT_EQ(readFile(dir + "qorv.txt"), std::to_string(esatte) + "\r\n");
     EXPECT_EQ(readFile(dir + "nomqorv.txt"), "Sole\r\n");
 

@@ -5,7 +5,10 @@
 #include "window/ports.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,4 +54,30 @@ class FakeEnding final : public Ending {
   public:
     int calls = 0;
     void endNow() override { ++calls; }
+};
+
+// The fakes of one game, with the record kept in a fresh folder of its own unless an
+// environment is given. The name prompt answers "Sole".
+struct FakeWorld {
+    explicit FakeWorld(std::optional<record::Environment> environment = std::nullopt,
+                       std::uint64_t seed = 20261213)
+        : random(seed), world{dialogs,
+                              clock,
+                              sounds,
+                              pointer,
+                              ending,
+                              random,
+                              environment.value_or(
+                                  record::Environment{home.path().toStdString(), {}})} {
+        dialogs.names = {"Sole"};
+    }
+
+    QTemporaryDir home;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    FakeSounds sounds;
+    FakePointer pointer;
+    FakeEnding ending;
+    generator::UniformRandom random;
+    World world;
 };

@@ -105,23 +105,9 @@ TEST_F(EffectPointerTest, ARestoreBeforeTheFirstFrameCancelsTheWaitingInstall) {
 
 // The window's icon and its controls' own pointers come with the first frame of the game.
 TEST(FirstFrame, TheGameWindowGetsItsIconAndControlPointersWithItsFirstFrame) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    FakeDialogs dialogs;
-    dialogs.names = {"Sole"};
-    FakeClock clock;
-    FakeSounds sounds;
-    FakePointer pointer;
-    FakeEnding ending;
-    generator::UniformRandom random{20261213};
-    World world{dialogs,
-                clock,
-                sounds,
-                pointer,
-                ending,
-                random,
-                record::Environment{home.path().toStdString(), {}}};
-    Programma programma(world);
+    FakeWorld fake;
+    ASSERT_TRUE(fake.home.isValid());
+    Programma programma(fake.world);
     programma.start();
     Tavola& tavola = *programma.tavola();
     const char* const controls[] = {"txtAnswer", "cmdNext", "cmdExit1"};

@@ -32,12 +32,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 class TavolaTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        dialogs_.names = {"Sole"};
-    }
-
-    World& world() { return world_; }
+    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
 
     // Loads the window, shows it and lets its activation make the first exercise.
     Tavola& startGame() {
@@ -69,20 +64,13 @@ class TavolaTest : public ::testing::Test {
         return std::filesystem::path(home_.path().toStdString()) / "quorvani";
     }
 
-    QTemporaryDir home_;
-    FakeDialogs dialogs_;
-    FakeClock clock_;
-    FakeSounds sounds_;
-    FakePointer pointer_;
-    FakeEnding ending_;
-    generator::UniformRandom random_{20261213};
-    World world_{dialogs_,
-                 clock_,
-                 sounds_,
-                 pointer_,
-                 ending_,
-                 random_,
-                 record::Environment{home_.path().toStdString(), {}}};
+    FakeWorld fake_;
+    QTemporaryDir& home_ = fake_.home;
+    FakeDialogs& dialogs_ = fake_.dialogs;
+    FakePointer& pointer_ = fake_.pointer;
+    FakeSounds& sounds_ = fake_.sounds;
+    FakeEnding& ending_ = fake_.ending;
+    World& world_ = fake_.world;
     std::unique_ptr<Programma> programma_;
 };
 
