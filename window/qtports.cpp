@@ -5,6 +5,7 @@
 #include "window/firstframe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -50,13 +51,35 @@ void ProcessEnding::endNow() {
     std::_Exit(EXIT_SUCCESS);
 }
 
-EffectSounds::EffectSounds(QStringList folders) : folders_(std::move(folders)) {}
+SoundPlayerMaker moduleSoundPlayer() {
+    return [](const QStringList& folders) -> effects::SoundPlayer* {
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QStringList places = {
+            program.filePath(QStringLiteral("quorvani-suoni")),
+            program.filePath(QStringLiteral(QUORVANI_MODULE_DIR "/quorvani-suoni"))};
+        using Make = effects::SoundPlayer* (*)(const QStringList&);
+        for (const QString& place : places) {
+            QLibrary module(place); // the module stays loaded while the program runs
+            if (const auto make = reinterpret_cast<Make>(module.resolve("quorvani_suoni_player")))
+                return make(folders);
+        }
+        qWarning("quorvani: the sounds are off: no module quorvani-suoni beside the program or "
+                 "in %s",
+                 QUORVANI_MODULE_DIR);
+        return nullptr;
+    };
+}
+
+EffectSounds::EffectSounds(QStringList folders, SoundPlayerMaker make)
+    : folders_(std::move(folders)), make_(std::move(make)) {}
 
 EffectSounds::~EffectSounds() {
     if (!thread_)
         return;
     thread_->quit();
-    thread_->wait();
+    // A thread still waiting for a dead sound server is left to the end of the process.
+    if (!thread_->wait(QDeadlineTimer(500)))
+        return;
     delete onThread_;
     delete thread_;
     // The player is left to the end of the process: Qt 6.4's QSoundEffect destructor waits
@@ -68,30 +91,12 @@ void EffectSounds::load() {
     if (loaded_)
         return;
     loaded_ = true;
-    const QDir program(QCoreApplication::applicationDirPath());
-    const QStringList places = {
-        program.filePath(QStringLiteral("quorvani-suoni")),
-        program.filePath(QStringLiteral(QUORVANI_MODULE_DIR "/quorvani-suoni"))};
-    using Make = effects::SoundPlayer* (*)(const QStringList&);
-    Make make = nullptr;
-    for (const QString& place : places) {
-        QLibrary module(place); // the module stays loaded while the program runs
-        make = reinterpret_cast<Make>(module.resolve("quorvani_suoni_player"));
-        if (make)
-            break;
-    }
-    if (!make) {
-        qWarning("quorvani: the sounds are off: no module quorvani-suoni beside the program or "
-                 "in %s",
-                 QUORVANI_MODULE_DIR);
-        return;
-    }
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("quorvani sounds"));
     onThread_ = new QObject;
     onThread_->moveToThread(thread_);
     thread_->start();
-    QMetaObject::invokeMethod(onThread_, [this, make] { player_ = make(folders_); });
+    QMetaObject::invokeMethod(onThread_, [this] { player_ = make_(folders_); });
 }
 
 void EffectSounds::Suona(std::string_view nome) {

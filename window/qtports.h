@@ -5,6 +5,7 @@
 #include "window/ports.h"
 
 #include <QStringList>
+#include <functional>
 
 class QtDialogs final : public Dialogs {
   public:
@@ -37,18 +38,28 @@ class SoundPlayer;
 // folder), loaded by load() or by the first sound, so that the start-up loads neither Qt
 // Multimedia nor the sound device; and it runs on a thread of its own, as starting and
 // stopping a sound waits for the sound server. Without the module every sound is silence.
+// Makes the sound player for the four sounds in `folders`; nothing when there is none.
+using SoundPlayerMaker = std::function<effects::SoundPlayer*(const QStringList& folders)>;
+
+// The program's maker: the player of the module quorvani-suoni, found beside the program or
+// in the installed library folder.
+SoundPlayerMaker moduleSoundPlayer();
+
+// The verdict sounds, played on a thread of their own: starting and stopping a sound waits
+// for the sound server, and a server that dies can keep that thread waiting for good, never
+// the game.
 class EffectSounds final : public Sounds {
   public:
-    explicit EffectSounds(QStringList folders);
+    explicit EffectSounds(QStringList folders, SoundPlayerMaker make = moduleSoundPlayer());
     ~EffectSounds() override;
-    // Loads the module and makes the player on its thread, where it starts decoding the
-    // sounds; once.
+    // Makes the player on its thread, where it starts decoding the sounds; once.
     void load();
     // Hands the sound to the player's thread and returns at once.
     void Suona(std::string_view nome) override;
 
   private:
     QStringList folders_;
+    SoundPlayerMaker make_;
     bool loaded_ = false;
     QThread* thread_ = nullptr;
     QObject* onThread_ = nullptr;            // runs the calls on thread_

@@ -3,6 +3,7 @@
 // goes on answering and sounding until it is left. Skipped where no server can start.
 #include "effect_game.h"
 #include "window/look.h"
+#include "window/qtports.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -76,6 +77,20 @@ class PrivateServer {
     QString failure_;
 };
 
+// Counts the sounds the game asks for, and hands them on.
+class CountedSounds final : public Sounds {
+  public:
+    explicit CountedSounds(Sounds& sounds) : sounds_(sounds) {}
+    void Suona(std::string_view nome) override {
+        ++played;
+        sounds_.Suona(nome);
+    }
+    int played = 0;
+
+  private:
+    Sounds& sounds_;
+};
+
 TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
     PrivateServer server;
     if (!server.failure().isEmpty())
@@ -84,8 +99,14 @@ TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
     qputenv("PULSE_SERVER", server.address().toLocal8Bit());
     ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull()) << "the server's sink is not seen";
 
-    effects::QtSoundPlayer player({QStringLiteral(QUORVANI_ASSETS_DIR "/data")});
-    PlayerSounds sounds(player);
+    // The game's own sound port, with its thread, over a player made here rather than by
+    // the module beside the program.
+    EffectSounds real({QStringLiteral(QUORVANI_ASSETS_DIR "/data")},
+                      [](const QStringList& folders) -> effects::SoundPlayer* {
+                          return new effects::QtSoundPlayer(folders);
+                      });
+    real.load();
+    CountedSounds sounds(real);
     EffectGame game(&sounds, nullptr);
     Tavola& t = game.start();
     int right = game.answer(6, 300); // long enough for each sound to be heard
