@@ -53,6 +53,12 @@ std::string goodbye(std::string_view shortDate) {
     return text;
 }
 
+std::string recordNotSaved(std::string_view why) {
+    std::string text = "Non sono riuscito a registrare il tuo record.\n";
+    text += why;
+    return text;
+}
+
 std::string MostraOra(std::int16_t secondiRestanti) {
     const int left = secondiRestanti < 0 ? 0 : secondiRestanti;
     return "Tempo restante " + twoDigits(left / 60) + ":" + twoDigits(left % 60);

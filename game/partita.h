@@ -61,6 +61,9 @@ std::string greeting(std::string_view name);
 // The goodbye box of the leaving, for the date in the system's short form.
 std::string goodbye(std::string_view shortDate);
 
+// The last box of the leaving when the record could not be saved, with the reason.
+std::string recordNotSaved(std::string_view why);
+
 // Caption of the minimised window: the time left in the game as minutes:seconds,
 // e.g. "Tempo restante 14:59"; a negative count shows as 00:00.
 std::string MostraOra(std::int16_t secondiRestanti);

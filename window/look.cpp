@@ -380,9 +380,4 @@ QPixmap picture2() {
     return QPixmap(assets::kBackground);
 }
 
-QString recordNotSaved(const std::string& why) {
-    return QString::fromUtf8("Non sono riuscito a registrare il tuo record.\n") +
-           QString::fromStdString(why);
-}
-
 } // namespace look

@@ -96,7 +96,4 @@ void registerFonts();
 QIcon windowIcon();
 QPixmap picture2();
 
-// The box text when the record could not be written.
-QString recordNotSaved(const std::string& why);
-
 } // namespace look

@@ -219,7 +219,7 @@ void Tavola::leave() {
     if (outcome.result == record::SaveResult::Saved)
         world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
     else if (outcome.result == record::SaveResult::Failed)
-        world_.dialogs.messageBox(this, look::recordNotSaved(outcome.error), qs(game::kTitle));
+        world_.dialogs.messageBox(this, qs(game::recordNotSaved(outcome.error)), qs(game::kTitle));
     world_.ending.endNow();
 }
 

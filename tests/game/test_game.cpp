@@ -414,6 +414,8 @@ TEST(GameTexts, StartUpAndLeavingTexts) {
     EXPECT_EQ(game::greeting(" Bo "), "  Bo  vediamo se sei un vero campione  ");
     EXPECT_EQ(game::goodbye("13/12/2026"), "Ciao a presto...Data 13/12/2026");
     EXPECT_EQ(game::kRecordSaved, "Ok ho registrato il tuo record, C A M P I O N E\"");
+    EXPECT_EQ(game::recordNotSaved("disco pieno"),
+              "Non sono riuscito a registrare il tuo record.\ndisco pieno");
     EXPECT_EQ(game::kNamePrompt, "Come ti chiami?");
     EXPECT_EQ(game::kCorrect, kRight);
 }

@@ -160,7 +160,7 @@ Game play(const record::Environment& environment, int score) {
 
 const QString kGoodbye = "Ciao a presto...Data 15/03/2002";
 const QString kChampion = QString::fromUtf8(game::kRecordSaved.data());
-const QString kNotSaved = look::recordNotSaved("");
+const QString kNotSaved = QString::fromStdString(game::recordNotSaved(""));
 
 // The leaving said goodbye and then exactly one of the two record boxes, true to the files.
 void expectTruthfulEnd(const Game& game, const fs::path& dir, bool saved,
