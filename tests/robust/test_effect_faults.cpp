@@ -2,6 +2,7 @@
 // a socket that is not there), sound files that vanish or break after the player read
 // them, and a pointer file that is missing or damaged. The game must run on with the
 // ordinary pointer and in silence.
+#include "../window/qtmain.h"
 #include "effect_game.h"
 #include "window/effects/animatedpointer.h"
 #include "window/look.h"
@@ -159,10 +160,5 @@ TEST(PointerFaults, APointerFileDamagedDuringTheGameSpoilsNoNewGame) {
 int main(int argc, char** argv) {
     // No sound server: the one named here does not exist.
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvani-no-sound-server");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    look::registerFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

@@ -6,6 +6,7 @@
 // Disks that are full or read-only are small tmpfs mounts in a mount namespace of this
 // program's own; where it cannot have one (no root), those rows are skipped and say so.
 #include "../window/fakes.h"
+#include "../window/qtmain.h"
 #include "game/partita.h"
 #include "record/record.h"
 #include "window/look.h"
@@ -332,10 +333,5 @@ int main(int argc, char** argv) {
         noMountsReason = std::strerror(errno);
     else
         privateMounts = true;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    look::registerFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

@@ -5,6 +5,7 @@
 //
 // QUORVANI_SOAK_EXERCISES sets a shorter run; valgrind runs this program with 300.
 #include "../window/fakes.h"
+#include "../window/qtmain.h"
 #include "game/partita.h"
 #include "window/look.h"
 #include "window/programma.h"
@@ -184,11 +185,5 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Also when ctest lists the tests, which it does without their environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    look::registerFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The sound device disappears in the middle of a game: the game plays its verdicts through
 // the real player into a private PulseAudio server, the server is killed, and the game
 // goes on answering and sounding until it is left. Skipped where no server can start.
+#include "../window/qtmain.h"
 #include "effect_game.h"
 #include "window/look.h"
 #include "window/qtports.h"
@@ -127,10 +128,5 @@ TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    look::registerFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Work put off until a window's first frame: the icon, the pointers and the sounds must
 // come after the first paint, never before it, and never for a window already gone.
 #include "fakes.h"
+#include "qtmain.h"
 #include "window/effects/animatedpointer.h"
 #include "window/firstframe.h"
 #include "window/programma.h"
@@ -125,10 +126,5 @@ TEST(FirstFrame, TheGameWindowGetsItsIconAndControlPointersWithItsFirstFrame) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Also when ctest lists the tests, which it does without their environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The window offscreen, driven as a player would: keys, clicks, menu, ticks.
 #include "engine/engine.h"
 #include "fakes.h"
+#include "qtmain.h"
 #include "window/look.h"
 #include "window/programma.h"
 #include "window/tavola.h"
@@ -372,11 +373,5 @@ TEST_F(TavolaTest, ALongVerdictStaysInsideTheWindow) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Also when ctest lists the tests, which it does without their environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    look::registerFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }
