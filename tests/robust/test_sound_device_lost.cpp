@@ -51,9 +51,24 @@ class PrivateServer {
         for (int i = 0;
              i < 100 && server_.state() != QProcess::NotRunning && !QFile::exists(socket_); ++i)
             server_.waitForFinished(50);
-        if (server_.state() == QProcess::NotRunning || !QFile::exists(socket_))
+        if (server_.state() == QProcess::NotRunning || !QFile::exists(socket_)) {
             failure_ = "no PulseAudio server could start here: " +
                        QString::fromLocal8Bit(server_.readAll());
+            return;
+        }
+        // The socket is there before the server answers on it; on a busy machine the game's
+        // one connection could come too soon. Wait until a client is served.
+        const QString pactl = QStandardPaths::findExecutable("pactl");
+        for (int i = 0; !pactl.isEmpty() && i < 100; ++i) {
+            QProcess probe;
+            probe.start(pactl, {"--server=" + address(), "info"});
+            if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+                probe.exitCode() == 0)
+                return;
+            server_.waitForFinished(100);
+        }
+        if (!pactl.isEmpty())
+            failure_ = "the private PulseAudio server does not answer";
     }
     ~PrivateServer() { kill(); }
     PrivateServer(const PrivateServer&) = delete;
