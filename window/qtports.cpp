@@ -17,7 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QString& title) {
     bool ok = false;
@@ -73,18 +76,30 @@ SoundPlayerMaker moduleSoundPlayer() {
 EffectSounds::EffectSounds(QStringList folders, SoundPlayerMaker make)
     : folders_(std::move(folders)), make_(std::move(make)) {}
 
+namespace {
+
+// Keeps what the program leaves to the end of the process reachable, so that a leak checker
+// does not take it for a leak.
+void keepToTheEnd(std::initializer_list<const void*> objects) {
+    static std::mutex guard;
+    static auto* kept = new std::vector<const void*>;
+    const std::lock_guard lock(guard);
+    kept->insert(kept->end(), objects);
+}
+
+} // namespace
+
 EffectSounds::~EffectSounds() {
     if (!thread_)
         return;
     thread_->quit();
     // A thread still waiting for a dead sound server is left to the end of the process.
-    if (!thread_->wait(QDeadlineTimer(500)))
+    if (!thread_->wait(QDeadlineTimer(500))) {
+        keepToTheEnd({thread_, onThread_});
         return;
+    }
     delete onThread_;
     delete thread_;
-    // The player is left to the end of the process: Qt 6.4's QSoundEffect destructor waits
-    // for the sample loader's thread, which can go on waiting forever (seen when the program
-    // quits while its sounds are loading).
 }
 
 void EffectSounds::load() {
@@ -96,7 +111,13 @@ void EffectSounds::load() {
     onThread_ = new QObject;
     onThread_->moveToThread(thread_);
     thread_->start();
-    QMetaObject::invokeMethod(onThread_, [this] { player_ = make_(folders_); });
+    QMetaObject::invokeMethod(onThread_, [this] {
+        player_ = make_(folders_);
+        // The player is left to the end of the process: Qt 6.4's QSoundEffect destructor
+        // waits for the sample loader's thread, which can go on waiting forever (seen when the
+        // program quits while its sounds are loading).
+        keepToTheEnd({player_});
+    });
 }
 
 void EffectSounds::Suona(std::string_view nome) {
