@@ -76,40 +76,27 @@ QPainterPath bracketPath(QChar kind, QRectF box) {
     QPainterPath path;
     const double l = box.left(), r = box.right(), t = box.top(), b = box.bottom();
     const double mid = (t + b) / 2, w = box.width();
-    if (kind == '(') {
-        path.moveTo(r, t);
-        path.quadTo(l - w * 0.35, mid, r, b);
-    } else if (kind == ')') {
-        path.moveTo(l, t);
-        path.quadTo(r + w * 0.35, mid, l, b);
-    } else if (kind == '[') {
-        path.moveTo(r, t);
-        path.lineTo(l, t);
-        path.lineTo(l, b);
-        path.lineTo(r, b);
-    } else if (kind == ']') {
-        path.moveTo(l, t);
-        path.lineTo(r, t);
-        path.lineTo(r, b);
-        path.lineTo(l, b);
-    } else if (kind == '{') {
+    // An opening bracket starts on the right and bows out to the left; a closing one is its
+    // mirror image.
+    const bool opening = kind == '(' || kind == '[' || kind == '{';
+    const double near = opening ? r : l, far = opening ? l : r;
+    if (kind == '(' || kind == ')') {
+        path.moveTo(near, t);
+        path.quadTo(opening ? l - w * 0.35 : r + w * 0.35, mid, near, b);
+    } else if (kind == '[' || kind == ']') {
+        path.moveTo(near, t);
+        path.lineTo(far, t);
+        path.lineTo(far, b);
+        path.lineTo(near, b);
+    } else if (kind == '{' || kind == '}') {
         const double c = (l + r) / 2;
-        path.moveTo(r, t);
+        path.moveTo(near, t);
         path.quadTo(c, t, c, t + (mid - t) * 0.35);
         path.lineTo(c, mid - (mid - t) * 0.3);
-        path.quadTo(c, mid, l, mid);
+        path.quadTo(c, mid, far, mid);
         path.quadTo(c, mid, c, mid + (b - mid) * 0.3);
         path.lineTo(c, b - (b - mid) * 0.35);
-        path.quadTo(c, b, r, b);
-    } else if (kind == '}') {
-        const double c = (l + r) / 2;
-        path.moveTo(l, t);
-        path.quadTo(c, t, c, t + (mid - t) * 0.35);
-        path.lineTo(c, mid - (mid - t) * 0.3);
-        path.quadTo(c, mid, r, mid);
-        path.quadTo(c, mid, c, mid + (b - mid) * 0.3);
-        path.lineTo(c, b - (b - mid) * 0.35);
-        path.quadTo(c, b, l, b);
+        path.quadTo(c, b, near, b);
     } else if (kind == '+') {
         path.moveTo((l + r) / 2, t);
         path.lineTo((l + r) / 2, b);
