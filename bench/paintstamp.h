@@ -1,0 +1,48 @@
+// The stamp of the start-up benchmark, shared by the game and the bare reference window.
+#pragma once
+
+#include "bench/benchclock.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <functional>
+#include <utility>
+
+// Watches a widget's paint events (install it as the widget's event filter). At the end of
+// the first paint that `ready` accepts it reports "painted", runs `then`, and quits the
+// program unless told to stay.
+class PaintStamp : public QObject {
+  public:
+    PaintStamp(bool stay, std::function<bool(QObject* painted)> ready,
+               std::function<void()> then = {})
+        : stay_(stay), ready_(std::move(ready)), then_(std::move(then)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_ && ready_(watched)) {
+            seen_ = true;
+            // Posted ahead of every other event (the work put off until the first frame
+            // too), so that the stamp follows this paint and its flush and nothing else.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        benchclock::report("painted", benchclock::nowNs());
+        if (then_)
+            then_();
+        if (!stay_)
+            QCoreApplication::quit();
+        return true;
+    }
+
+  private:
+    bool stay_;
+    std::function<bool(QObject*)> ready_;
+    std::function<void()> then_;
+    bool seen_ = false;
+};
