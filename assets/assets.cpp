@@ -5,8 +5,8 @@
 namespace assets {
 
 bool picturesPresent() {
-    for (const char* path : {kWindowIcon, kStopwatch, kNext, kNextPressed, kNextDisabled, kExit,
-                             kAnswerPointer, kExitPointer, kNextPointer, kBackground})
+    for (const char* path : {kWindowIcon, kAnswerPointer, kExitPointer, kNextPointer, kBackground,
+                             kStopwatchPng, kNextPng, kNextPressedPng, kNextDisabledPng, kExitPng})
         if (!QFile::exists(QString::fromLatin1(path)))
             return false;
     return true;

@@ -6,17 +6,12 @@
 namespace assets {
 
 inline constexpr char kWindowIcon[] = ":/pictures/quorvani.ico";          // 32 x 32, 16 colours
-inline constexpr char kStopwatch[] = ":/pictures/stopwatch.ico";          // `Image1`
-inline constexpr char kNext[] = ":/pictures/next.ico";                    // `cmdNext`, normal
-inline constexpr char kNextPressed[] = ":/pictures/next-pressed.ico";     // `cmdNext`, pressed
-inline constexpr char kNextDisabled[] = ":/pictures/next-disabled.ico";   // `cmdNext`, disabled
-inline constexpr char kExit[] = ":/pictures/exit.ico";                    // `cmdExit1`
 inline constexpr char kAnswerPointer[] = ":/pictures/pointer-answer.cur"; // over `txtAnswer`
 inline constexpr char kExitPointer[] = ":/pictures/pointer-exit.cur";     // over `cmdExit1`
 inline constexpr char kNextPointer[] = ":/pictures/pointer-next.cur";     // over `cmdNext`
 inline constexpr char kBackground[] = ":/pictures/background.jpg";        // `Picture2`, 640 x 480
 
-// Full-colour PNG twins of the button and stopwatch pictures, each with an "@2x" sibling that
+// The full-colour pictures of `Image1`, `cmdNext` and `cmdExit1`, each with an "@2x" sibling that
 // QIcon picks on screens with two device pixels per point.
 inline constexpr char kStopwatchPng[] = ":/pictures/stopwatch.png";
 inline constexpr char kNextPng[] = ":/pictures/next.png";
@@ -24,8 +19,8 @@ inline constexpr char kNextPressedPng[] = ":/pictures/next-pressed.png";
 inline constexpr char kNextDisabledPng[] = ":/pictures/next-disabled.png";
 inline constexpr char kExitPng[] = ":/pictures/exit.png";
 
-// The program icon drawn at a desktop size (16, 24, 32, 48, 64, 128 or 256):
-// ":/icons/quorvani-N.png".
+// The program icon drawn at each desktop size: ":/icons/quorvani-N.png". The asset tool, the
+// build and the install checks take the sizes from here.
 inline constexpr char kAppIconPattern[] = ":/icons/quorvani-%1.png";
 inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 

@@ -174,10 +174,10 @@ Verdict Partita::judge(std::string_view txtAnswer, generator::RandomSource& rand
 
     const bool firstSound = random.next() < 0.5F;
     if (verdict.correct) {
-        verdict.sound = firstSound ? "a.wav" : "aok.wav";
+        verdict.sound = firstSound ? kSuoni[0] : kSuoni[1];
         lblMessage_ = kCorrect;
     } else {
-        verdict.sound = firstSound ? "c.wav" : "e.wav";
+        verdict.sound = firstSound ? kSuoni[2] : kSuoni[3];
         lblMessage_ = std::string(kWrongPrefix) + counterText(risultato_);
         lblScore1_ = counterText(errate_);
         verdict.lblScore1Changed = true;

@@ -111,10 +111,15 @@ enum class EnterAction { Judge, NewCalculation };
 // What a tick of Timer1 asks of the window.
 enum class TickResult { Counted, Leave };
 
+// The sound files of a verdict, which lie beside the program: the first two follow a right
+// answer, the last two a wrong one, each of a pair as likely as the other. The asset tool, the
+// build and the install checks take the names from here.
+inline constexpr std::array<std::string_view, 4> kSuoni = {"a.wav", "aok.wav", "c.wav", "e.wav"};
+
 // The outcome of one judged answer.
 struct Verdict {
     bool correct = false;
-    std::string_view sound;        // "a.wav", "aok.wav", "c.wav" or "e.wav", to play
+    std::string_view sound;        // one of kSuoni, to play
     bool lblScore1Changed = false; // only a wrong verdict rewrites lblScore1
 };
 

@@ -1,13 +1,13 @@
 // Draws the game's pictures and makes its sounds and animated pointer at build time.
 //
-// quorvani-draw-assets [--own-writers] <output folder>
-//   writes pictures/ (icons, pointers, background, full-colour PNGs), icons/ (the program icon
-//   at desktop sizes) and data/ (the sounds and numeri.ani). --own-writers makes even the JPEG
-//   with the program's own writer instead of Qt's plugin.
+// quorvani-draw-assets <output folder>
+//   writes pictures/ (window icon, pointers, background, full-colour PNGs), icons/ (the program
+//   icon at desktop sizes) and data/ (the sounds and numeri.ani).
 
 #include "aniwriter.h"
+#include "assets/assets.h"
+#include "game/partita.h"
 #include "iconwriter.h"
-#include "jpegwriter.h"
 #include "pictures.h"
 #include "sounds.h"
 
@@ -17,6 +17,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -37,17 +38,22 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
-QByteArray jpeg(const QImage& image, bool ownWriter) {
-    if (!ownWriter && QImageWriter::supportedImageFormats().contains("jpeg")) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(92);
-        if (writer.write(image))
-            return bytes;
+// Qt's JPEG plugin ships in libqt6gui6, which the program needs anyway to show the picture; an
+// empty result means it is missing.
+QByteArray jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    if (!writer.write(image)) {
+        std::fprintf(stderr,
+                     "quorvani-draw-assets: cannot write a JPEG (%s); Qt's image plugin "
+                     "libqjpeg.so from libqt6gui6 is needed\n",
+                     qPrintable(writer.errorString()));
+        return {};
     }
-    return assets::writeJpeg(image, 92);
+    return bytes;
 }
 
 } // namespace
@@ -56,10 +62,9 @@ int main(int argc, char** argv) {
     // Drawing needs no screen: never try to reach a display, even if one is set.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const bool ownWriters = args.removeAll(QStringLiteral("--own-writers")) > 0;
+    const QStringList args = app.arguments().mid(1);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: quorvani-draw-assets [--own-writers] <output folder>\n");
+        std::fprintf(stderr, "usage: quorvani-draw-assets <output folder>\n");
         return 2;
     }
     const QDir out(args.front());
@@ -72,25 +77,15 @@ int main(int argc, char** argv) {
     using assets::Face;
     bool ok = true;
 
-    ok &= save(at("pictures/quorvani.ico"), assets::writeIcon16({assets::drawAppIcon(32)}));
-    ok &= save(at("pictures/stopwatch.ico"),
-               assets::writeIcon16({assets::drawStopwatch(32), assets::drawStopwatch(16)}));
-    ok &= save(at("pictures/next.ico"), assets::writeIcon16({assets::drawFace(32, Face::Smiling),
-                                                             assets::drawFace(16, Face::Smiling)}));
-    ok &= save(at("pictures/next-pressed.ico"),
-               assets::writeIcon16(
-                   {assets::drawFace(32, Face::Neutral), assets::drawFace(16, Face::Neutral)}));
-    ok &= save(at("pictures/next-disabled.ico"),
-               assets::writeIcon16({assets::drawFace(32, Face::Disabled)}));
-    ok &= save(at("pictures/exit.ico"),
-               assets::writeIcon16({assets::drawNoEntry(32), assets::drawNoEntry(16)}));
+    ok &= save(at("pictures/quorvani.ico"), assets::writeIcon16(assets::drawAppIcon(32)));
     ok &= save(at("pictures/pointer-answer.cur"),
                assets::writeCursor16(assets::drawKeypadPointer(), assets::kKeypadHotSpot));
     ok &= save(at("pictures/pointer-exit.cur"),
                assets::writeCursor16(assets::drawExitPointer(), assets::kExitHotSpot));
     ok &= save(at("pictures/pointer-next.cur"),
                assets::writeCursor16(assets::drawSquarePointer(), assets::kSquareHotSpot));
-    ok &= save(at("pictures/background.jpg"), jpeg(assets::drawBackground(), ownWriters));
+    const QByteArray background = jpeg(assets::drawBackground());
+    ok &= !background.isEmpty() && save(at("pictures/background.jpg"), background);
 
     // Full-colour versions for screens at one and two device pixels per point.
     struct Scalable {
@@ -111,20 +106,20 @@ int main(int argc, char** argv) {
         twice.setDevicePixelRatio(2);
         ok &= save(at(base + "@2x.png"), png(twice));
     }
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
+    for (int size : assets::kAppIconSizes)
         ok &= save(at(QStringLiteral("icons/quorvani-%1.png").arg(size)),
                    png(assets::drawAppIcon(size)));
 
-    const struct {
-        const char* name;
-        assets::Sound sound;
-    } sounds[] = {{"a.wav", assets::Sound::Correct1},
-                  {"aok.wav", assets::Sound::Correct2},
-                  {"c.wav", assets::Sound::Wrong1},
-                  {"e.wav", assets::Sound::Wrong2}};
-    for (const auto& s : sounds)
-        ok &= save(at(QStringLiteral("data/%1").arg(QLatin1String(s.name))),
-                   assets::wavFile(assets::makeSound(s.sound), assets::kSampleRate));
+    // In the order of game::kSuoni: the two right-answer sounds, then the two wrong-answer ones.
+    const assets::Sound sounds[] = {assets::Sound::Correct1, assets::Sound::Correct2,
+                                    assets::Sound::Wrong1, assets::Sound::Wrong2};
+    static_assert(std::size(sounds) == game::kSuoni.size());
+    for (std::size_t i = 0; i < game::kSuoni.size(); ++i) {
+        const QString name = QString::fromUtf8(game::kSuoni[i].data(),
+                                               static_cast<qsizetype>(game::kSuoni[i].size()));
+        ok &= save(at("data/" + name),
+                   assets::wavFile(assets::makeSound(sounds[i]), assets::kSampleRate));
+    }
 
     assets::AniContent numeri;
     for (int digit = 0; digit < 10; ++digit) {

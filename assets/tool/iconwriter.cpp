@@ -63,44 +63,38 @@ QByteArray bitmapOf(const QImage& image) {
     return out;
 }
 
-QByteArray iconFile(int type, const QList<QImage>& images, QPoint hotSpot) {
-    QList<QByteArray> bitmaps;
-    for (const QImage& image : images)
-        bitmaps.append(bitmapOf(image));
+// One picture in an icon file (type 1) or a cursor file (type 2, with its hot spot).
+QByteArray iconFile(int type, const QImage& image, QPoint hotSpot) {
+    const QByteArray bitmap = bitmapOf(image);
     QByteArray out;
     put16(out, 0);
     put16(out, static_cast<std::uint32_t>(type));
-    put16(out, static_cast<std::uint32_t>(images.size()));
-    auto offset = static_cast<std::uint32_t>(6 + 16 * images.size());
-    for (qsizetype i = 0; i < images.size(); ++i) {
-        out.append(static_cast<char>(images[i].width() & 0xFF)); // 0 stands for 256
-        out.append(static_cast<char>(images[i].height() & 0xFF));
-        out.append(static_cast<char>(16));
-        out.append('\0');
-        if (type == 2) {
-            put16(out, static_cast<std::uint32_t>(hotSpot.x()));
-            put16(out, static_cast<std::uint32_t>(hotSpot.y()));
-        } else {
-            put16(out, 1);
-            put16(out, 4);
-        }
-        put32(out, static_cast<std::uint32_t>(bitmaps[i].size()));
-        put32(out, offset);
-        offset += static_cast<std::uint32_t>(bitmaps[i].size());
+    put16(out, 1);
+    out.append(static_cast<char>(image.width() & 0xFF)); // 0 stands for 256
+    out.append(static_cast<char>(image.height() & 0xFF));
+    out.append(static_cast<char>(16));
+    out.append('\0');
+    if (type == 2) {
+        put16(out, static_cast<std::uint32_t>(hotSpot.x()));
+        put16(out, static_cast<std::uint32_t>(hotSpot.y()));
+    } else {
+        put16(out, 1);
+        put16(out, 4);
     }
-    for (const QByteArray& bitmap : bitmaps)
-        out.append(bitmap);
+    put32(out, static_cast<std::uint32_t>(bitmap.size()));
+    put32(out, 6 + 16); // the bitmap follows the header and the one directory entry
+    out.append(bitmap);
     return out;
 }
 
 } // namespace
 
-QByteArray writeIcon16(const QList<QImage>& images) {
-    return iconFile(1, images, {});
+QByteArray writeIcon16(const QImage& image) {
+    return iconFile(1, image, {});
 }
 
 QByteArray writeCursor16(const QImage& image, QPoint hotSpot) {
-    return iconFile(2, {image}, hotSpot);
+    return iconFile(2, image, hotSpot);
 }
 
 } // namespace assets

@@ -178,16 +178,4 @@ Indexed16 quantize16(const QImage& image) {
     return out;
 }
 
-QImage toImage(const Indexed16& indexed) {
-    QImage image(indexed.width, indexed.height, QImage::Format_ARGB32);
-    for (int y = 0; y < indexed.height; ++y)
-        for (int x = 0; x < indexed.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y * indexed.width + x);
-            image.setPixel(x, y,
-                           indexed.transparent[at] ? qRgba(0, 0, 0, 0)
-                                                   : indexed.palette[indexed.index[at]]);
-        }
-    return image;
-}
-
 } // namespace assets

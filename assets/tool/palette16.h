@@ -20,7 +20,4 @@ struct Indexed16 {
 // transparent.
 Indexed16 quantize16(const QImage& image);
 
-// Turns an indexed picture back into ARGB32 pixels, for previews and checks.
-QImage toImage(const Indexed16& indexed);
-
 } // namespace assets

@@ -222,50 +222,24 @@ QImage drawAppIcon(int size) {
     return image;
 }
 
-// At 16 pixels a scaled-down stopwatch turns to mud: this one is placed pixel by pixel.
-static QImage drawSmallStopwatch() {
-    QImage image = canvas(16, 16);
-    QPainter p(&image);
-    p.fillRect(QRect(6, 0, 4, 1), QColor(0x61, 0x61, 0x61));
-    p.fillRect(QRect(7, 1, 2, 2), QColor(0x9E, 0x9E, 0x9E));
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(8, 9.5);
-    p.setPen(QPen(QColor(0x5D, 0x10, 0x10), 1));
-    p.setBrush(QColor(0xD8, 0x30, 0x2A));
-    p.drawEllipse(centre, 6.9, 6.4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF, 0xFD, 0xE7));
-    p.drawEllipse(centre, 5.0, 4.6);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(7, 5, 2, 5), QColor(0x1A, 0x23, 0x7E));
-    p.fillRect(QRect(9, 9, 3, 1), QColor(0xE5, 0x39, 0x35));
-    p.fillRect(QRect(11, 10, 1, 1), QColor(0xE5, 0x39, 0x35));
-    return image;
-}
-
 QImage drawStopwatch(int size) {
-    if (size <= 16)
-        return drawSmallStopwatch();
     QImage image = canvas(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const Grid g(size);
     p.scale(size / 32.0, size / 32.0);
-    const bool small = size < 32; // no room for ticks: fewer, bolder parts
     const QPointF centre(16, 18);
-    const double radius = small ? 13.0 : 12.6;
+    const double radius = 12.6;
 
     p.setPen(QPen(QColor(0x42, 0x42, 0x42), g.line(0.8)));
     p.setBrush(QColor(0x9E, 0x9E, 0x9E));
     p.drawRoundedRect(QRectF(13.6, 1.2, 4.8, 3.0), 1, 1);
     p.drawRect(QRectF(14.9, 3.6, 2.2, 2.6));
-    if (!small) {
-        p.save();
-        p.translate(centre);
-        p.rotate(45);
-        p.drawRoundedRect(QRectF(-1.6, -radius - 3.6, 3.2, 3.4), 0.8, 0.8);
-        p.restore();
-    }
+    p.save();
+    p.translate(centre);
+    p.rotate(45);
+    p.drawRoundedRect(QRectF(-1.6, -radius - 3.6, 3.2, 3.4), 0.8, 0.8);
+    p.restore();
 
     QRadialGradient rim(centre - QPointF(4, 4), radius * 1.5);
     rim.setColorAt(0, QColor(0xFF, 0x6E, 0x5E));
@@ -275,23 +249,21 @@ QImage drawStopwatch(int size) {
     p.drawEllipse(centre, radius, radius);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xFF, 0xFD, 0xE7));
-    const double face = radius - (small ? 2.4 : 2.6);
+    const double face = radius - 2.6;
     p.drawEllipse(centre, face, face);
 
-    if (!small) {
-        p.setPen(roundPen(QColor(0x26, 0x32, 0x38), g.line(1.1)));
-        for (int i = 0; i < 12; ++i) {
-            const double a = 2 * std::numbers::pi * i / 12;
-            const double outer = radius - 3.6, inner = i % 3 == 0 ? radius - 6.0 : radius - 4.8;
-            p.drawLine(centre + QPointF(inner * std::sin(a), -inner * std::cos(a)),
-                       centre + QPointF(outer * std::sin(a), -outer * std::cos(a)));
-        }
+    p.setPen(roundPen(QColor(0x26, 0x32, 0x38), g.line(1.1)));
+    for (int i = 0; i < 12; ++i) {
+        const double a = 2 * std::numbers::pi * i / 12;
+        const double outer = radius - 3.6, inner = i % 3 == 0 ? radius - 6.0 : radius - 4.8;
+        p.drawLine(centre + QPointF(inner * std::sin(a), -inner * std::cos(a)),
+                   centre + QPointF(outer * std::sin(a), -outer * std::cos(a)));
     }
-    p.setPen(roundPen(QColor(0x1A, 0x23, 0x7E), g.line(small ? 2.6 : 1.8)));
-    p.drawLine(centre, centre + QPointF(0, small ? -7.0 : -6.6));
-    p.setPen(roundPen(QColor(0xE5, 0x39, 0x35), g.line(small ? 2.4 : 1.2)));
-    const double a = 2 * std::numbers::pi * (small ? 0.25 : 0.18);
-    const double hand = small ? 7.0 : 7.2;
+    p.setPen(roundPen(QColor(0x1A, 0x23, 0x7E), g.line(1.8)));
+    p.drawLine(centre, centre + QPointF(0, -6.6));
+    p.setPen(roundPen(QColor(0xE5, 0x39, 0x35), g.line(1.2)));
+    const double a = 2 * std::numbers::pi * 0.18;
+    const double hand = 7.2;
     p.drawLine(centre, centre + QPointF(hand * std::sin(a), -hand * std::cos(a)));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x26, 0x32, 0x38));
@@ -316,7 +288,7 @@ QImage drawFace(int size, Face face) {
     p.setBrush(skin);
     p.drawEllipse(QPointF(16, 16), 14.9 - edge / 2, 14.9 - edge / 2);
 
-    if (!grey && size >= 32) {
+    if (!grey) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xFF, 0x70, 0x60, 150));
         p.drawEllipse(QPointF(8.3, 19.2), 2.6, 1.9);
@@ -326,11 +298,9 @@ QImage drawFace(int size, Face face) {
     p.setBrush(ink);
     p.drawEllipse(QPointF(11.4, 12.4), 1.9, 2.8);
     p.drawEllipse(QPointF(20.6, 12.4), 1.9, 2.8);
-    if (size >= 32) {
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(11.9, 11.4), 0.7, 0.8);
-        p.drawEllipse(QPointF(21.1, 11.4), 0.7, 0.8);
-    }
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(11.9, 11.4), 0.7, 0.8);
+    p.drawEllipse(QPointF(21.1, 11.4), 0.7, 0.8);
 
     p.setBrush(Qt::NoBrush);
     p.setPen(roundPen(ink, g.line(2.0)));

@@ -9,10 +9,11 @@ namespace assets {
 enum class Face { Smiling, Neutral, Disabled };
 
 // Each picture is drawn for the size asked, in full colour with transparency; the icon writer
-// reduces it to 16 colours afterwards.
+// reduces the window icon and the pointers to 16 colours afterwards.
 
-// The program's icon: brackets around a plus on a bright tile.
+// The program's icon: brackets around a plus on a bright tile, at any desktop size.
 QImage drawAppIcon(int size);
+// The pictures of the controls, drawn at 32 pixels and twice that for sharp screens.
 // `Image1`: a stopwatch.
 QImage drawStopwatch(int size);
 // `cmdNext`: smiling (normal), neutral (pressed), grey smiling (disabled).

@@ -14,6 +14,14 @@ failed=0
 fail() { echo "FAIL $*"; failed=1; }
 ok() { echo "ok   $*"; }
 
+# The icon sizes and the files beside the program, as the build wrote them down.
+mapfile -t icon_sizes <"$build/assets/icon-sizes.txt"
+mapfile -t data_names <"$build/assets/data-names.txt"
+[ ${#icon_sizes[@]} -gt 0 ] && [ ${#data_names[@]} -gt 0 ] || {
+  echo "FAIL no icon sizes or data names in $build/assets"
+  exit 1
+}
+
 DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log"
 usr=$root/usr
 app_id=quorvani
@@ -67,7 +75,7 @@ else
 fi
 
 # The icon: a PNG of the right size in every size folder.
-for size in 16 24 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/$icon.png
   if [ ! -f "$png" ]; then
     fail "no icon at $png"
@@ -80,11 +88,15 @@ done
 
 # The program and, at ../share/quorvani beside it, what it loads at run time.
 [ -x "$usr/bin/quorvani" ] && ok "program in bin/" || fail "no program in $usr/bin"
-for name in a.wav aok.wav c.wav e.wav numeri.ani; do
+for name in "${data_names[@]}"; do
   data=$usr/bin/../share/quorvani/$name
-  [ -s "$data" ] && ok "$name beside the program" || fail "no $name at $data"
+  if [ ! -s "$data" ]; then
+    fail "no $name at $data"
+  elif [[ $name != *.wav ]] || file -b "$data" | grep -q 'WAVE audio'; then
+    ok "$name beside the program"
+  else
+    fail "$name is $(file -b "$data")"
+  fi
 done
-file -b "$usr/share/quorvani/a.wav" | grep -q 'WAVE audio' && ok "a.wav is a WAV file" ||
-  fail "a.wav is $(file -b "$usr/share/quorvani/a.wav")"
 
 exit $failed

@@ -8,6 +8,13 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+# The icon sizes and the files beside the program, as the build wrote them down.
+mapfile -t icon_sizes <"$build/assets/icon-sizes.txt"
+mapfile -t data_names <"$build/assets/data-names.txt"
+[ ${#icon_sizes[@]} -gt 0 ] && [ ${#data_names[@]} -gt 0 ] || {
+  echo "FAIL no icon sizes or data names in $build/assets"
+  exit 1
+}
 
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
@@ -48,12 +55,15 @@ root=$work/root
 dpkg -x "$deb" "$root"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)' || true)
 [ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
-for path in usr/bin/quorvani usr/share/applications/quorvani.desktop \
-  usr/share/metainfo/quorvani.metainfo.xml usr/share/icons/hicolor/48x48/apps/quorvani.png \
-  usr/share/icons/hicolor/256x256/apps/quorvani.png; do
+paths=(usr/bin/quorvani usr/share/applications/quorvani.desktop
+  usr/share/metainfo/quorvani.metainfo.xml)
+for size in "${icon_sizes[@]}"; do
+  paths+=("usr/share/icons/hicolor/${size}x$size/apps/quorvani.png")
+done
+for path in "${paths[@]}"; do
   [ -s "$root/$path" ] && ok "/$path" || fail "no /$path in the package"
 done
-for name in a.wav aok.wav c.wav e.wav numeri.ani; do
+for name in "${data_names[@]}"; do
   [ -s "$root/usr/bin/../share/quorvani/$name" ] && ok "$name at ../share/quorvani" ||
     fail "no $name at ../share/quorvani beside the program"
 done

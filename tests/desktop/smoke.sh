@@ -2,7 +2,8 @@
 # Inside session.sh: starts the installed game the way the menu does (the Exec line of its
 # desktop entry, with the package's bin/ first on the PATH), answers the name prompt, reads the
 # first exercise through AT-SPI, answers it and leaves by the Exit button. Then checks that the
-# program read its sounds and pointer from the package's share/quorvani and wrote the record.
+# program read every file of the package's share/quorvani (its sounds and pointer) from there,
+# and wrote the record.
 #   smoke.sh ROOT        (ROOT holds usr/ as the package unpacks it)
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -22,7 +23,9 @@ failed=0
 # "= fd".
 opened() { cat "$log".* | grep -F "\"$1\"" | grep -q -E '\) = [0-9]+$'; }
 share=$root/usr/share/quorvani
-for name in a.wav aok.wav c.wav e.wav numeri.ani; do
+mapfile -t names < <(cd "$share" && find . -maxdepth 1 -type f -printf '%P\n' | sort)
+[ ${#names[@]} -gt 0 ] || { echo "FAIL nothing in $share"; failed=1; }
+for name in "${names[@]}"; do
   if opened "$root/usr/bin/../share/quorvani/$name" || opened "$share/$name"; then
     echo "ok   the program read $name from the package"
   else

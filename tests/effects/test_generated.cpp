@@ -1,7 +1,8 @@
 // The pictures, sounds and pointers drawn at build time, checked as the program will read them.
 
 #include "assets/assets.h"
-#include "jpegwriter.h"
+#include "game/partita.h"
+#include "iconwriter.h"
 #include "palette16.h"
 #include "pictures.h"
 #include "testfiles.h"
@@ -77,10 +78,14 @@ Loudness measure(const Wav& wav) {
     return l;
 }
 
+std::string soundFile(std::string_view name) {
+    return testfiles::generated("data/" + std::string(name));
+}
+
 TEST(GeneratedSounds, AreShortSoftMonoPcmEndingInSilence) {
-    for (const char* name : {"a.wav", "aok.wav", "c.wav", "e.wav"}) {
+    for (std::string_view name : game::kSuoni) {
         SCOPED_TRACE(name);
-        const Wav wav = readWav(testfiles::generated(std::string("data/") + name));
+        const Wav wav = readWav(soundFile(name));
         EXPECT_EQ(wav.format, 1);
         EXPECT_EQ(wav.channels, 1);
         EXPECT_TRUE(wav.rate == 44100 || wav.rate == 22050) << wav.rate;
@@ -103,40 +108,31 @@ TEST(GeneratedSounds, AreShortSoftMonoPcmEndingInSilence) {
     }
 }
 
+// game::kSuoni: two sounds for a right answer, then two for a wrong one.
 TEST(GeneratedSounds, CorrectAnswersSoundBrighterThanWrongOnes) {
-    auto pitch = [](const char* name) {
-        return measure(readWav(testfiles::generated(std::string("data/") + name)))
-            .crossingsPerSecond;
+    const auto& [right1, right2, wrong1, wrong2] = game::kSuoni;
+    auto pitch = [](std::string_view name) {
+        return measure(readWav(soundFile(name))).crossingsPerSecond;
     };
-    const double brightest = std::max(pitch("c.wav"), pitch("e.wav"));
-    for (const char* happy : {"a.wav", "aok.wav"})
+    const double brightest = std::max(pitch(wrong1), pitch(wrong2));
+    for (std::string_view happy : {right1, right2})
         EXPECT_GT(pitch(happy), 2 * brightest) << happy;
-    const auto a = testfiles::readBytes(testfiles::generated("data/a.wav"));
-    const auto aok = testfiles::readBytes(testfiles::generated("data/aok.wav"));
-    const auto c = testfiles::readBytes(testfiles::generated("data/c.wav"));
-    const auto e = testfiles::readBytes(testfiles::generated("data/e.wav"));
-    EXPECT_NE(a, aok);
-    EXPECT_NE(c, e);
+    EXPECT_NE(testfiles::readBytes(soundFile(right1)), testfiles::readBytes(soundFile(right2)));
+    EXPECT_NE(testfiles::readBytes(soundFile(wrong1)), testfiles::readBytes(soundFile(wrong2)));
 }
 
 struct IconRow {
     const char* resource;
-    QList<QSize> sizes;
     int type; // 1 icon, 2 cursor
     QPoint hotSpot;
 };
 
-TEST(GeneratedPictures, IconsAndPointersHaveTheirSizesIn16Colours) {
+TEST(GeneratedPictures, IconAndPointersAreOne32PixelPictureIn16Colours) {
     const IconRow rows[] = {
-        {assets::kWindowIcon, {{32, 32}}, 1, {16, 16}},
-        {assets::kStopwatch, {{32, 32}, {16, 16}}, 1, {16, 16}},
-        {assets::kNext, {{32, 32}, {16, 16}}, 1, {16, 16}},
-        {assets::kNextPressed, {{32, 32}, {16, 16}}, 1, {16, 16}},
-        {assets::kNextDisabled, {{32, 32}}, 1, {16, 16}},
-        {assets::kExit, {{32, 32}, {16, 16}}, 1, {16, 16}},
-        {assets::kAnswerPointer, {{32, 32}}, 2, {16, 16}},
-        {assets::kExitPointer, {{32, 32}}, 2, {0, 0}},
-        {assets::kNextPointer, {{32, 32}}, 2, {16, 16}},
+        {assets::kWindowIcon, 1, {16, 16}},
+        {assets::kAnswerPointer, 2, {16, 16}},
+        {assets::kExitPointer, 2, {0, 0}},
+        {assets::kNextPointer, 2, {16, 16}},
     };
     for (const IconRow& row : rows) {
         SCOPED_TRACE(row.resource);
@@ -148,31 +144,26 @@ TEST(GeneratedPictures, IconsAndPointersHaveTheirSizesIn16Colours) {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "ico");
-        ASSERT_EQ(reader.imageCount(), row.sizes.size());
-        for (int i = 0; i < row.sizes.size(); ++i) {
-            ASSERT_TRUE(reader.jumpToImage(i));
-            const QImage image = reader.read();
-            ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-            EXPECT_EQ(image.size(), row.sizes[i]);
-            EXPECT_TRUE(image.hasAlphaChannel());
-            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "corners are transparent";
-            QSet<QRgb> colours;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (qAlpha(image.pixel(x, y)) != 0)
-                        colours.insert(image.pixel(x, y));
-            EXPECT_LE(colours.size(), 16);
-            EXPECT_GE(colours.size(), 3) << "a picture, not a blot";
-            // The directory entry and the bitmap both say 4 bits per pixel.
-            const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-            const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
-            EXPECT_EQ(b[entry + 2], 16) << "colour count";
-            const std::size_t bitmap = b[entry + 12] | b[entry + 13] << 8 | b[entry + 14] << 16;
-            EXPECT_EQ(b[bitmap + 14], 4) << "bits per pixel";
-        }
-        const std::span<const std::uint8_t> view(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()));
+        ASSERT_EQ(reader.imageCount(), 1);
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "corners are transparent";
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    colours.insert(image.pixel(x, y));
+        EXPECT_LE(colours.size(), 16);
+        EXPECT_GE(colours.size(), 3) << "a picture, not a blot";
+        // The directory entry and the bitmap both say 4 bits per pixel.
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        EXPECT_EQ(b[6 + 2], 16) << "colour count";
+        const std::size_t bitmap = b[6 + 12] | b[6 + 13] << 8 | b[6 + 14] << 16;
+        EXPECT_EQ(b[bitmap + 14], 4) << "bits per pixel";
+
+        const std::span<const std::uint8_t> view(b, static_cast<std::size_t>(bytes.size()));
         const auto header = effects::readIconHeader(view);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->isCursor, row.type == 2);
@@ -217,54 +208,40 @@ TEST(GeneratedPictures, FullColourTwinsAndProgramIconsHaveTheirSizes) {
     EXPECT_TRUE(assets::picturesPresent());
 }
 
-// Where Qt has no JPEG plugin, the background is written by our own encoder: any reader
-// must take it and see the same picture.
-TEST(AssetWriters, OwnJpegEncoderMakesAFaithfulBaselineFile) {
-    QImage odd(37, 21, QImage::Format_RGB32); // partial blocks at both edges
-    for (int y = 0; y < odd.height(); ++y)
-        for (int x = 0; x < odd.width(); ++x)
-            odd.setPixel(x, y, qRgb(x * 7, y * 12, (x + y) % 2 ? 255 : 0));
-    struct Row {
-        const char* name;
-        QImage image;
-        double tolerance; // mean difference per channel
-    } rows[] = {{"background", assets::drawBackground(), 2.5}, {"odd size, sharp edges", odd, 12}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QByteArray bytes = assets::writeJpeg(row.image, 92);
-        const QImage back = QImage::fromData(bytes, "jpeg");
-        ASSERT_EQ(back.size(), row.image.size());
-        double diff = 0;
-        for (int y = 0; y < back.height(); ++y)
-            for (int x = 0; x < back.width(); ++x) {
-                const QRgb a = row.image.pixel(x, y), b = back.pixel(x, y);
-                diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                        std::abs(qBlue(a) - qBlue(b));
-            }
-        EXPECT_LT(diff / (3.0 * back.width() * back.height()), row.tolerance);
-    }
-}
-
+// The window icon and the pointers as any ICO reader sees them, against the full-colour drawing.
 TEST(AssetWriters, SixteenColourReductionKeepsShapeAndTransparency) {
-    const QImage face = assets::drawFace(32, assets::Face::Smiling);
-    const assets::Indexed16 reduced = assets::quantize16(face);
-    const QImage back = assets::toImage(reduced);
-    int wrongMask = 0;
-    double diff = 0;
-    int opaque = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const QRgb a = face.pixel(x, y), b = back.pixel(x, y);
-            wrongMask += (qAlpha(a) >= 128) != (qAlpha(b) == 255);
-            if (qAlpha(a) == 255) {
-                ++opaque;
-                diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                        std::abs(qBlue(a) - qBlue(b));
+    const struct {
+        const char* name;
+        QImage drawn;
+    } rows[] = {
+        {"window icon", assets::drawAppIcon(32)},
+        {"exit pointer", assets::drawExitPointer()},
+        {"keypad pointer", assets::drawKeypadPointer()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage drawn = row.drawn.convertToFormat(QImage::Format_ARGB32);
+        const QImage back = QImage::fromData(assets::writeIcon16(drawn), "ico")
+                                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(back.size(), drawn.size());
+        int wrongMask = 0;
+        double diff = 0;
+        int opaque = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = back.pixel(x, y);
+                wrongMask += (qAlpha(a) >= 128) != (qAlpha(b) == 255);
+                if (qAlpha(a) == 255) {
+                    ++opaque;
+                    diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                            std::abs(qBlue(a) - qBlue(b));
+                }
             }
-        }
-    EXPECT_EQ(wrongMask, 0);
-    EXPECT_LT(diff / (3.0 * opaque), 6.0);
-    EXPECT_EQ(reduced.palette[0], qRgb(0, 0, 0)) << "transparent pixels need black underneath";
+        EXPECT_EQ(wrongMask, 0);
+        EXPECT_LT(diff / (3.0 * opaque), 6.0);
+        EXPECT_EQ(assets::quantize16(drawn).palette[0], qRgb(0, 0, 0))
+            << "transparent pixels need black underneath";
+    }
 }
 
 } // namespace
