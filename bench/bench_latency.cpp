@@ -8,10 +8,12 @@
 #include "bench/benchworld.h"
 #include "game/partita.h"
 #include "generator/generator.h"
-#include "window/effects/animatedpointer.h"
-#include "window/look.h"
+#include "window/caratteri.h"
+#include "window/platform/animatedpointer.h"
+#include "window/platform/canberrasounds.h"
+#include "window/platform/clock.h"
+#include "window/platform/datafolders.h"
 #include "window/programma.h"
-#include "window/qtports.h"
 #include "window/tavola.h"
 
 #include <QApplication>
@@ -98,15 +100,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("quorvani");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
-    look::registerFonts();
+    caratteri::registerFonts();
 
     AnsweringDialogs dialogs;
-    SystemClock clock;
+    platform::SystemClock clock;
     QuittingEnding ending;
-    EffectSounds sounds(dataFolders());
-    sounds.load();
-    effects::AnimatedPointer animated(dataFile(QStringLiteral("numeri.ani")));
-    EffectPointer pointer(animated);
+    std::vector<std::string> folders;
+    for (const QString& folder : platform::dataFolders())
+        folders.push_back(folder.toStdString());
+    platform::CanberraSounds sounds(std::move(folders));
+    sounds.prepare();
+    platform::AnimatedPointer pointer(platform::dataFile(QStringLiteral("numeri.ani")));
     generator::UniformRandom random(20261213);
     World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
 

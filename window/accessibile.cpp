@@ -1,5 +1,7 @@
 #include "window/accessibile.h"
 
+#include "window/tabella.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,51 +11,8 @@
 namespace accessibile {
 namespace {
 
-struct Spoken {
-    const char* control;
-    const char* name;
-    const char* description;
-    bool showsValue; // the name is followed by the caption
-};
-
-// clang-format off
-constexpr Spoken kSpoken[] = {
-    {"Label2", "Espressione", "L'espressione da calcolare", true},
-    {"Label4", "Uguale", "Il risultato va scritto nella casella a destra", false},
-    {"txtAnswer", "Risultato", "Scrivi il risultato e premi Invio", false},
-    {"Image1", "Cronometro", "La partita dura quindici minuti", false},
-    {"Label11", "Tempo restante", "Sotto, il tempo che resta per giocare", false},
-    {"lblconto", "Tempo restante", "Ore, minuti e secondi che restano alla fine della partita", true},
-    {"lblTime", "Timer", "Il tempo della partita", false},
-    {"lblMessage", "Esito", "Il giudizio sull'ultima risposta", true},
-    {"Label6", "Risposte esatte", "Sotto, il numero delle risposte esatte", false},
-    {"Label3", "Risposte totali", "Sotto, il numero di tutte le risposte", false},
-    {"lblScore", "Risposte esatte", "Il tuo punteggio: le risposte esatte", true},
-    {"lblScore2", "Risposte totali", "Tutte le risposte che hai dato", true},
-    {"Label1", "Risposte errate", "Sotto, il numero delle risposte errate", false},
-    {"lblScore1", "Risposte errate", "Le risposte sbagliate", true},
-    {"cmdNext", "Nuovo calcolo", "Passa alla prossima espressione", false},
-    {"cmdExit1", "Esci", "Termina la partita e registra il record", false},
-    {"Label12", "Il record \u00E8 di", "Il miglior punteggio di tutte le partite", false},
-    {"lblnome", "Nome del record", "Chi ha fatto il record", true},
-    {"Label13", "con punti", "I punti del record", false},
-    {"lblpunti", "Punti del record", "Il punteggio del record", true},
-    {"Label5", "Sfidante", "Chi sta giocando", false},
-    {"lblnome1", "Sfidante", "Il tuo nome", true},
-};
-// clang-format on
-
-const Spoken* spokenFor(const QString& control) {
-    for (const Spoken& s : kSpoken) {
-        if (control == QLatin1String(s.control))
-            return &s;
-    }
-    return nullptr;
-}
-
 QString defaultDescription(const char* control) {
-    const Spoken* s = spokenFor(QLatin1String(control));
-    return s != nullptr ? QString::fromUtf8(s->description) : QString();
+    return QString::fromUtf8(tabella::riga(control).description);
 }
 
 // Only a change is sent on: every new description is an event that a screen reader may speak.
@@ -64,20 +23,14 @@ void setDescription(QWidget* widget, const QString& text) {
 
 } // namespace
 
-void describe(QWidget* client) {
-    const QList<QWidget*> children = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* widget : children) {
-        const Spoken* s = spokenFor(widget->objectName());
-        if (s == nullptr)
-            continue;
-        widget->setAccessibleDescription(QString::fromUtf8(s->description));
-        auto* label = qobject_cast<QLabel*>(widget);
-        if (s->showsValue && label != nullptr) {
-            label->setProperty(kSpokenName, QString::fromUtf8(s->name));
-            speakCaption(label);
-        } else {
-            widget->setAccessibleName(QString::fromUtf8(s->name));
-        }
+void describe(QWidget* control, const tabella::Controllo& row) {
+    control->setAccessibleDescription(QString::fromUtf8(row.description));
+    auto* label = qobject_cast<QLabel*>(control);
+    if (row.speaksValue && label != nullptr) {
+        label->setProperty(kSpokenName, QString::fromUtf8(row.spokenName));
+        speakCaption(label);
+    } else {
+        control->setAccessibleName(QString::fromUtf8(row.spokenName));
     }
 }
 

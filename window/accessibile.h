@@ -10,13 +10,17 @@ class QLineEdit;
 class QToolButton;
 class QWidget;
 
+namespace tabella {
+struct Controllo;
+}
+
 namespace accessibile {
 
 // Dynamic property of a label that shows a value: its accessible name before the value.
 inline constexpr const char* kSpokenName = "spokenName";
 
-// Gives the controls under `client` (found by object name) their Italian names and descriptions.
-void describe(QWidget* client);
+// Gives `control` the Italian name and description of its row.
+void describe(QWidget* control, const tabella::Controllo& row);
 
 // Rewrites the accessible name of a label that shows a value: "Risposte esatte: 3". Labels
 // with a fixed text are left alone.

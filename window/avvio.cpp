@@ -1,12 +1,13 @@
 #include "window/avvio.h"
 
-#include "game/partita.h"
 #include "generator/generator.h"
-#include "window/effects/animatedpointer.h"
-#include "window/firstframe.h"
-#include "window/look.h"
+#include "window/caratteri.h"
+#include "window/platform/animatedpointer.h"
+#include "window/platform/canberrasounds.h"
+#include "window/platform/clock.h"
+#include "window/platform/datafolders.h"
+#include "window/platform/firstframe.h"
 #include "window/programma.h"
-#include "window/qtports.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -37,7 +38,8 @@ WarmUp::~WarmUp() {
 
 void prepareApplication() {
     QApplication::setApplicationName("quorvani");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(game::kTitle.data()));
+    // No display name: on X11 Qt would append it to every caption the desktop shows, and the
+    // window's caption is the game's own ("Giocare con le quorvani", or the time left).
     QApplication::setDesktopFileName("quorvani");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The start-up's boxes come before the window; only closing the window ends the program.
@@ -45,7 +47,7 @@ void prepareApplication() {
     // The menu bar is part of the window's layout: it stays in the window on desktops with a
     // global menu too, and the start-up does not wait for the session bus to ask about one.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    look::registerFonts();
+    caratteri::registerFonts();
     // The game speaks Italian whatever the locale: so do the buttons of its boxes.
     static QTranslator qtItalian;
     if (qtItalian.load(QStringLiteral("qtbase_it"),
@@ -55,10 +57,12 @@ void prepareApplication() {
 
 int run(QApplication& app, Dialogs& dialogs, Ending& ending,
         const std::function<void(Programma&)>& started) {
-    SystemClock clock;
-    EffectSounds sounds(dataFolders());
-    effects::AnimatedPointer animated(dataFile("numeri.ani"));
-    EffectPointer pointer(animated);
+    platform::SystemClock clock;
+    std::vector<std::string> folders;
+    for (const QString& folder : platform::dataFolders())
+        folders.push_back(folder.toStdString());
+    platform::CanberraSounds sounds(std::move(folders));
+    platform::AnimatedPointer pointer(platform::dataFile("numeri.ani"));
     generator::UniformRandom random(
         std::random_device{}() ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -68,8 +72,8 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending,
     QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     programma.start();
-    // The sound device is opened once the first frame is on screen; no verdict comes sooner.
-    afterFirstFrame(programma.tavola(), [&sounds] { sounds.load(); });
+    // The sound server is met once the first frame is on screen; no verdict comes sooner.
+    afterFirstFrame(programma.tavola(), [&sounds] { sounds.prepare(); });
     if (started)
         started(programma);
     return app.exec();

@@ -3,7 +3,7 @@
 // animated pointer.
 #pragma once
 
-#include "window/ports.h"
+#include "window/platform/ports.h"
 
 #include <functional>
 #include <thread>

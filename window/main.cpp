@@ -1,6 +1,7 @@
 // quorvani: arithmetic expressions with brackets, one after another, for fifteen minutes.
 #include "window/avvio.h"
-#include "window/qtports.h"
+#include "window/platform/dialogs.h"
+#include "window/platform/ending.h"
 
 #include <QApplication>
 
@@ -8,7 +9,7 @@ int main(int argc, char* argv[]) {
     avvio::WarmUp warmUp;
     QApplication app(argc, argv);
     avvio::prepareApplication();
-    QtDialogs dialogs;
-    ProcessEnding ending;
+    platform::QtDialogs dialogs;
+    platform::ProcessEnding ending;
     return avvio::run(app, dialogs, ending);
 }

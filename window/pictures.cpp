@@ -9,11 +9,6 @@ QIcon icon(const char* path) {
     return QIcon(QString::fromLatin1(path));
 }
 
-QIcon sharpIcon(const char* pngPath) {
-    // QIcon finds the "@2x" file beside the named one by itself.
-    return QIcon(QString::fromLatin1(pngPath));
-}
-
 QCursor cursor(const char* path) {
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))

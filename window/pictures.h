@@ -6,11 +6,9 @@
 
 namespace pictures {
 
-// The icon in the resource `path`, with every size the file holds.
+// The icon in the resource `path`: every size an .ico holds, or a PNG and its "@2x" twin,
+// which QIcon finds beside it by itself, so that it is sharp at any scale.
 QIcon icon(const char* path);
-
-// The icon of a full-colour picture and its "@2x" twin, sharp at any scale.
-QIcon sharpIcon(const char* pngPath);
 
 // The pointer in the resource `path` (a .cur file) with its hot spot; the
 // arrow when it cannot be read.

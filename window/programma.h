@@ -2,7 +2,7 @@
 // again) and the end of the program when the window is closed.
 #pragma once
 
-#include "window/ports.h"
+#include "window/platform/ports.h"
 #include "window/tavola.h"
 
 #include <QObject>

@@ -1,8 +1,11 @@
 #include "window/tavola.h"
 
+#include "assets/assets.h"
 #include "window/accessibile.h"
-#include "window/firstframe.h"
-#include "window/look.h"
+#include "window/adatta.h"
+#include "window/caratteri.h"
+#include "window/pictures.h"
+#include "window/platform/firstframe.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -12,10 +15,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <QValidator>
 
 namespace {
+
+// Dynamic property of the labels that grow with their caption, keeping left and top.
+constexpr const char* kFitsText = "fitsText";
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -28,7 +36,7 @@ std::string utf8(const QString& text) {
 // The client area: it paints the background picture in tiles behind the controls.
 class Sfondo : public QWidget {
   public:
-    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(look::picture2()) {}
+    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::kBackground) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -40,6 +48,23 @@ class Sfondo : public QWidget {
 
   private:
     QPixmap Picture2_;
+};
+
+// What the answer box may hold, whatever brings the text in (a key with any modifier, a dead
+// key, an input method, a paste, a drop): up to four ASCII digits. The key filter decides what
+// a key does; this keeps the paths that no key event shows honest too.
+class Cifre final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        if (input.size() > 4)
+            return Invalid;
+        for (const QChar c : input) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        }
+        return Acceptable;
+    }
 };
 
 // The character code that a key press gives the answer box, as the key filter
@@ -69,13 +94,122 @@ bool isEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+QRect pixels(const tabella::Controllo& row) {
+    using tabella::kTwipsPerPixel;
+    return {row.left / kTwipsPerPixel, row.top / kTwipsPerPixel, row.width / kTwipsPerPixel,
+            row.height / kTwipsPerPixel};
+}
+
+void paint(QWidget* widget, QPalette::ColorRole textRole, QPalette::ColorRole backRole,
+           const tabella::Controllo& row) {
+    QPalette palette = widget->palette();
+    palette.setColor(textRole, row.text != 0 ? QColor::fromRgb(row.text) : QColor(Qt::black));
+    if (row.background != 0) {
+        palette.setColor(backRole, QColor::fromRgb(row.background));
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+QLabel* makeLabel(QWidget* client, const tabella::Controllo& row) {
+    auto* label = new QLabel(QString::fromUtf8(row.caption), client);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(row.centred ? Qt::AlignHCenter | Qt::AlignTop
+                                    : Qt::AlignLeft | Qt::AlignTop);
+    if (row.border) {
+        label->setFrameShape(QFrame::Box);
+        label->setFrameShadow(QFrame::Plain);
+        label->setLineWidth(1);
+    }
+    paint(label, QPalette::WindowText, QPalette::Window, row);
+    label->setProperty(kFitsText, row.fits);
+    return label;
+}
+
+QLineEdit* makeTextBox(QWidget* client, const tabella::Controllo& row) {
+    auto* box = new QLineEdit(client);
+    box->setMaxLength(4);
+    box->setFrame(true);
+    box->setValidator(new Cifre(box));
+    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    paint(box, QPalette::Text, QPalette::Base, row);
+    return box;
+}
+
+QToolButton* makeButton(QWidget* client, const tabella::Controllo& row) {
+    auto* button = new QToolButton(client);
+    button->setText(QString::fromUtf8(row.caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setFocusPolicy(Qt::StrongFocus);
+    paint(button, QPalette::ButtonText, QPalette::Button, row);
+    return button;
+}
+
+// Makes the control of `row` under `client`, puts it where the window finds it, and gives it
+// everything its row says.
+QWidget* make(QWidget* client, const tabella::Controllo& row, tabella::Vista& vista) {
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+    case tabella::Kind::Label:
+        widget = makeLabel(client, row);
+        if (row.label != nullptr)
+            vista.*row.label = static_cast<QLabel*>(widget);
+        break;
+    case tabella::Kind::TextBox:
+        widget = makeTextBox(client, row);
+        if (row.box != nullptr)
+            vista.*row.box = static_cast<QLineEdit*>(widget);
+        break;
+    case tabella::Kind::Image: {
+        auto* image = new QLabel(client);
+        image->setPixmap(pictures::icon(row.picture).pixmap(QSize(32, 32)));
+        widget = image;
+        break;
+    }
+    case tabella::Kind::Button: {
+        auto* button = makeButton(client, row);
+        button->setIcon(pictures::icon(row.picture));
+        if (row.button != nullptr)
+            vista.*row.button = button;
+        widget = button;
+        break;
+    }
+    }
+    widget->setObjectName(row.name);
+    widget->setGeometry(pixels(row));
+    if (row.font.pointSize > 0)
+        widget->setFont(caratteri::font(row.font));
+    if (row.tooltip != nullptr)
+        widget->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.fits)
+        widget->adjustSize(); // fitted to its caption in the face this system has
+    if (row.pointer != nullptr) {
+        // A control's own pointer is decoded after the window's first frame, which it does
+        // not change.
+        afterFirstFrame(client->window(), [control = QPointer<QWidget>(widget), row] {
+            if (control)
+                control->setCursor(pictures::cursor(row.pointer));
+        });
+    }
+    accessibile::describe(widget, row);
+    return widget;
+}
+
+const QFont& designFont(const char* name) {
+    // The rows live as long as the program; one font per fitted control.
+    static const QFont label2 = caratteri::font(tabella::riga("Label2").font);
+    static const QFont message = caratteri::font(tabella::riga("lblMessage").font);
+    return std::string_view(name) == "Label2" ? label2 : message;
+}
+
 } // namespace
 
 Tavola::Tavola(World& world, QWidget* parent) : QMainWindow(parent), world_(world) {
     setObjectName("Tavola");
     setWindowTitle(qs(game::kInitialCaption));
     // The icon file holds every size up to 256 pixels: it is read after the first frame.
-    afterFirstFrame(this, [this] { setWindowIcon(look::windowIcon()); });
+    afterFirstFrame(this, [this] { setWindowIcon(pictures::icon(assets::kWindowIcon)); });
     buildMenu();
     buildControls();
 
@@ -92,48 +226,49 @@ Tavola::~Tavola() = default;
 void Tavola::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("menuBar");
-    QMenu* scuola = bar->addMenu("Scuola");
-    scuola->setObjectName("Scuola");
-    QAction* copy = scuola->addAction(look::kCopyNotice);
+    scuola_ = bar->addMenu("Scuola");
+    scuola_->setObjectName("Scuola");
+    QAction* copy = scuola_->addAction(tabella::kCopyNotice);
     copy->setObjectName("copy");
 
     QAction* nuovo = bar->addAction("Nuovo gioco");
     nuovo->setObjectName("new");
     connect(nuovo, &QAction::triggered, this, &Tavola::nuovoGioco);
 
-    QAction* copyr = bar->addAction(look::kCopyrNotice);
+    QAction* copyr = bar->addAction(tabella::kCopyrNotice);
     copyr->setObjectName("copyr");
 }
 
 void Tavola::buildControls() {
     auto* client = new Sfondo(this);
     client->setObjectName("client");
-    client->setFixedSize(look::kClientWidth, look::kClientHeight);
-    client->setFont(look::windowFont());
+    client->setFixedSize(tabella::kClientWidth, tabella::kClientHeight);
+    client->setFont(caratteri::font(caratteri::kWindowFont));
     setCentralWidget(client);
 
-    look::Controls c = look::build(client);
-    accessibile::describe(client);
-    Label2_ = c.Label2;
-    txtAnswer_ = c.txtAnswer;
-    lblconto_ = c.lblconto;
-    lblMessage_ = c.lblMessage;
-    lblScore_ = c.lblScore;
-    lblScore1_ = c.lblScore1;
-    lblScore2_ = c.lblScore2;
-    lblnome_ = c.lblnome;
-    lblpunti_ = c.lblpunti;
-    lblnome1_ = c.lblnome1;
-    cmdNext_ = c.cmdNext;
-    cmdExit1_ = c.cmdExit1;
+    for (const tabella::Controllo& row : tabella::controlli())
+        make(client, row, vista_);
 
-    txtAnswer_->installEventFilter(this);
-    cmdNext_->installEventFilter(this);
-    connect(cmdNext_, &QToolButton::clicked, this, &Tavola::newCalculation);
-    connect(cmdExit1_, &QToolButton::clicked, this, &Tavola::leave);
+    QToolButton* next = vista_.cmdNext;
+    QIcon normal;
+    normal.addFile(assets::kNextPng, QSize(), QIcon::Normal);
+    normal.addFile(assets::kNextDisabledPng, QSize(), QIcon::Disabled);
+    next->setIcon(normal);
+    next->setEnabled(false);
+    // The pressed face is shown while the button is held down. It is read once: an icon
+    // read anew at every press would leave one more copy in the pixmap cache each time.
+    const QIcon pressed = pictures::icon(assets::kNextPressedPng);
+    connect(next, &QToolButton::pressed, next, [next, pressed] { next->setIcon(pressed); });
+    connect(next, &QToolButton::released, next, [next, normal] { next->setIcon(normal); });
 
-    setTabOrder(cmdNext_, txtAnswer_);
-    setTabOrder(txtAnswer_, cmdExit1_);
+    vista_.txtAnswer->installEventFilter(this);
+    vista_.cmdNext->installEventFilter(this);
+    vista_.cmdExit1->installEventFilter(this);
+    connect(vista_.cmdNext, &QToolButton::clicked, this, &Tavola::newCalculation);
+    connect(vista_.cmdExit1, &QToolButton::clicked, this, &Tavola::leave);
+
+    setTabOrder(vista_.cmdNext, vista_.txtAnswer);
+    setTabOrder(vista_.txtAnswer, vista_.cmdExit1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -145,16 +280,17 @@ void Tavola::load() {
 
     const QString nome = world_.dialogs.inputBox(this, qs(game::kNamePrompt), qs(game::kTitle));
     world_.dialogs.messageBox(this, qs(game::greeting(utf8(nome))), qs(game::kTitle));
-    setCaption(lblnome1_, nome);
+    nome_ = utf8(nome);
 
     partita_.ImpostaTimer();
     timer1_->start();
-    setCaption(lblconto_, qs(partita_.lblconto()));
 
-    dirsistema_ = record::GetSystemDir(world_.environment).dir;
-    const record::Record stored = record::load(dirsistema_);
-    setCaption(lblpunti_, qs(stored.punti));
-    setCaption(lblnome_, qs(stored.nome));
+    const record::SystemDir dir = record::GetSystemDir(world_.environment);
+    dirsistema_ = dir.dir;
+    dirProblema_ = dir.error;
+    mostrato_ = record::load(dirsistema_);
+    loaded_ = true;
+    render();
 }
 
 void Tavola::activate() {
@@ -168,31 +304,43 @@ void Tavola::newCalculation() {
     partita_.newCalculation(world_.random, world_.clock.secondsSinceMidnight());
     // setText, unlike clear(), also empties the box's undo history, which would
     // otherwise grow with every exercise of the game.
-    txtAnswer_->setText(QString());
+    vista_.txtAnswer->setText(QString());
     centralWidget()->update(); // the background is painted anew for every exercise
-    showState();
+    render();
+    emit nuovoEsercizio(qs(partita_.Label2()));
 }
 
 void Tavola::judge() {
-    const game::Verdict verdict = partita_.judge(utf8(txtAnswer_->text()), world_.random);
+    const QString answer = vista_.txtAnswer->text();
+    const game::Verdict verdict = partita_.judge(utf8(answer), world_.random);
     world_.sounds.Suona(verdict.sound);
-    showState();
+    render();
+    emit giudicata(qs(partita_.Label2()), answer, verdict.correct);
 }
 
-void Tavola::showState() {
-    setCaption(Label2_, qs(partita_.Label2()));
-    look::fitExercise(Label2_);
-    setCaption(lblMessage_, qs(partita_.lblMessage()));
-    look::fitInside(lblMessage_);
-    setCaption(lblScore_, qs(partita_.lblScore()));
-    setCaption(lblScore1_, qs(partita_.lblScore1()));
-    setCaption(lblScore2_, qs(partita_.lblScore2()));
-    accessibile::announce(txtAnswer_, cmdNext_, Label2_->text(), lblMessage_->text());
-    cmdNext_->setEnabled(partita_.cmdNextEnabled());
+void Tavola::render() {
+    if (!partita_.Label2().empty()) {
+        setCaption(vista_.Label2, partita_.Label2());
+        adatta::fitExercise(vista_.Label2, designFont("Label2"));
+    }
+    setCaption(vista_.lblMessage, partita_.lblMessage());
+    adatta::fitInside(vista_.lblMessage, designFont("lblMessage"));
+    setCaption(vista_.lblScore, partita_.lblScore());
+    setCaption(vista_.lblScore1, partita_.lblScore1());
+    setCaption(vista_.lblScore2, partita_.lblScore2());
+    setCaption(vista_.lblconto, partita_.lblconto());
+    if (loaded_) {
+        setCaption(vista_.lblnome1, nome_);
+        setCaption(vista_.lblpunti, mostrato_.punti);
+        setCaption(vista_.lblnome, mostrato_.nome);
+    }
+    accessibile::announce(vista_.txtAnswer, vista_.cmdNext, qs(partita_.Label2()),
+                          qs(partita_.lblMessage()));
+    vista_.cmdNext->setEnabled(partita_.cmdNextEnabled());
     if (partita_.focus() == game::Focus::cmdNext)
-        cmdNext_->setFocus(Qt::OtherFocusReason);
+        vista_.cmdNext->setFocus(Qt::OtherFocusReason);
     else
-        txtAnswer_->setFocus(Qt::OtherFocusReason);
+        vista_.txtAnswer->setFocus(Qt::OtherFocusReason);
 }
 
 void Tavola::tick() {
@@ -200,7 +348,7 @@ void Tavola::tick() {
         leave();
         return;
     }
-    setCaption(lblconto_, qs(partita_.lblconto()));
+    setCaption(vista_.lblconto, partita_.lblconto());
     if (isMinimized())
         showCaption();
 }
@@ -214,8 +362,12 @@ void Tavola::leave() {
 
     world_.dialogs.messageBox(this, qs(game::goodbye(utf8(world_.clock.shortDate()))),
                               qs(game::kTitle));
-    const record::SaveOutcome outcome = record::save(
-        dirsistema_, utf8(lblpunti_->text()), utf8(lblScore_->text()), utf8(lblnome1_->text()));
+    record::SaveOutcome outcome =
+        record::save(dirsistema_, mostrato_.punti, partita_.lblScore(), nome_);
+    // With no record folder, the player learns what was wrong with it at the start.
+    if (outcome.result == record::SaveResult::Failed && dirsistema_.empty() &&
+        !dirProblema_.empty())
+        outcome.error = dirProblema_;
     if (outcome.result == record::SaveResult::Saved)
         world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
     else if (outcome.result == record::SaveResult::Failed)
@@ -235,9 +387,12 @@ void Tavola::showCaption() {
     setWindowTitle(qs(partita_.windowCaption(isMinimized())));
 }
 
-void Tavola::setCaption(QLabel* label, const QString& text) {
-    label->setText(text);
-    if (label->property(look::kFitsText).toBool())
+void Tavola::setCaption(QLabel* label, const std::string& text) {
+    const QString caption = qs(text);
+    if (label->text() == caption)
+        return;
+    label->setText(caption);
+    if (label->property(kFitsText).toBool())
         label->adjustSize(); // keeps Left and Top
     accessibile::speakCaption(label);
 }
@@ -246,16 +401,17 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (watched == cmdNext_ && isEnter(key)) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button != nullptr && isEnter(key)) {
         // Enter presses the focused button.
-        if (cmdNext_->isEnabled())
-            cmdNext_->click();
+        if (button->isEnabled())
+            button->click();
         return true;
     }
-    if (watched != txtAnswer_)
+    if (watched != vista_.txtAnswer)
         return QMainWindow::eventFilter(watched, event);
     if (key.modifiers() & Qt::AltModifier)
-        return false; // access keys of the buttons
+        return false; // access keys of the buttons; the box's validator keeps out the rest
     const int code = keyCode(key);
     if (code < 0)
         return false;
@@ -264,7 +420,7 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (kept == game::kEnter) {
         if (partita_.enterAction() == game::EnterAction::NewCalculation)
-            cmdNext_->click();
+            vista_.cmdNext->click();
         else
             judge();
         return true;

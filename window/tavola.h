@@ -1,20 +1,20 @@
-// Tavola, the one window of the game. It builds its controls from the layout
-// table, turns Qt events into calls on game::Partita and record::, and writes
-// what they answer into its controls. Every rule lives below it.
+// Tavola, the window of the game. It makes its controls from the table of controls, turns
+// Qt events into calls on game::Partita and record::, and shows what they answer. It keeps
+// no state in its controls: the game, the player's name and the record read at start-up are
+// values held here, and every control is written from them, never read back.
 #pragma once
 
 #include "game/partita.h"
-#include "window/ports.h"
+#include "record/record.h"
+#include "window/platform/ports.h"
+#include "window/tabella.h"
 
 #include <QMainWindow>
-#include <QPixmap>
 #include <QString>
 #include <string>
 
-class QLabel;
-class QLineEdit;
+class QMenu;
 class QTimer;
-class QToolButton;
 
 class Tavola : public QMainWindow {
     Q_OBJECT
@@ -37,12 +37,18 @@ class Tavola : public QMainWindow {
     const game::Partita& partita() const { return partita_; }
     const std::string& dirsistema() const { return dirsistema_; }
     QTimer* Timer1() const { return timer1_; }
+    // The "Scuola" menu, whose first entry is the notice; other windows add theirs below it.
+    QMenu* scuola() const { return scuola_; }
 
   signals:
     // "Nuovo gioco" was chosen: the owner unloads this window and loads a new one.
     void nuovoGioco();
     // The window was closed by the platform's means (its close button, Alt+F4).
     void chiusa();
+    // An answer was judged; `shown` is the exercise as the player saw it.
+    void giudicata(const QString& shown, const QString& answer, bool correct);
+    // A new exercise is on screen.
+    void nuovoEsercizio(const QString& shown);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,28 +64,22 @@ class Tavola : public QMainWindow {
     void newCalculation();
     void judge();
     void leave();
-    void showState();
+    void render();
     void showCaption();
-    void setCaption(QLabel* label, const QString& text);
+    void setCaption(QLabel* label, const std::string& text);
 
     World& world_;
     game::Partita partita_;
-    std::string dirsistema_;
+    std::string nome_;         // the player's name as typed
+    record::Record mostrato_;  // the record read at start-up, as shown
+    std::string dirsistema_;   // the record folder; empty when there is none
+    std::string dirProblema_;  // why there is no record folder (Italian)
+    bool loaded_ = false;
     bool activated_ = false;
     bool leaving_ = false;
     bool unloaded_ = false;
 
     QTimer* timer1_ = nullptr;
-    QLabel* Label2_ = nullptr;
-    QLineEdit* txtAnswer_ = nullptr;
-    QLabel* lblconto_ = nullptr;
-    QLabel* lblMessage_ = nullptr;
-    QLabel* lblScore_ = nullptr;
-    QLabel* lblScore1_ = nullptr;
-    QLabel* lblScore2_ = nullptr;
-    QLabel* lblnome_ = nullptr;
-    QLabel* lblpunti_ = nullptr;
-    QLabel* lblnome1_ = nullptr;
-    QToolButton* cmdNext_ = nullptr;
-    QToolButton* cmdExit1_ = nullptr;
+    QMenu* scuola_ = nullptr;
+    tabella::Vista vista_;
 };

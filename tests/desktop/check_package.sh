@@ -41,7 +41,7 @@ echo "Depends: $depends"
 echo "Recommends: $recommends"
 # The package names in a relationship field, one a line, without versions or alternatives.
 names() { tr ',|' '\n\n' <<<"$1" | sed 's/(.*//; s/^ *//; s/ *$//' | grep -v '^$'; }
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6multimedia6 qt6-qpa-plugins \
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libcanberra0 qt6-qpa-plugins \
   fonts-liberation2 libc6 libstdc++6; do
   names "$depends" | grep -q -x -F "$needed" && ok "depends on $needed" ||
     fail "Depends lacks $needed"

@@ -2,8 +2,8 @@
 # Inside session.sh: starts the installed game the way the menu does (the Exec line of its
 # desktop entry, with the package's bin/ first on the PATH), answers the name prompt, reads the
 # first exercise through AT-SPI, answers it and leaves by the Exit button. Then checks that the
-# program read every file of the package's share/quorvani (its sounds and pointer) from there,
-# and wrote the record.
+# program read its pointer and the one sound it played from the package's share/quorvani (a
+# sound file is opened when it is played), and wrote the record.
 #   smoke.sh ROOT        (ROOT holds usr/ as the package unpacks it)
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -25,14 +25,18 @@ opened() { cat "$log".* | grep -F "\"$1\"" | grep -q -E '\) = [0-9]+$'; }
 share=$root/usr/share/quorvani
 mapfile -t names < <(cd "$share" && find . -maxdepth 1 -type f -printf '%P\n' | sort)
 [ ${#names[@]} -gt 0 ] || { echo "FAIL nothing in $share"; failed=1; }
+sounds=0
 for name in "${names[@]}"; do
   if opened "$root/usr/bin/../share/quorvani/$name" || opened "$share/$name"; then
     echo "ok   the program read $name from the package"
-  else
+    [[ $name == *.wav ]] && sounds=$((sounds + 1))
+  elif [[ $name != *.wav ]]; then
     echo "FAIL the program did not read $share/$name"
     failed=1
   fi
 done
+[ "$sounds" -ge 1 ] && echo "ok   the verdict's sound came from the package" ||
+  { echo "FAIL no sound was read from $share"; failed=1; }
 
 record=$XDG_DATA_HOME/quorvani
 score=$(tr -d '\r\n' <"$record/qorv.txt" 2>/dev/null || true)

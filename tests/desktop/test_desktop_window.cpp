@@ -1,8 +1,10 @@
 // What the window tells screen readers, and how it draws on a screen with two device pixels per
 // point. The whole program runs at QT_SCALE_FACTOR=2 on the offscreen platform.
-#include "assets/assets.h"
+#include "support/fakes.h"
 #include "window/accessibile.h"
-#include "window/look.h"
+#include "window/caratteri.h"
+#include "window/tabella.h"
+#include "window/tavola.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -25,7 +27,7 @@ class ScaledApplication : public ::testing::Environment {
         static char name[] = "quorvani-desktop-test";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
-        look::registerFonts();
+        caratteri::registerFonts();
     }
     void TearDown() override { app_.reset(); }
 
@@ -38,18 +40,15 @@ class ScaledApplication : public ::testing::Environment {
 
 class DesktopWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        client_ = std::make_unique<QWidget>();
-        client_->setFont(look::windowFont());
-        controls_ = look::build(client_.get());
-        accessibile::describe(client_.get());
-    }
+    void SetUp() override { tavola_ = std::make_unique<Tavola>(fake_.world); }
     template <typename T = QWidget> T* find(const char* name) {
-        return client_->findChild<T*>(name, Qt::FindDirectChildrenOnly);
+        return tavola_->findChild<T*>(name);
     }
+    QLineEdit* answer() { return find<QLineEdit>("txtAnswer"); }
+    QToolButton* next() { return find<QToolButton>("cmdNext"); }
 
-    std::unique_ptr<QWidget> client_;
-    look::Controls controls_{};
+    FakeWorld fake_;
+    std::unique_ptr<Tavola> tavola_;
 };
 
 TEST(SpokenExpression, ReadsSignsAndBracketsAsWords) {
@@ -75,9 +74,9 @@ TEST(SpokenExpression, ReadsSignsAndBracketsAsWords) {
 
 // A control added to the layout without words for screen readers shows up here.
 TEST_F(DesktopWindowTest, EveryVisibleControlHasAnItalianNameAndDescription) {
-    for (const look::ControlSpec& spec : look::controls()) {
-        SCOPED_TRACE(spec.name);
-        QWidget* widget = find(spec.name);
+    for (const tabella::Controllo& row : tabella::controlli()) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = find(row.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty());
         EXPECT_FALSE(widget->accessibleDescription().trimmed().isEmpty());
@@ -120,21 +119,21 @@ TEST_F(DesktopWindowTest, ValueLabelsAreNamedWithTheirValue) {
 }
 
 TEST_F(DesktopWindowTest, ExerciseAndVerdictGoToTheControlsThatTakeTheFocus) {
-    accessibile::announce(controls_.txtAnswer, controls_.cmdNext, "2x(3+1)", "");
-    EXPECT_EQ(controls_.txtAnswer->accessibleDescription(),
+    accessibile::announce(answer(), next(), "2x(3+1)", "");
+    EXPECT_EQ(answer()->accessibleDescription(),
               "Quanto fa 2 per aperta tonda 3 pi\u00F9 1 chiusa tonda? Scrivi il risultato e "
               "premi Invio");
-    EXPECT_EQ(controls_.cmdNext->accessibleDescription(), "Passa alla prossima espressione");
+    EXPECT_EQ(next()->accessibleDescription(), "Passa alla prossima espressione");
 
-    accessibile::announce(controls_.txtAnswer, controls_.cmdNext, "2x(3+1)",
+    accessibile::announce(answer(), next(), "2x(3+1)",
                           QString::fromUtf8("Esatto, \u00E8 incredibile!!!"));
-    EXPECT_EQ(controls_.cmdNext->accessibleDescription(),
+    EXPECT_EQ(next()->accessibleDescription(),
               QString::fromUtf8("Esatto, \u00E8 incredibile!!! Premi Invio per un nuovo calcolo."));
 
-    accessibile::announce(controls_.txtAnswer, controls_.cmdNext, "5:5", "Sbagliato!! 1 ");
-    EXPECT_EQ(controls_.cmdNext->accessibleDescription(),
+    accessibile::announce(answer(), next(), "5:5", "Sbagliato!! 1 ");
+    EXPECT_EQ(next()->accessibleDescription(),
               "Sbagliato!! 1 Premi Invio per un nuovo calcolo.");
-    EXPECT_EQ(controls_.txtAnswer->accessibleDescription(),
+    EXPECT_EQ(answer()->accessibleDescription(),
               "Quanto fa 5 diviso 5? Scrivi il risultato e premi Invio");
 }
 
@@ -169,9 +168,9 @@ TEST_F(DesktopWindowTest, PicturesAreDrawnFromTheirDoubleSizeTwinsOnAScaledScree
 
 // A bitmap face cannot grow with the screen: on a scaled screen every control uses a scalable one.
 TEST_F(DesktopWindowTest, NoBitmapFaceOnAScaledScreen) {
-    for (const look::ControlSpec& spec : look::controls()) {
-        SCOPED_TRACE(spec.name);
-        EXPECT_NE(QFontInfo(find(spec.name)->font()).family(), "MS Sans Serif");
+    for (const tabella::Controllo& row : tabella::controlli()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(QFontInfo(find(row.name)->font()).family(), "MS Sans Serif");
     }
 }
 

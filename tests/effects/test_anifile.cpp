@@ -1,5 +1,5 @@
 #include "testfiles.h"
-#include "window/effects/anifile.h"
+#include "window/platform/anifile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using effects::parseAni;
+using platform::parseAni;
 
 Bytes numeri() {
     return testfiles::readBytes(testfiles::generated("data/numeri.ani"));
@@ -49,10 +49,10 @@ TEST(AniFile, ReadsTheGeneratedNumeriPointer) {
     ASSERT_FALSE(bytes.empty()) << "numeri.ani was not generated";
     const auto parsed = parseAni(bytes);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    const effects::AniFile& file = parsed.file;
+    const platform::AniFile& file = parsed.file;
 
     ASSERT_EQ(file.frames.size(), 10u);
-    for (const effects::AniFrame& frame : file.frames) {
+    for (const platform::AniFrame& frame : file.frames) {
         EXPECT_TRUE(frame.header.isCursor);
         EXPECT_EQ(frame.header.width, 32);
         EXPECT_EQ(frame.header.height, 32);
@@ -69,7 +69,7 @@ TEST(AniFile, ReadsTheGeneratedNumeriPointer) {
         EXPECT_EQ(file.steps[s].frame, s);
         EXPECT_EQ(file.steps[s].jiffies, 24u);
     }
-    EXPECT_EQ(effects::jiffiesToMs(24), 400);
+    EXPECT_EQ(platform::jiffiesToMs(24), 400);
 }
 
 TEST(AniFile, RefusesTheFileCutAtAnyLength) {
@@ -196,8 +196,8 @@ TEST(AniFile, FillsInWhatOptionalChunksLeaveOut) {
         const auto parsed = parseAni(b);
         ASSERT_TRUE(parsed.ok()) << parsed.error;
         EXPECT_EQ(parsed.file.steps[0].jiffies, 1u);
-        EXPECT_EQ(parsed.file.steps[1].jiffies, effects::kMaxJiffies);
-        EXPECT_GT(effects::jiffiesToMs(effects::kMaxJiffies), 0);
+        EXPECT_EQ(parsed.file.steps[1].jiffies, platform::kMaxJiffies);
+        EXPECT_GT(platform::jiffiesToMs(platform::kMaxJiffies), 0);
     }
     {
         SCOPED_TRACE("bytes after the RIFF data are ignored");
@@ -246,7 +246,7 @@ TEST(AniFile, SurvivesRandomDamage) {
 TEST(AniFile, RefusesFilesAboveTheSizeLimit) {
     Bytes b = numeri();
     ASSERT_FALSE(b.empty());
-    b.resize(effects::kMaxAniBytes + 1, 0);
+    b.resize(platform::kMaxAniBytes + 1, 0);
     set32(b, 4, std::uint32_t(b.size() - 8));
     const auto parsed = parseAni(b);
     ASSERT_FALSE(parsed.ok());

@@ -6,7 +6,7 @@
 #include "palette16.h"
 #include "pictures.h"
 #include "testfiles.h"
-#include "window/effects/anifile.h"
+#include "window/platform/anifile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -164,7 +164,7 @@ TEST(GeneratedPictures, IconAndPointersAreOne32PixelPictureIn16Colours) {
         EXPECT_EQ(b[bitmap + 14], 4) << "bits per pixel";
 
         const std::span<const std::uint8_t> view(b, static_cast<std::size_t>(bytes.size()));
-        const auto header = effects::readIconHeader(view);
+        const auto header = platform::readIconHeader(view);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->isCursor, row.type == 2);
         EXPECT_EQ(QPoint(header->hotSpotX, header->hotSpotY), row.hotSpot);

@@ -2,8 +2,8 @@
 #include "iconwriter.h"
 #include "pictures.h"
 #include "testfiles.h"
-#include "window/effects/animatedcursor.h"
-#include "window/effects/animatedpointer.h"
+#include "window/platform/animatedcursor.h"
+#include "window/platform/animatedpointer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using effects::AnimatedPointer;
+using platform::AnimatedPointer;
 
 QString numeriPath() {
     return QString::fromStdString(testfiles::generated("data/numeri.ani"));
@@ -29,7 +29,7 @@ bool sameCursor(const QCursor& a, const QCursor& b) {
 
 TEST(AnimatedCursor, DecodesEveryFrameWithItsHotSpotAndTime) {
     QString error;
-    const auto cursor = effects::loadAnimatedCursor(numeriPath(), &error);
+    const auto cursor = platform::loadAnimatedCursor(numeriPath(), &error);
     ASSERT_TRUE(cursor) << error.toStdString();
     ASSERT_EQ(cursor->frames.size(), 10);
     for (const QCursor& frame : cursor->frames) {
@@ -47,7 +47,7 @@ TEST(AnimatedCursor, RefusesWhatCannotBeShown) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     QString error;
-    EXPECT_FALSE(effects::decodeAnimatedCursor(whole.left(whole.size() / 2), &error));
+    EXPECT_FALSE(platform::decodeAnimatedCursor(whole.left(whole.size() / 2), &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A frame whose header is sound but whose picture is not: Qt's reader refuses it.
@@ -55,11 +55,11 @@ TEST(AnimatedCursor, RefusesWhatCannotBeShown) {
     const qsizetype bitmap = broken.indexOf("icon") + 8 + 6 + 16;
     broken[bitmap + 14] = 7; // bits per pixel
     error.clear();
-    EXPECT_FALSE(effects::decodeAnimatedCursor(broken, &error));
+    EXPECT_FALSE(platform::decodeAnimatedCursor(broken, &error));
     EXPECT_TRUE(error.contains(QLatin1String("frame 0"))) << error.toStdString();
 
     error.clear();
-    EXPECT_FALSE(effects::loadAnimatedCursor(QStringLiteral("/nonexistent/numeri.ani"), &error));
+    EXPECT_FALSE(platform::loadAnimatedCursor(QStringLiteral("/nonexistent/numeri.ani"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -71,6 +71,7 @@ class PointerTest : public ::testing::Test {
         plain = new QWidget(window.get());
         own = new QWidget(window.get());
         own->setCursor(Qt::IBeamCursor);
+        window->show(); // a window on screen takes its pointer at once
     }
 
     const QCursor& frameOfStep(const AnimatedPointer& pointer, int step) {
@@ -84,7 +85,7 @@ class PointerTest : public ::testing::Test {
 
 TEST_F(PointerTest, InstallsOnTheWindowAndTheControlsWithoutAPointerOfTheirOwn) {
     AnimatedPointer pointer(numeriPath());
-    pointer.install(*window);
+    pointer.install(window.get());
     ASSERT_TRUE(pointer.cursor());
     EXPECT_TRUE(pointer.installed());
     EXPECT_TRUE(sameCursor(window->cursor(), frameOfStep(pointer, 0)));
@@ -96,7 +97,7 @@ TEST_F(PointerTest, InstallsOnTheWindowAndTheControlsWithoutAPointerOfTheirOwn) 
 
 TEST_F(PointerTest, EachStepShowsItsFrameAndTheLastLeadsBackToTheFirst) {
     AnimatedPointer pointer(numeriPath());
-    pointer.install(*window);
+    pointer.install(window.get());
     ASSERT_TRUE(pointer.cursor());
     for (int expected = 1; expected <= 10; ++expected) {
         pointer.step();
@@ -120,10 +121,10 @@ TEST_F(PointerTest, GivesBackThePointerTheWindowHadBefore) {
         if (row.hadOwn)
             window->setCursor(Qt::CrossCursor);
         AnimatedPointer pointer(numeriPath());
-        pointer.install(*window);
+        pointer.install(window.get());
         EXPECT_EQ(pointer.cursoreOriginale().hadOwn, row.hadOwn);
         pointer.step();
-        pointer.giveBack();
+        pointer.restore(window.get());
         EXPECT_FALSE(pointer.installed());
         EXPECT_FALSE(pointer.animating());
         const Qt::CursorShape before = row.hadOwn ? Qt::CrossCursor : Qt::ArrowCursor;
@@ -137,10 +138,10 @@ TEST_F(PointerTest, GivesBackThePointerTheWindowHadBefore) {
 TEST_F(PointerTest, AControlWithoutItsOwnPointerShowsItsParentsAgain) {
     window->setCursor(Qt::CrossCursor);
     AnimatedPointer pointer(numeriPath());
-    pointer.install(*plain);
+    pointer.install(plain);
     EXPECT_FALSE(pointer.cursoreOriginale().hadOwn);
     EXPECT_EQ(plain->cursor().shape(), Qt::BitmapCursor);
-    pointer.giveBack();
+    pointer.restore(window.get());
     EXPECT_FALSE(plain->testAttribute(Qt::WA_SetCursor));
     window->setCursor(Qt::WaitCursor);
     EXPECT_EQ(plain->cursor().shape(), Qt::WaitCursor);
@@ -149,13 +150,13 @@ TEST_F(PointerTest, AControlWithoutItsOwnPointerShowsItsParentsAgain) {
 TEST_F(PointerTest, ANewGameInstallsAgainAndStillGivesBackTheFirstPointer) {
     window->setCursor(Qt::CrossCursor);
     AnimatedPointer pointer(numeriPath());
-    pointer.install(*window);
-    pointer.giveBack();
-    pointer.install(*window);
-    pointer.install(*window); // twice without an unload between: the original is not lost
+    pointer.install(window.get());
+    pointer.restore(window.get());
+    pointer.install(window.get());
+    pointer.install(window.get()); // twice without an unload between: the original is not lost
     EXPECT_EQ(pointer.cursoreOriginale().cursor.shape(), Qt::CrossCursor);
     EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor);
-    pointer.giveBack();
+    pointer.restore(window.get());
     EXPECT_EQ(window->cursor().shape(), Qt::CrossCursor);
 }
 
@@ -172,14 +173,14 @@ TEST_F(PointerTest, AFileThatCannotBeLoadedLeavesTheOrdinaryPointer) {
         SCOPED_TRACE(path.toStdString());
         window->setCursor(Qt::CrossCursor);
         AnimatedPointer pointer(path);
-        pointer.install(*window);
+        pointer.install(window.get());
         EXPECT_FALSE(pointer.cursor());
         EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
         EXPECT_EQ(plain->cursor().shape(), Qt::ArrowCursor);
         EXPECT_FALSE(pointer.animating());
         pointer.step();
         EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-        pointer.giveBack();
+        pointer.restore(window.get());
         EXPECT_EQ(window->cursor().shape(), Qt::CrossCursor);
     }
 }
@@ -197,7 +198,7 @@ TEST_F(PointerTest, ASingleFramePointerNeedsNoTimer) {
         file.write(assets::writeAni(one));
     }
     AnimatedPointer pointer(path);
-    pointer.install(*window);
+    pointer.install(window.get());
     ASSERT_TRUE(pointer.cursor());
     EXPECT_EQ(window->cursor().hotSpot(), QPoint(3, 4));
     EXPECT_FALSE(pointer.animating());
@@ -208,11 +209,11 @@ TEST_F(PointerTest, ASingleFramePointerNeedsNoTimer) {
 
 TEST_F(PointerTest, AWindowClosedBeforeTheUnloadIsLeftAlone) {
     AnimatedPointer pointer(numeriPath());
-    pointer.install(*window);
+    pointer.install(window.get());
     window.reset();
     EXPECT_FALSE(pointer.installed());
     pointer.step();
-    pointer.giveBack();
+    pointer.restore(nullptr);
     EXPECT_FALSE(pointer.animating());
 }
 

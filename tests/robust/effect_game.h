@@ -1,52 +1,43 @@
-// A game in the window offscreen with the fakes of tests/window, except for what a test
-// passes in real: the sounds, the pointer or both. Shared by the tests of sounds and
+// A game in the window offscreen with the fake world, except for what a test passes in
+// real: the sounds, the pointer or both. Shared by the tests of sounds and
 // pointers that fail under the game.
 #pragma once
 
-#include "../window/fakes.h"
-#include "window/effects/soundplayer.h"
+#include "support/fakes.h"
 #include "window/programma.h"
 #include "window/tavola.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
-// The sounds port over a real player, as the game's sound module gives it.
-class PlayerSounds final : public Sounds {
+// The sounds a test passes in, counted: each verdict must ask for one.
+class CountedSounds final : public Sounds {
   public:
-    explicit PlayerSounds(effects::SoundPlayer& player) : player_(player) {}
+    explicit CountedSounds(Sounds& real) : real_(real) {}
     void Suona(std::string_view nome) override {
         ++played;
-        player_.play(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+        real_.Suona(nome);
     }
     int played = 0;
 
   private:
-    effects::SoundPlayer& player_;
+    Sounds& real_;
 };
 
 // One game: its outside world, real where the test says so, and its window.
 class EffectGame {
   public:
-    EffectGame(Sounds* sounds, Pointer* pointer)
-        : world_{dialogs,
-                 clock,
-                 sounds ? *sounds : fakeSounds,
-                 pointer ? *pointer : fakePointer,
-                 ending,
-                 random,
-                 record::Environment{home_.path().toStdString(), {}}} {
-        dialogs.names = {"Sole", "Bea", "Ugo"};
+    EffectGame(Sounds* sounds, Pointer* pointer) : fake(std::nullopt, 99, sounds, pointer) {
+        fake.dialogs.names = {"Sole", "Bea", "Ugo"};
     }
 
     // Loads and shows the window and lets its first frame and exercise come.
     Tavola& start() {
-        programma = std::make_unique<Programma>(world_);
+        programma = std::make_unique<Programma>(fake.world);
         programma->start();
         Tavola& t = *programma->tavola();
         t.Timer1()->stop();
@@ -77,15 +68,6 @@ class EffectGame {
         return right;
     }
 
-    FakeDialogs dialogs;
-    FakeClock clock;
-    FakeSounds fakeSounds;
-    FakePointer fakePointer;
-    FakeEnding ending;
-    generator::UniformRandom random{99};
+    FakeWorld fake;
     std::unique_ptr<Programma> programma;
-
-  private:
-    QTemporaryDir home_;
-    World world_;
 };

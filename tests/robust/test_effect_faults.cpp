@@ -2,11 +2,11 @@
 // a socket that is not there), sound files that vanish or break after the player read
 // them, and a pointer file that is missing or damaged. The game must run on with the
 // ordinary pointer and in silence.
-#include "../window/qtmain.h"
+#include "support/qtmain.h"
 #include "effect_game.h"
-#include "window/effects/animatedpointer.h"
-#include "window/look.h"
-#include "window/qtports.h"
+#include "game/partita.h"
+#include "window/platform/animatedpointer.h"
+#include "window/platform/canberrasounds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +36,10 @@ QByteArray readFile(const QString& path) {
 TEST(SoundFaults, SoundFilesThatBreakOrVanishLeaveTheGameRunningInSilence) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const QString& name : effects::QtSoundPlayer::soundNames())
+    for (const std::string_view suono : game::kSuoni) {
+        const QString name = QString::fromUtf8(suono.data(), static_cast<qsizetype>(suono.size()));
         ASSERT_TRUE(QFile::copy(generated(name), folder.filePath(name))) << name.toStdString();
+    }
 
     // Broken before the player reads them: cut inside the header, and garbage.
     const QByteArray aok = readFile(folder.filePath("aok.wav"));
@@ -45,15 +47,14 @@ TEST(SoundFaults, SoundFilesThatBreakOrVanishLeaveTheGameRunningInSilence) {
     ASSERT_TRUE(writeFile(folder.filePath("aok.wav"), aok.left(30)));
     ASSERT_TRUE(writeFile(folder.filePath("e.wav"), QByteArray(5000, '\x5A')));
 
-    effects::QtSoundPlayer player({folder.path()});
-    for (const QString& name : effects::QtSoundPlayer::soundNames())
-        EXPECT_FALSE(player.pathOf(name).isEmpty()) << name.toStdString();
-    // Gone or replaced while it decodes them.
+    platform::CanberraSounds player({folder.path().toStdString()});
+    player.prepare();
+    // Gone or replaced while the game runs.
     ASSERT_TRUE(QFile::remove(folder.filePath("a.wav")));
     ASSERT_TRUE(QFile::remove(folder.filePath("c.wav")));
     ASSERT_TRUE(QDir(folder.path()).mkdir("c.wav"));
 
-    PlayerSounds sounds(player);
+    CountedSounds sounds(player);
     EffectGame game(&sounds, nullptr);
     Tavola& t = game.start();
     const int right = game.answer(30, 40);
@@ -62,11 +63,11 @@ TEST(SoundFaults, SoundFilesThatBreakOrVanishLeaveTheGameRunningInSilence) {
     EXPECT_EQ(t.partita().errate(), 30 - right);
 
     // And the game still ends as it should.
-    game.dialogs.log.clear();
+    game.fake.dialogs.log.clear();
     QTest::mouseClick(t.findChild<QToolButton*>("cmdExit1"), Qt::LeftButton);
-    EXPECT_EQ(game.ending.calls, 1);
-    ASSERT_EQ(game.dialogs.log.size(), 2);
-    EXPECT_TRUE(game.dialogs.log[1].endsWith(QString::fromUtf8(game::kRecordSaved.data())));
+    EXPECT_EQ(game.fake.ending.calls, 1);
+    ASSERT_EQ(game.fake.dialogs.log.size(), 2);
+    EXPECT_TRUE(game.fake.dialogs.log[1].endsWith(QString::fromUtf8(game::kRecordSaved.data())));
 }
 
 struct PointerRow {
@@ -104,8 +105,8 @@ TEST(PointerFaults, AMissingOrDamagedPointerFileLeavesTheOrdinaryPointer) {
         const QString path = folder.filePath("numeri.ani");
         ASSERT_TRUE(row.damage(path));
 
-        effects::AnimatedPointer animated(path);
-        EffectPointer pointer(animated);
+        platform::AnimatedPointer pointer(path);
+        const platform::AnimatedPointer& animated = pointer;
         EffectGame game(nullptr, &pointer);
         Tavola& t = game.start();
         EXPECT_FALSE(animated.cursor().has_value());
@@ -126,8 +127,8 @@ TEST(PointerFaults, APointerFileDamagedDuringTheGameSpoilsNoNewGame) {
     const QByteArray good = readFile(generated("numeri.ani"));
     ASSERT_TRUE(writeFile(path, good));
 
-    effects::AnimatedPointer animated(path);
-    EffectPointer pointer(animated);
+    platform::AnimatedPointer pointer(path);
+    const platform::AnimatedPointer& animated = pointer;
     EffectGame game(nullptr, &pointer);
     Tavola& first = game.start();
     ASSERT_TRUE(animated.cursor().has_value()) << "the undamaged pointer file should load";

@@ -5,11 +5,10 @@
 //
 // Disks that are full or read-only are small tmpfs mounts in a mount namespace of this
 // program's own; where it cannot have one (no root), those rows are skipped and say so.
-#include "../window/fakes.h"
-#include "../window/qtmain.h"
+#include "support/qtmain.h"
+#include "support/fakes.h"
 #include "game/partita.h"
 #include "record/record.h"
-#include "window/look.h"
 #include "window/programma.h"
 #include "window/tavola.h"
 

@@ -4,10 +4,9 @@
 // exercises must stay near the peak after the first thousand.
 //
 // QUORVANI_SOAK_EXERCISES sets a shorter run; valgrind runs this program with 300.
-#include "../window/fakes.h"
-#include "../window/qtmain.h"
+#include "support/fakes.h"
+#include "support/files.h"
 #include "game/partita.h"
-#include "window/look.h"
 #include "window/programma.h"
 #include "window/tavola.h"
 
@@ -58,11 +57,6 @@ long peakRssKb() {
 std::string clockAfter(int ticks) {
     const int left = kTicks - ticks;
     return QString::asprintf("00:%02d:%02d", left / 60, left % 60).toStdString();
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
@@ -160,8 +154,8 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
               "box:" + title + ":Ciao a presto...Data 15/03/2002\nbox:" + title + ":" +
                   std::string(game::kRecordSaved));
     const std::string dir = fake.home.path().toStdString() + "/quorvani/";
-    EXPECT_EQ(readFile(dir + "qorv.txt"), std::to_string(esatte) + "\r\n");
-    EXPECT_EQ(readFile(dir + "nomqorv.txt"), "Sole\r\n");
+    EXPECT_EQ(support::readFile(dir + "qorv.txt"), std::to_string(esatte) + "\r\n");
+    EXPECT_EQ(support::readFile(dir + "nomqorv.txt"), "Sole\r\n");
 
     std::printf("soak: %d exercises (%d right, %d wrong), %d ticks\n", exercises, esatte, errate,
                 ticks + 1);
@@ -183,7 +177,3 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return runWindowTests(argc, argv);
-}

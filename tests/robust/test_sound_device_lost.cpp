@@ -1,16 +1,12 @@
 // The sound device disappears in the middle of a game: the game plays its verdicts through
 // the real player into a private PulseAudio server, the server is killed, and the game
 // goes on answering and sounding until it is left. Skipped where no server can start.
-#include "../window/qtmain.h"
 #include "effect_game.h"
-#include "window/look.h"
-#include "window/qtports.h"
+#include "window/platform/canberrasounds.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -93,35 +89,16 @@ class PrivateServer {
     QString failure_;
 };
 
-// Counts the sounds the game asks for, and hands them on.
-class CountedSounds final : public Sounds {
-  public:
-    explicit CountedSounds(Sounds& sounds) : sounds_(sounds) {}
-    void Suona(std::string_view nome) override {
-        ++played;
-        sounds_.Suona(nome);
-    }
-    int played = 0;
-
-  private:
-    Sounds& sounds_;
-};
 
 TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
     PrivateServer server;
     if (!server.failure().isEmpty())
         GTEST_SKIP() << server.failure().toStdString();
-    // Set before the first sound: the sound backend connects once, to this server.
+    // Set before the first sound: the sounds connect once, to this server.
     qputenv("PULSE_SERVER", server.address().toLocal8Bit());
-    ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull()) << "the server's sink is not seen";
 
-    // The game's own sound port, with its thread, over a player made here rather than by
-    // the module beside the program.
-    EffectSounds real({QStringLiteral(QUORVANI_ASSETS_DIR "/data")},
-                      [](const QStringList& folders) -> effects::SoundPlayer* {
-                          return new effects::QtSoundPlayer(folders);
-                      });
-    real.load();
+    platform::CanberraSounds real({QUORVANI_ASSETS_DIR "/data"});
+    real.prepare();
     CountedSounds sounds(real);
     EffectGame game(&sounds, nullptr);
     Tavola& t = game.start();
@@ -133,15 +110,11 @@ TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
     EXPECT_EQ(t.partita().esatte(), right);
     EXPECT_EQ(t.partita().errate(), 26 - right);
 
-    game.dialogs.log.clear();
+    game.fake.dialogs.log.clear();
     QTest::mouseClick(t.findChild<QToolButton*>("cmdExit1"), Qt::LeftButton);
-    EXPECT_EQ(game.ending.calls, 1);
-    ASSERT_EQ(game.dialogs.log.size(), 2);
-    EXPECT_TRUE(game.dialogs.log[1].endsWith(QString::fromUtf8(game::kRecordSaved.data())));
+    EXPECT_EQ(game.fake.ending.calls, 1);
+    ASSERT_EQ(game.fake.dialogs.log.size(), 2);
+    EXPECT_TRUE(game.fake.dialogs.log[1].endsWith(QString::fromUtf8(game::kRecordSaved.data())));
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    return runWindowTests(argc, argv);
-}

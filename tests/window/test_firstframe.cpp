@@ -1,11 +1,9 @@
-// Work put off until a window's first frame: the icon, the pointers and the sounds must
+// Work put off until a window's first frame: the icon and the pointers must
 // come after the first paint, never before it, and never for a window already gone.
-#include "fakes.h"
-#include "qtmain.h"
-#include "window/effects/animatedpointer.h"
-#include "window/firstframe.h"
+#include "support/fakes.h"
+#include "window/platform/animatedpointer.h"
+#include "window/platform/firstframe.h"
 #include "window/programma.h"
-#include "window/qtports.h"
 #include "window/tavola.h"
 
 #include <QApplication>
@@ -75,21 +73,21 @@ TEST(FirstFrame, WorkOfAWindowDestroyedBeforeItsFrameNeverRuns) {
 
 // The real pointer port over an animated pointer whose file is missing: it still records
 // the window it was installed on, which is all these cases look at.
-class EffectPointerTest : public ::testing::Test {
+class PointerTest : public ::testing::Test {
   protected:
-    effects::AnimatedPointer animated_{QStringLiteral("/nonexistent/numeri.ani")};
-    EffectPointer pointer_{animated_};
+    platform::AnimatedPointer pointer_{QStringLiteral("/nonexistent/numeri.ani")};
+    platform::AnimatedPointer& animated_ = pointer_;
     QWidget window_;
 };
 
-TEST_F(EffectPointerTest, AWindowNotShownGetsThePointerAfterItsFirstFrame) {
+TEST_F(PointerTest, AWindowNotShownGetsThePointerAfterItsFirstFrame) {
     pointer_.install(&window_);
     EXPECT_FALSE(animated_.installed());
     showAndSettle(window_);
     EXPECT_TRUE(animated_.installed());
 }
 
-TEST_F(EffectPointerTest, AShownWindowGetsThePointerAtOnce) {
+TEST_F(PointerTest, AShownWindowGetsThePointerAtOnce) {
     showAndSettle(window_);
     pointer_.install(&window_);
     EXPECT_TRUE(animated_.installed());
@@ -97,7 +95,7 @@ TEST_F(EffectPointerTest, AShownWindowGetsThePointerAtOnce) {
     EXPECT_FALSE(animated_.installed());
 }
 
-TEST_F(EffectPointerTest, ARestoreBeforeTheFirstFrameCancelsTheWaitingInstall) {
+TEST_F(PointerTest, ARestoreBeforeTheFirstFrameCancelsTheWaitingInstall) {
     pointer_.install(&window_);
     pointer_.restore(&window_);
     showAndSettle(window_);
@@ -124,7 +122,3 @@ TEST(FirstFrame, TheGameWindowGetsItsIconAndControlPointersWithItsFirstFrame) {
 }
 
 } // namespace
-
-int main(int argc, char* argv[]) {
-    return runWindowTests(argc, argv);
-}

@@ -1,13 +1,15 @@
 // The window offscreen, driven as a player would: keys, clicks, menu, ticks.
 #include "engine/engine.h"
-#include "fakes.h"
-#include "qtmain.h"
-#include "window/look.h"
+#include "support/fakes.h"
+#include "support/files.h"
 #include "window/programma.h"
+#include "window/tabella.h"
 #include "window/tavola.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,12 +26,7 @@ namespace {
 
 const QString kTitle = "Gioca con le quorvani";
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using support::readFile;
 
 class TavolaTest : public ::testing::Test {
   protected:
@@ -322,17 +319,14 @@ TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
     programma_->start();
     Tavola* t = programma_->tavola();
     EXPECT_EQ(t->centralWidget()->size(), QSize(640, 474));
-    for (const look::ControlSpec& spec : look::controls()) {
-        SCOPED_TRACE(spec.name);
-        auto* w = t->findChild<QWidget*>(spec.name);
+    for (const tabella::Controllo& row : tabella::controlli()) {
+        SCOPED_TRACE(row.name);
+        auto* w = t->findChild<QWidget*>(row.name);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisibleTo(t));
-        EXPECT_EQ(w->pos(), QPoint(spec.left / 15, spec.top / 15));
-        if (!spec.fits) {
-            EXPECT_EQ(w->size(), QSize(spec.width / 15, spec.height / 15));
-        }
-        if (spec.tooltip) {
-            EXPECT_EQ(w->toolTip(), QString::fromUtf8(spec.tooltip));
+        EXPECT_EQ(w->pos(), QPoint(row.left / 15, row.top / 15));
+        if (!row.fits) {
+            EXPECT_EQ(w->size(), QSize(row.width / 15, row.height / 15));
         }
     }
     EXPECT_EQ(find<QLineEdit>("txtAnswer")->maxLength(), 4);
@@ -370,8 +364,81 @@ TEST_F(TavolaTest, ALongVerdictStaysInsideTheWindow) {
     EXPECT_EQ(message->size(), message->sizeHint());
 }
 
-} // namespace
+// Whatever brings text into the answer box, it holds nothing but up to four digits: keys with
+// Alt that are no access key, a dead key's or an input method's character, and the pastes
+// that no key event shows (Shift+Insert, the middle button and the context menu all paste).
+TEST_F(TavolaTest, OnlyDigitsReachTheAnswerBoxWhateverThePath) {
+    startGame();
+    QLineEdit* box = answer();
+    type("4");
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Minus, Qt::Key_N})
+        QTest::keyClick(box, key, Qt::AltModifier);
+    QTest::keyClick(box, Qt::Key_Eacute, Qt::NoModifier);
+    EXPECT_EQ(box->text(), "4");
 
-int main(int argc, char** argv) {
-    return runWindowTests(argc, argv);
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\u00E9"));
+    QCoreApplication::sendEvent(box, &composed);
+    EXPECT_EQ(box->text(), "4") << "a dead key or an input method";
+    QInputMethodEvent digit;
+    digit.setCommitString("2");
+    QCoreApplication::sendEvent(box, &digit);
+    EXPECT_EQ(box->text(), "42") << "an input method may still type digits";
+
+    for (const char* pasted : {"ab", "3-", " 5", "1.5", "\u0663"}) {
+        QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), "42") << pasted;
+    }
+    QApplication::clipboard()->setText("17");
+    box->paste();
+    EXPECT_EQ(box->text(), "4217");
+    box->insert("9");
+    EXPECT_EQ(box->text(), "4217") << "four characters at most";
 }
+
+// Enter presses the focused button: Tab from the answer box reaches the exit button, and
+// Return or the keypad's Enter there leaves the game as a click does.
+TEST_F(TavolaTest, EnterOnTheFocusedExitButtonLeaves) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        FakeWorld fake;
+        Programma programma(fake.world);
+        programma.start();
+        Tavola* t = programma.tavola();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+        t->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t));
+        QCoreApplication::processEvents();
+        auto* box = t->findChild<QLineEdit*>("txtAnswer");
+        auto* exit = t->findChild<QToolButton*>("cmdExit1");
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_TRUE(exit->hasFocus());
+        fake.dialogs.log.clear();
+        QTest::keyClick(exit, key);
+        EXPECT_EQ(fake.dialogs.log,
+                  QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+        EXPECT_EQ(fake.ending.calls, 1);
+    }
+}
+
+// What the leaving saves comes from the game and from the record read at the start, never
+// from what the labels happen to show.
+TEST_F(TavolaTest, TheSaveTrustsTheGameNotTheLabels) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "5\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Ugo\r\n";
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    find<QLabel>("lblpunti")->setText("0");
+    find<QLabel>("lblScore")->setText("99");
+    find<QLabel>("lblnome1")->setText("Intruso");
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "5\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Ugo\r\n");
+}
+
+} // namespace

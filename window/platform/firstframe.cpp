@@ -1,4 +1,4 @@
-#include "window/firstframe.h"
+#include "window/platform/firstframe.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "window/effects/animatedcursor.h"
+#include "window/platform/animatedcursor.h"
 
-#include "window/effects/anifile.h"
+#include "window/platform/anifile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <span>
 
-namespace effects {
+namespace platform {
 namespace {
 
 std::optional<AnimatedCursor> refuse(QString* error, const QString& why) {
@@ -61,4 +61,4 @@ std::optional<AnimatedCursor> loadAnimatedCursor(const QString& path, QString* e
     return decodeAnimatedCursor(file.readAll(), error);
 }
 
-} // namespace effects
+} // namespace platform

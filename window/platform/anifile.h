@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace effects {
+namespace platform {
 
 // Limits that keep a damaged or hostile file from costing much memory or time.
 inline constexpr std::size_t kMaxAniBytes = 8u << 20;
@@ -68,4 +68,4 @@ constexpr int jiffiesToMs(std::uint32_t jiffies) {
     return static_cast<int>((static_cast<std::uint64_t>(jiffies) * 1000 + 30) / 60);
 }
 
-} // namespace effects
+} // namespace platform

@@ -1,8 +1,10 @@
-#include "window/effects/animatedpointer.h"
+#include "window/platform/animatedpointer.h"
+
+#include "window/platform/firstframe.h"
 
 #include <utility>
 
-namespace effects {
+namespace platform {
 
 AnimatedPointer::AnimatedPointer(QString aniPath, QObject* parent)
     : QObject(parent), path_(std::move(aniPath)) {
@@ -12,7 +14,25 @@ AnimatedPointer::AnimatedPointer(QString aniPath, QObject* parent)
 
 AnimatedPointer::~AnimatedPointer() = default;
 
-void AnimatedPointer::install(QWidget& window) {
+void AnimatedPointer::install(QWidget* window) {
+    const int ticket = ++ticket_;
+    if (window->isVisible()) {
+        installNow(*window);
+        return;
+    }
+    // The frame watcher is the window's child: it never runs after the window is gone.
+    afterFirstFrame(window, [this, window, ticket] {
+        if (ticket == ticket_)
+            installNow(*window);
+    });
+}
+
+void AnimatedPointer::restore(QWidget*) {
+    ++ticket_;
+    giveBack();
+}
+
+void AnimatedPointer::installNow(QWidget& window) {
     giveBack();
     window_ = &window;
     cursoreOriginale_ = {window.testAttribute(Qt::WA_SetCursor), window.cursor()};
@@ -49,4 +69,4 @@ void AnimatedPointer::show() {
         timer_.start(cursor_->stepMs[step_]);
 }
 
-} // namespace effects
+} // namespace platform

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace effects {
+namespace platform {
 
 struct AnimatedCursor {
     QList<QCursor> frames; // with the hot spots of their files
@@ -23,4 +23,4 @@ std::optional<AnimatedCursor> decodeAnimatedCursor(const QByteArray& bytes,
 // Reads and decodes the animated pointer file at `path`, as decodeAnimatedCursor does.
 std::optional<AnimatedCursor> loadAnimatedCursor(const QString& path, QString* error = nullptr);
 
-} // namespace effects
+} // namespace platform

@@ -1,7 +1,7 @@
 // The main of a test program that drives Qt widgets.
 #pragma once
 
-#include "window/look.h"
+#include "window/caratteri.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ inline int runWindowTests(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    look::registerFonts();
+    caratteri::registerFonts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
+// The animated pointer of the main window, read from numeri.ani: installed at the start-up,
+// given back at the unload.
 #pragma once
 
-// The animated pointer of the main window: installed at start-up, given back at the unload.
-
-#include "window/effects/animatedcursor.h"
+#include "window/platform/animatedcursor.h"
+#include "window/platform/ports.h"
 
 #include <QCursor>
 #include <QObject>
@@ -12,18 +13,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace effects {
-
-// What the window asks of its pointer; tests pass a fake.
-class PointerInstaller {
-  public:
-    virtual ~PointerInstaller() = default;
-    // Makes the animated pointer the pointer of `window` and of its children without one of
-    // their own, remembering the pointer `window` had.
-    virtual void install(QWidget& window) = 0;
-    // Gives the window back the pointer it had before install(); nothing if none is installed.
-    virtual void giveBack() = 0;
-};
+namespace platform {
 
 // A widget's pointer before the animated one: its own cursor, or none (it showed its parent's).
 struct SavedCursor {
@@ -31,7 +21,7 @@ struct SavedCursor {
     QCursor cursor;
 };
 
-class AnimatedPointer final : public QObject, public PointerInstaller {
+class AnimatedPointer final : public QObject, public Pointer {
     Q_OBJECT
 
   public:
@@ -39,9 +29,13 @@ class AnimatedPointer final : public QObject, public PointerInstaller {
     explicit AnimatedPointer(QString aniPath, QObject* parent = nullptr);
     ~AnimatedPointer() override;
 
-    // Shows the first step; a file that cannot be loaded leaves the ordinary pointer.
-    void install(QWidget& window) override;
-    void giveBack() override;
+    // Shows the first step on `window`; a window not shown yet gets it after its first frame,
+    // which decoding the file would otherwise delay. A file that cannot be loaded leaves the
+    // ordinary pointer.
+    void install(QWidget* window) override;
+    // Gives the window back the pointer it had before install(); an install still waiting for
+    // its frame is dropped.
+    void restore(QWidget* window) override;
 
     // Shows the next step now and times the one after; the timer calls it when a step is over.
     void step();
@@ -58,6 +52,8 @@ class AnimatedPointer final : public QObject, public PointerInstaller {
     int currentInterval() const { return timer_.interval(); }
 
   private:
+    void installNow(QWidget& window);
+    void giveBack();
     void show();
 
     QString path_;
@@ -66,6 +62,7 @@ class AnimatedPointer final : public QObject, public PointerInstaller {
     SavedCursor cursoreOriginale_;
     QTimer timer_;
     int step_ = 0;
+    int ticket_ = 0; // the install still waiting for a frame; a restore makes it stale
 };
 
-} // namespace effects
+} // namespace platform

@@ -1,10 +1,10 @@
-#include "window/effects/anifile.h"
+#include "window/platform/anifile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-namespace effects {
+namespace platform {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -201,4 +201,4 @@ AniParse parseAni(Bytes b) {
     return result;
 }
 
-} // namespace effects
+} // namespace platform

@@ -2,7 +2,7 @@
 // log what they showed, a fixed clock, and sounds, pointer and ending that record.
 #pragma once
 
-#include "window/ports.h"
+#include "window/platform/ports.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,14 +57,16 @@ class FakeEnding final : public Ending {
 };
 
 // The fakes of one game, with the record kept in a fresh folder of its own unless an
-// environment is given. The name prompt answers "Sole".
+// environment is given, and the real sounds or pointer where a test passes them. The name
+// prompt answers "Sole".
 struct FakeWorld {
     explicit FakeWorld(std::optional<record::Environment> environment = std::nullopt,
-                       std::uint64_t seed = 20261213)
+                       std::uint64_t seed = 20261213, Sounds* realSounds = nullptr,
+                       Pointer* realPointer = nullptr)
         : random(seed), world{dialogs,
                               clock,
-                              sounds,
-                              pointer,
+                              realSounds != nullptr ? *realSounds : sounds,
+                              realPointer != nullptr ? *realPointer : pointer,
                               ending,
                               random,
                               environment.value_or(

@@ -1,6 +1,7 @@
 // What the outside world gives the window: boxes, the clock, the sounds, the
 // pointer, the record directory and the way the program ends. The program passes
-// the real ones (qtports.h); the tests pass fakes, so that no box ever waits.
+// the real ones (one adapter per port, in this folder); the tests pass fakes, so
+// that no box ever waits.
 #pragma once
 
 #include "generator/generator.h"
@@ -45,7 +46,8 @@ class Pointer {
   public:
     virtual ~Pointer() = default;
     // Makes the animated pointer the pointer of `window` and of every control without
-    // one of its own, keeping the one it replaces.
+    // one of its own, keeping the one it replaces; a window not shown yet gets it once
+    // its first frame is on screen.
     virtual void install(QWidget* window) = 0;
     // Gives `window` back the pointer it had before install.
     virtual void restore(QWidget* window) = 0;
