@@ -8,6 +8,10 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
   drive.py accessibility PROGRAM...  Italian names and descriptions of the controls, and what a
                                      screen reader is told about a new exercise and a verdict
   drive.py screenshot OUT.png PROGRAM... one right answer, then a picture of the window
+  drive.py faults PROGRAM...         what a player could once break: the captions the desktop
+                                     shows, keys that must not reach the answer box, Enter on
+                                     the exit button, and what a screen reader meets before the
+                                     window is shown
 
 Exits 0 when every check holds; prints each failed check and exits 1 otherwise."""
 
@@ -29,6 +33,10 @@ WRONG_PREFIX = "Sbagliato!! "
 GOODBYE = "Ciao a presto"
 SAVED = "Ok ho registrato il tuo record"
 WAIT = 20.0
+TITLE = "Gioca con le quorvani"
+CAPTION = "Giocare con le quorvani"
+# The captions a label holds in the window's description, before the game writes its own.
+PLACEHOLDERS = ("Espressione", "Nome del record", "Punti del record", "Sfidante")
 
 failures = []
 
@@ -266,6 +274,76 @@ def smoke(argv):
         program.stop()
 
 
+def captions(pid):
+    """The captions of the program's windows on screen, as a window manager reads them."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=15).stdout.split()
+    names = []
+    for window in found:
+        out = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"], capture_output=True,
+                             text=True, timeout=15).stdout.strip()
+        match = re.fullmatch(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', out)
+        if match:
+            names.append(match.group(1).encode().decode("unicode_escape").encode("latin-1").decode())
+    return names
+
+
+def answer_text():
+    box = wait_for("the answer box", named("text", "Risultato"))
+    text = box.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def faults(argv):
+    program = Program(argv)
+    pid = program.process.pid
+    try:
+        field = wait_for("the name prompt", lambda: find_in_dialog(PROMPT, "text"), 3 * WAIT)
+        shown = captions(pid)
+        check(shown == [TITLE], "the name prompt alone is on screen, captioned %r: %r" % (TITLE, shown))
+        met = [n.name for n in walk(application()) if (n.name or "").startswith(PLACEHOLDERS)]
+        check(met == [], "a screen reader meets no control of the hidden window: %r" % met)
+        click(field)
+        type_text(NAME)
+        key("Return")
+        greeting_ok = wait_for("the greeting box", lambda: find_in_dialog(NAME, "push button"))
+        check(captions(pid) == [TITLE], "the greeting box is captioned %r: %r" % (TITLE, captions(pid)))
+        click(greeting_ok)
+
+        first_exercise()
+        check(wait_for("the window's caption", lambda: captions(pid) == [CAPTION] and captions(pid))
+              == [CAPTION], "the window is captioned %r" % CAPTION)
+        # Alt with letters and signs that are no live access key (Alt+N while "Nuovo calcolo"
+        # is disabled), a dead key, a letter and a blank: none reaches the box.
+        for keys in (["alt+a", "alt+b", "alt+minus", "alt+n", "alt+comma"], ["dead_acute", "e"],
+                     ["dead_grave", "a"], ["a", "space", "minus", "period"]):
+            xdotool("key", "--delay", "40", *keys)
+        pump(0.5)
+        check(answer_text() == "", "no letter or sign reached the answer box: %r" % answer_text())
+        type_text("123")
+        pump(0.5)
+        check(answer_text() == "123", "digits still do: %r" % answer_text())
+
+        key("Tab")
+        exit_button = wait_for("the exit button", named("push button", "Esci"))
+        wait_for("the focus on the exit button", lambda: is_focused(exit_button))
+        key("Return")
+        goodbye = wait_for("the goodbye box after Enter on Exit",
+                           lambda: find_in_dialog(GOODBYE, "push button"))
+        check(True, "Enter on the focused exit button leaves the game")
+        boxes = captions(pid)
+        check(TITLE in boxes and all(c in (TITLE, CAPTION) for c in boxes),
+              "the goodbye box is captioned %r: %r" % (TITLE, boxes))
+        click(goodbye)
+        try:
+            program.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end after the goodbye box")
+        check(program.process.returncode == 0, "the program ends with status 0")
+    finally:
+        program.stop()
+
+
 def accessibility(argv):
     events = []
 
@@ -394,6 +472,8 @@ def main():
             smoke(rest)
         elif mode == "accessibility":
             accessibility(rest)
+        elif mode == "faults":
+            faults(rest)
         elif mode == "screenshot":
             screenshot(rest[0], rest[1:])
         else:
