@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -268,6 +269,74 @@ TEST(PassaggiProperty, HoldsForManyDrawnExercises) {
     }
     for (int modello = 1; modello <= 5; ++modello)
         EXPECT_GT(byModello[static_cast<std::size_t>(modello)], 30000) << "modello " << modello;
+}
+
+// ---------------------------------------------------------------- beyond the game
+
+// A random text in the shown form: numbers (with leading zeros, points and minus signs
+// now and then), the four signs and the three bracket shapes, nested a few levels.
+std::string randomExpression(std::mt19937& rng, int depth) {
+    const auto roll = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::string text;
+    const int terms = 1 + roll(4);
+    for (int t = 0; t < terms; ++t) {
+        if (t > 0)
+            text += "+-x:"[roll(4)];
+        if (roll(8) == 0)
+            text += '-';
+        if (depth > 0 && roll(3) == 0) {
+            const int shape = roll(3);
+            text += "([{"[shape];
+            text += randomExpression(rng, depth - 1);
+            text += ")]}"[shape];
+        } else {
+            std::string number = std::to_string(roll(13));
+            if (roll(20) == 0)
+                number = "0" + number;
+            if (roll(10) == 0)
+                number += ".5";
+            text += number;
+        }
+    }
+    return text;
+}
+
+// Texts no exercise looks like, malformed ones included: the working ends in risolvi's
+// answer, and every line of a working with a plain value has that value.
+TEST(PassaggiProperty, HoldsForArbitraryTexts) {
+    std::mt19937 rng(97);
+    const std::string alphabet = "0123456789+-x:()[]{} .";
+    int withValue = 0;
+    int worked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        std::string text;
+        if (i % 4 == 0) {
+            for (unsigned n = rng() % 16; n > 0; --n)
+                text += alphabet[rng() % alphabet.size()];
+        } else {
+            text = randomExpression(rng, 3);
+        }
+        SCOPED_TRACE(text);
+        const std::string value = engine::risolvi(engine::formaCalcolabile(text));
+        const Lines lines = engine::passaggi(text);
+        ASSERT_FALSE(lines.empty());
+        ASSERT_EQ(lines.back(), value);
+        if (!engine::isNumber(value)) {
+            ASSERT_EQ(lines.size(), 1U) << "a text without a value gives the answer alone";
+            continue;
+        }
+        ASSERT_EQ(lines.front(), text);
+        ++withValue;
+        worked += lines.size() > 2 ? 1 : 0;
+        std::set<std::string> seen;
+        for (const std::string& line : lines) {
+            ASSERT_TRUE(seen.insert(line).second) << "repeated: " << line;
+            if (value.find('E') == std::string::npos) {
+                ASSERT_EQ(engine::risolvi(engine::formaCalcolabile(line)), value) << line;
+            }
+        }
+    }
+    EXPECT_GT(worked, 20000) << "the texts must reach the working, not stop at a message";
 }
 
 } // namespace
