@@ -24,6 +24,12 @@ inline constexpr char kExitPng[] = ":/pictures/exit.png";
 inline constexpr char kAppIconPattern[] = ":/icons/quorvani-%1.png";
 inline constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+// The colours of the three kinds of bracket in the background picture, as 0xRRGGBB; la
+// lavagna marks the work of each kind in the same colour.
+inline constexpr unsigned kColoreTonde = 0xA8E6B0;  // ( )
+inline constexpr unsigned kColoreQuadre = 0xF8B4D9; // [ ]
+inline constexpr unsigned kColoreGraffe = 0x9FC5F8; // { }
+
 // True when the pictures above were linked into the program.
 bool picturesPresent();
 

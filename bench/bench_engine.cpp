@@ -1,8 +1,10 @@
 // Throughput of the expression engine on game exercises and on long texts.
 #include "engine/engine.h"
+#include "generator/generator.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,5 +48,42 @@ void BM_risolviNested(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_risolviNested)->Arg(1000)->Arg(10000);
+
+// A fixed pool of the game's exercises, as the player sees them, so that every run times
+// the same mix of templates and variants.
+const std::vector<std::string>& shownExercises() {
+    static const std::vector<std::string> pool = [] {
+        std::vector<std::string> texts;
+        generator::UniformRandom random(7);
+        for (int i = 0; i < 1000; ++i)
+            texts.push_back(generator::makeExercise(random, i).Label2);
+        return texts;
+    }();
+    return pool;
+}
+
+// The working of one exercise: the time per iteration is the cost per exercise.
+void BM_passaggiExercise(benchmark::State& state) {
+    const std::vector<std::string>& pool = shownExercises();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::passaggi(pool[i]));
+        i = (i + 1) % pool.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_passaggiExercise)->Unit(benchmark::kMicrosecond);
+
+// The same pool through risolvi alone, for the ratio of the two in one run.
+void BM_risolviShownExercise(benchmark::State& state) {
+    const std::vector<std::string>& pool = shownExercises();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::risolvi(engine::formaCalcolabile(pool[i])));
+        i = (i + 1) % pool.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_risolviShownExercise)->Unit(benchmark::kMicrosecond);
 
 } // namespace

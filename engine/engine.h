@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -55,5 +56,29 @@ std::string numberText(double value);
 // with at most one "." and an optional exponent are read as far as they form a
 // number. A text without a number gives 0. Overflow gives +-infinity.
 double leadingNumber(std::string_view text);
+
+// One part of a line of the working that differs from the line before.
+struct Tratto {
+    std::size_t inizio = 0;    // first byte in the line
+    std::size_t lunghezza = 0; // bytes
+    // The opening bracket of the group worked out here: '(', '[' or '{'; 0 outside every group.
+    char parentesi = 0;
+};
+
+// One line of the working and the parts of it that are new.
+struct Passaggio {
+    std::string testo;
+    std::vector<Tratto> tratti; // left to right; none on the first line
+};
+
+// The working of a shown exercise, a line a step as school teaches it; the first line is
+// the exercise, the last its value. A text without a value gives risolvi's answer alone.
+std::vector<std::string> passaggi(std::string_view esercizio);
+
+// The same lines as passaggi, each with the parts that changed from the line before.
+std::vector<Passaggio> passaggiDettaglio(std::string_view esercizio);
+
+// The shown form made computable: "x" to "*", ":" to "/", "[" "{" to "(", "]" "}" to ")".
+std::string formaCalcolabile(std::string_view mostrata);
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // The life of the game's window: the first load, "Nuovo gioco" (unload and load
-// again) and the end of the program when the window is closed.
+// again) and the end of the program when the window is closed; and the windows that
+// live beside the game from one game to the next, such as la lavagna.
 #pragma once
 
 #include "window/platform/ports.h"
@@ -7,6 +8,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
+
+class Lavagna;
+class QAction;
 
 class Programma : public QObject {
     Q_OBJECT
@@ -20,14 +25,22 @@ class Programma : public QObject {
 
     // The window of the game under way.
     Tavola* tavola() const { return tavola_; }
+    // La lavagna, shown or not.
+    Lavagna* lavagna() const { return lavagna_.get(); }
 
   signals:
     // The window was closed: the program should end.
     void finito();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void nuovoGioco();
+    void mostraLavagna(bool mostrare);
 
     World& world_;
     QPointer<Tavola> tavola_;
+    std::unique_ptr<Lavagna> lavagna_;
+    QPointer<QAction> voceLavagna_; // "La lavagna" in the menu of the game under way
 };

@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include "assets/assets.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -447,13 +449,13 @@ QImage drawBackground() {
         QColor colour;
     };
     const Doodle doodles[] = {
-        {'{', QRectF(170, 66, 16, 56), QColor(0x9F, 0xC5, 0xF8)},
-        {'[', QRectF(196, 70, 10, 48), QColor(0xF8, 0xB4, 0xD9)},
-        {'(', QRectF(216, 74, 9, 40), QColor(0xA8, 0xE6, 0xB0)},
+        {'{', QRectF(170, 66, 16, 56), QColor::fromRgb(kColoreGraffe)},
+        {'[', QRectF(196, 70, 10, 48), QColor::fromRgb(kColoreQuadre)},
+        {'(', QRectF(216, 74, 9, 40), QColor::fromRgb(kColoreTonde)},
         {'+', QRectF(278, 86, 16, 16), QColor(0xFF, 0xCC, 0x80)},
-        {')', QRectF(344, 74, 9, 40), QColor(0xA8, 0xE6, 0xB0)},
-        {']', QRectF(362, 70, 10, 48), QColor(0xF8, 0xB4, 0xD9)},
-        {'}', QRectF(382, 66, 16, 56), QColor(0x9F, 0xC5, 0xF8)},
+        {')', QRectF(344, 74, 9, 40), QColor::fromRgb(kColoreTonde)},
+        {']', QRectF(362, 70, 10, 48), QColor::fromRgb(kColoreQuadre)},
+        {'}', QRectF(382, 66, 16, 56), QColor::fromRgb(kColoreGraffe)},
     };
     for (const Doodle& d : doodles) {
         p.setPen(roundPen(d.colour, 4));

@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 #include "support/fakes.h"
 #include "support/files.h"
+#include "window/lavagna.h"
 #include "window/programma.h"
 #include "window/tabella.h"
 #include "window/tavola.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -439,6 +441,40 @@ TEST_F(TavolaTest, TheSaveTrustsTheGameNotTheLabels) {
     EXPECT_EQ(ending_.calls, 1);
     EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "5\r\n");
     EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Ugo\r\n");
+}
+
+// Ctrl+L, which the answer box's key filter would drop, opens and closes la lavagna from the
+// menu's shortcut: beside the game, never over it, and with the focus left where it was.
+TEST_F(TavolaTest, CtrlLOpensLaLavagnaBesideTheGameAndItIsRememberedNextTime) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    Tavola& t = startGame();
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    Lavagna* lavagna = programma_->lavagna();
+    ASSERT_NE(lavagna, nullptr);
+    EXPECT_TRUE(lavagna->isVisible());
+    // The offscreen platform activates every window it shows; la lavagna hands it back.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
+    EXPECT_EQ(answer()->text(), "");
+    EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
+    EXPECT_NE(lavagna->findChild<QLabel*>("invito"), nullptr) << "before the verdict";
+
+    type(wrongAnswer());
+    enter(answer());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
+    EXPECT_NE(lavagna->findChild<QLabel*>("riga1"), nullptr) << "the working after it";
+
+    // A new game, or the next start, opens it again.
+    programma_.reset();
+    fake_.dialogs.names = {"Sole"};
+    startGame();
+    ASSERT_NE(programma_->lavagna(), nullptr);
+    EXPECT_TRUE(programma_->lavagna()->isVisible());
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(programma_->lavagna()->isVisible());
+    programma_.reset();
+    fake_.dialogs.names = {"Sole"};
+    startGame();
+    EXPECT_EQ(programma_->lavagna(), nullptr) << "closed last time, so not opened";
 }
 
 } // namespace
