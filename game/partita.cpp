@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::int16_t kMax16 = std::numeric_limits<std::int16_t>::max();
 constexpr std::int16_t kMin16 = std::numeric_limits<std::int16_t>::min();
+// The longest game whose seconds fit secondiRestanti.
+constexpr int kMaxDurata = kMax16 / 60;
 
 std::int16_t saturatingIncrement(std::int16_t value) {
     return value == kMax16 ? kMax16 : static_cast<std::int16_t>(value + 1);
@@ -104,10 +107,20 @@ std::string clockText(std::int16_t ore, std::int16_t minuti, float secondi) {
     return twoDigits(ore) + ":" + twoDigits(minuti) + ":" + twoDigits(wholeSeconds);
 }
 
+std::string clockAtLoad(int durata) {
+    const int minutes = std::clamp(durata, 1, kMaxDurata);
+    return twoDigits(minutes / 60) + "." + twoDigits(minutes % 60) + ".00";
+}
+
 int filterKey(int KeyAscii) {
     const bool digit = KeyAscii >= '0' && KeyAscii <= '9';
     return digit || KeyAscii == kBackspace || KeyAscii == kEnter ? KeyAscii : 0;
 }
+
+Countdown::Countdown(int durata)
+    : durata_(std::clamp(durata, 1, kMaxDurata)), ore_(static_cast<std::int16_t>(durata_ / 60)),
+      minuti_(static_cast<std::int16_t>(durata_ % 60)),
+      secondiRestanti_(static_cast<std::int16_t>(durata_ * 60)), lblconto_(clockAtLoad(durata_)) {}
 
 Countdown::Countdown(std::int16_t ore, std::int16_t minuti, float secondi)
     : ore_(ore), minuti_(minuti), secondi_(secondi),
@@ -115,7 +128,10 @@ Countdown::Countdown(std::int16_t ore, std::int16_t minuti, float secondi)
       lblconto_(clockText(ore, minuti, secondi)) {}
 
 void Countdown::ImpostaTimer() {
-    *this = Countdown(0, 15, 0.0F);
+    const int durata = durata_;
+    *this = Countdown(static_cast<std::int16_t>(durata / 60),
+                      static_cast<std::int16_t>(durata % 60), 0.0F);
+    durata_ = durata;
 }
 
 TickResult Countdown::tick() {
@@ -141,12 +157,19 @@ TickResult Countdown::tick() {
     return TickResult::Counted;
 }
 
+Partita::Partita(const Impostazioni& impostazioni)
+    : impostazioni_(valide(impostazioni)), countdown_(impostazioni_.durata) {}
+
 void Partita::newGame() {
-    *this = Partita{};
+    *this = Partita{impostazioni_};
+}
+
+void Partita::newGame(const Impostazioni& impostazioni) {
+    *this = Partita{impostazioni};
 }
 
 void Partita::newCalculation(generator::RandomSource& random, int secondsSinceMidnight) {
-    finish(generator::makeExercise(random, secondsSinceMidnight));
+    finish(generator::makeExercise(random, secondsSinceMidnight, impostazioni_.livello));
 }
 
 void Partita::finish(generator::Exercise exercise) {
@@ -173,11 +196,15 @@ Verdict Partita::judge(std::string_view txtAnswer, generator::RandomSource& rand
         errate_ = saturatingIncrement(errate_);
 
     const bool firstSound = random.next() < 0.5F;
-    if (verdict.correct) {
+    if (!impostazioni_.suoni)
+        verdict.sound = {};
+    else if (verdict.correct)
         verdict.sound = firstSound ? kSuoni[0] : kSuoni[1];
+    else
+        verdict.sound = firstSound ? kSuoni[2] : kSuoni[3];
+    if (verdict.correct) {
         lblMessage_ = kCorrect;
     } else {
-        verdict.sound = firstSound ? kSuoni[2] : kSuoni[3];
         lblMessage_ = std::string(kWrongPrefix) + counterText(risultato_);
         lblScore1_ = counterText(errate_);
         verdict.lblScore1Changed = true;

@@ -8,6 +8,7 @@
 // value that cannot be held is treated as the rules below say.
 #pragma once
 
+#include "game/impostazioni.h"
 #include "generator/generator.h"
 
 #include <array>
@@ -89,6 +90,10 @@ std::string counterText(long long value);
 // The clock text: ore, minuti and secondi, each with at least two digits, joined by ":".
 std::string clockText(std::int16_t ore, std::int16_t minuti, float secondi);
 
+// Text of lblconto as the window is created for a game of `durata` minutes:
+// the clock's start joined by "." (kClockAtLoad for 15 minutes).
+std::string clockAtLoad(int durata);
+
 // ---- Keys -----------------------------------------------------------------
 
 inline constexpr int kBackspace = 8;
@@ -119,7 +124,8 @@ inline constexpr std::array<std::string_view, 4> kSuoni = {"a.wav", "aok.wav", "
 // The outcome of one judged answer.
 struct Verdict {
     bool correct = false;
-    std::string_view sound;        // one of kSuoni, to play
+    // One of kSuoni, to play; empty in a game without sounds.
+    std::string_view sound;
     bool lblScore1Changed = false; // only a wrong verdict rewrites lblScore1
 };
 
@@ -129,10 +135,15 @@ class Countdown {
   public:
     // The clock as the window is created: 0 h 15 min 0 s, 900 s left, lblconto kClockAtLoad.
     Countdown() = default;
-    // A clock set to the given time, secondiRestanti its total in seconds (held in 16 bits).
+    // The clock as the window is created for a game of `durata` minutes (1 to 546, so that
+    // the seconds fit 16 bits; clamped to that range); lblconto clockAtLoad(durata).
+    explicit Countdown(int durata);
+    // A clock set to the given time, secondiRestanti its total in seconds (held in 16 bits);
+    // a game of 15 minutes.
     Countdown(std::int16_t ore, std::int16_t minuti, float secondi);
 
-    // Sets the clock to 00:15:00 with 900 seconds left; the window then starts Timer1.
+    // Sets the clock to the game's length (00:15:00 and 900 seconds left for 15 minutes);
+    // the window then starts Timer1.
     void ImpostaTimer();
     // One tick: Leave when lblconto reads "00:00:00", else one second less on the clock.
     TickResult tick();
@@ -142,8 +153,11 @@ class Countdown {
     float secondi() const { return secondi_; }
     std::int16_t secondiRestanti() const { return secondiRestanti_; }
     const std::string& lblconto() const { return lblconto_; }
+    // The length of the game in minutes, to which ImpostaTimer sets the clock.
+    int durata() const { return durata_; }
 
   private:
+    int durata_ = kDurataStandard;
     std::int16_t ore_ = 0;
     std::int16_t minuti_ = 15;
     float secondi_ = 0.0F;
@@ -151,15 +165,28 @@ class Countdown {
     std::string lblconto_{kClockAtLoad};
 };
 
-// One game under way. A default-constructed Partita is the game as the window
-// is loaded: counters and their captions "0", no verdict, cmdNext disabled,
+// One game under way. A default-constructed Partita is the standard game as the
+// window is loaded: counters and their captions "0", no verdict, cmdNext disabled,
 // txtAnswer focused, the clock not yet set (call ImpostaTimer) and no exercise.
 class Partita {
   public:
-    // Starts again from the state at load, as "Nuovo gioco" does; ImpostaTimer must follow.
-    void newGame();
+    // The standard game: 15 minutes, level Terzo, sounds on.
+    Partita() = default;
+    // A game with these settings; a value outside its set plays as its default (valide).
+    explicit Partita(const Impostazioni& impostazioni);
 
-    // New calculation: makes the next exercise with the generator, then finish().
+    // Starts again from the state at load with the same settings; ImpostaTimer must follow.
+    void newGame();
+    // Starts again from the state at load with new settings, as "Nuovo gioco" does after
+    // the settings have changed; ImpostaTimer must follow.
+    void newGame(const Impostazioni& impostazioni);
+
+    // The settings of this game, as valide left them.
+    const Impostazioni& impostazioni() const { return impostazioni_; }
+    // True when this game's score may become the record (partitaStandard).
+    bool standard() const { return partitaStandard(impostazioni_); }
+
+    // New calculation: makes the next exercise of the game's level, then finish().
     void newCalculation(generator::RandomSource& random, int secondsSinceMidnight);
     // The finish of an exercise: Label2() shows it, risultato is its resolved value,
     // lblMessage is emptied, cmdNext disabled, focus to txtAnswer. The window also
@@ -170,10 +197,12 @@ class Partita {
     EnterAction enterAction() const;
 
     // Judges the answer text against risultato: counts it, sets lblMessage and
-    // the score captions, enables and focuses cmdNext; returns the sound to play.
+    // the score captions, enables and focuses cmdNext; returns the sound to play. The
+    // sound is drawn also when the game has no sounds, so the draws that follow are
+    // the same either way.
     Verdict judge(std::string_view txtAnswer, generator::RandomSource& random);
 
-    // Sets the countdown to 00:15:00; the window then starts Timer1.
+    // Sets the countdown to the game's length; the window then starts Timer1.
     void ImpostaTimer() { countdown_.ImpostaTimer(); }
     // One tick of Timer1; on Leave the window runs the leaving (the click of cmdExit1).
     TickResult tick() { return countdown_.tick(); }
@@ -203,6 +232,7 @@ class Partita {
     Focus focus() const { return focus_; }
 
   private:
+    Impostazioni impostazioni_{};
     std::int16_t esatte_ = 0;
     std::int16_t errate_ = 0;
     std::int16_t risultato_ = 0;

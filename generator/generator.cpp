@@ -72,7 +72,38 @@ int drawFrom1To(RandomSource& random, int n) {
     return static_cast<int>(static_cast<double>(random.next()) * n) + 1;
 }
 
-Draws drawExercise(RandomSource& random) {
+namespace {
+
+constexpr std::array<int, 10> kTutteLeVarianti{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr std::array<int, 6> kVariantiPrimo{1, 3, 4, 5, 6, 10};
+constexpr std::array<int, 5> kTuttiIModelli{1, 2, 3, 4, 5};
+constexpr std::array<int, 1> kModelliPrimo{1};
+constexpr std::array<int, 4> kModelliSecondo{1, 3, 4, 5};
+
+} // namespace
+
+Filtro filtro(Livello livello) {
+    switch (livello) {
+    case Livello::Primo:
+        return {kVariantiPrimo, kModelliPrimo};
+    case Livello::Secondo:
+        return {kTutteLeVarianti, kModelliSecondo};
+    case Livello::Terzo:
+        break;
+    }
+    return {kTutteLeVarianti, kTuttiIModelli};
+}
+
+int drawAmong(RandomSource& random, std::span<const int> choices) {
+    // One draw over the fitting choices rather than redrawing until one fits:
+    // the same odds as a redraw (each fitting choice equally likely), a fixed
+    // number of draws per exercise, and no endless loop on a stuck source.
+    const int n = static_cast<int>(choices.size());
+    return choices[static_cast<std::size_t>(drawFrom1To(random, n) - 1)];
+}
+
+Draws drawExercise(RandomSource& random, Livello livello) {
+    const Filtro scelte = filtro(livello);
     Draws d;
     d.N1 = drawFrom1To(random, 10);
     d.N2 = drawFrom1To(random, 10);
@@ -84,7 +115,7 @@ Draws drawExercise(RandomSource& random) {
     // Drawn after N8 and never below it, so (N7-N8) is never negative.
     d.N7 = d.N8 + drawFrom1To(random, 5) - 1;
 
-    d.variante = drawFrom1To(random, 10);
+    d.variante = drawAmong(random, scelte.varianti);
     auto& op = d.op;
     switch (d.variante) {
     case 1:
@@ -136,7 +167,7 @@ Draws drawExercise(RandomSource& random) {
         break;
     }
 
-    d.modello = drawFrom1To(random, 5);
+    d.modello = drawAmong(random, scelte.modelli);
     d.N9 = d.N1 + 1;
     return d;
 }
@@ -252,9 +283,9 @@ Exercise displayStages(std::string TxtExpr, int modello) {
     return e;
 }
 
-Exercise makeExercise(RandomSource& random, int secondsSinceMidnight) {
+Exercise makeExercise(RandomSource& random, int secondsSinceMidnight, Livello livello) {
     random.reseed(secondsSinceMidnight);
-    const Draws draws = drawExercise(random);
+    const Draws draws = drawExercise(random, livello);
     return displayStages(evaluatedText(draws), draws.modello);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,37 @@ struct Draws {
     int modello = 0;
 };
 
+// How hard the exercises of a game are. A level keeps some of the sign variants
+// and some of the templates; the operands are drawn as always.
+//
+// - Primo: only the flat template (`modello` 1), whose two pairs are round
+//   brackets, and only variants 1, 3, 4, 5, 6 and 10. They leave out every
+//   product of two numbers both above 5 (variant 2: N1 x N2, 7: N5 x N6,
+//   8: N2 x N3 x N4, 9: N4 x (N5 + N6)): every product has a factor of at
+//   most 3, every quotient is at most 3, and every value lies between 3 and 79.
+// - Secondo: the flat and the two-level template (`modello` 1, 3, 4, 5), so
+//   round and square brackets but never curly ones; all ten variants.
+// - Terzo: every variant and every template, the game as it always was.
+enum class Livello { Primo = 1, Secondo = 2, Terzo = 3 };
+
+// The variants (1 to 10) and the values of `modello` (1 to 5) that a level keeps, ascending.
+struct Filtro {
+    std::span<const int> varianti;
+    std::span<const int> modelli;
+};
+
+// The filter of a level; a value outside the enumeration gets Terzo's.
+Filtro filtro(Livello livello);
+
+// One of `choices` (not empty), by one draw from 1 to its size. With the
+// choices 1 to n it is the plain draw from 1 to n.
+int drawAmong(RandomSource& random, std::span<const int> choices);
+
 // Draws the operands, the sign variant (with its factor) and `modello`, in the
 // game's order, and applies the variant; N9 is N1 + 1 as the variant left N1.
-Draws drawExercise(RandomSource& random);
+// The variant and `modello` are drawn among those the level keeps, each fitting
+// choice equally likely; Terzo keeps all, so it draws exactly as it always did.
+Draws drawExercise(RandomSource& random, Livello livello = Livello::Terzo);
 
 // The evaluated text of the template that `modello` selects: digits, + - * / ( ) only.
 std::string evaluatedText(const Draws& draws);
@@ -98,7 +127,8 @@ struct Exercise {
 Exercise displayStages(std::string TxtExpr, int modello);
 
 // The whole exercise chain short of the background and the finish: reseeds the
-// source from the time, draws, writes `TxtExpr` and runs the display stages.
-Exercise makeExercise(RandomSource& random, int secondsSinceMidnight);
+// source from the time, draws for the level, writes `TxtExpr` and runs the display stages.
+Exercise makeExercise(RandomSource& random, int secondsSinceMidnight,
+                      Livello livello = Livello::Terzo);
 
 } // namespace generator

@@ -1,9 +1,11 @@
 #include "engine/engine.h"
+#include "game/impostazioni.h"
 #include "game/partita.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -418,6 +420,315 @@ TEST(GameTexts, StartUpAndLeavingTexts) {
               "Non sono riuscito a registrare il tuo record.\ndisco pieno");
     EXPECT_EQ(game::kNamePrompt, "Come ti chiami?");
     EXPECT_EQ(game::kCorrect, kRight);
+}
+
+// ---- Settings -------------------------------------------------------------------
+
+using game::Impostazioni;
+using generator::Livello;
+
+TEST(GameSettings, DefaultsAreTheStandardGame) {
+    const Impostazioni predefinite;
+    EXPECT_EQ(predefinite.durata, 15);
+    EXPECT_EQ(predefinite.livello, Livello::Terzo);
+    EXPECT_TRUE(predefinite.suoni);
+    EXPECT_FALSE(predefinite.lavagnaDopoErrore);
+    EXPECT_TRUE(game::partitaStandard(predefinite));
+    EXPECT_TRUE(Partita{}.standard());
+    EXPECT_EQ(Partita{}.impostazioni(), predefinite);
+}
+
+// Only the length and the level make a game non-standard.
+TEST(GameSettings, StandardGameIsFifteenMinutesAtLevelTerzo) {
+    struct Row {
+        const char* name;
+        Impostazioni impostazioni;
+        bool standard;
+    };
+    const Row rows[] = {
+        {"defaults", {}, true},
+        {"no sounds", {15, Livello::Terzo, false, false}, true},
+        {"lavagna", {15, Livello::Terzo, true, true}, true},
+        {"five minutes", {5, Livello::Terzo, true, false}, false},
+        {"thirty minutes", {30, Livello::Terzo, true, false}, false},
+        {"Primo", {15, Livello::Primo, true, false}, false},
+        {"Secondo", {15, Livello::Secondo, true, false}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(game::partitaStandard(row.impostazioni), row.standard);
+        EXPECT_EQ(Partita(row.impostazioni).standard(), row.standard);
+    }
+}
+
+TEST(GameSettings, ValuesOutsideTheirSetFallBackToTheDefaults) {
+    for (const int durata : game::kDurate)
+        EXPECT_EQ(game::valide({durata, Livello::Primo, false, true}),
+                  (Impostazioni{durata, Livello::Primo, false, true}));
+    for (const int durata : {-15, 0, 1, 4, 6, 14, 16, 25, 31, 60, 32767}) {
+        SCOPED_TRACE(durata);
+        EXPECT_EQ(game::valide({durata, Livello::Secondo, false, true}),
+                  (Impostazioni{15, Livello::Secondo, false, true}));
+    }
+    for (const int numero : {-1, 0, 4, 255}) {
+        SCOPED_TRACE(numero);
+        const Impostazioni strane{10, static_cast<Livello>(numero), true, false};
+        EXPECT_EQ(game::valide(strane).livello, Livello::Terzo);
+        EXPECT_EQ(game::numeroDelLivello(strane.livello), 3);
+        // A game made with them plays at the default and knows it.
+        EXPECT_EQ(Partita(strane).impostazioni().livello, Livello::Terzo);
+        EXPECT_FALSE(Partita(strane).standard()) << "ten minutes is not standard";
+    }
+    EXPECT_EQ(Partita(Impostazioni{7, Livello::Terzo, true, false}).impostazioni().durata, 15);
+    EXPECT_TRUE(Partita(Impostazioni{7, Livello::Terzo, true, false}).standard());
+}
+
+// The texts of a settings file, as written by hand or by another program.
+TEST(GameSettings, TextsAreReadOnlyInTheirExactForm) {
+    struct Row {
+        const char* text;
+        std::optional<int> durata;
+        std::optional<int> livello;
+        std::optional<bool> scelta;
+    };
+    const Row rows[] = {
+        {"5", 5, std::nullopt, std::nullopt},
+        {"10", 10, std::nullopt, std::nullopt},
+        {"15", 15, std::nullopt, std::nullopt},
+        {"20", 20, std::nullopt, std::nullopt},
+        {"30", 30, std::nullopt, std::nullopt},
+        {"1", std::nullopt, 1, true},
+        {"2", std::nullopt, 2, std::nullopt},
+        {"3", std::nullopt, 3, std::nullopt},
+        {"0", std::nullopt, std::nullopt, false},
+        {"true", std::nullopt, std::nullopt, true},
+        {"false", std::nullopt, std::nullopt, false},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"4", std::nullopt, std::nullopt, std::nullopt},
+        {"25", std::nullopt, std::nullopt, std::nullopt},
+        {"015", std::nullopt, std::nullopt, std::nullopt},
+        {"05", std::nullopt, std::nullopt, std::nullopt},
+        {"03", std::nullopt, std::nullopt, std::nullopt},
+        {"+15", std::nullopt, std::nullopt, std::nullopt},
+        {"-5", std::nullopt, std::nullopt, std::nullopt},
+        {" 15", std::nullopt, std::nullopt, std::nullopt},
+        {"15 ", std::nullopt, std::nullopt, std::nullopt},
+        {"15.0", std::nullopt, std::nullopt, std::nullopt},
+        {"1e1", std::nullopt, std::nullopt, std::nullopt},
+        {"15minuti", std::nullopt, std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, std::nullopt, std::nullopt},
+        {"Terzo", std::nullopt, std::nullopt, std::nullopt},
+        {"TRUE", std::nullopt, std::nullopt, std::nullopt},
+        {"yes", std::nullopt, std::nullopt, std::nullopt},
+        {"@Invalid()", std::nullopt, std::nullopt, std::nullopt},
+        {"quindici", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("\"") + row.text + "\"");
+        EXPECT_EQ(game::durataDaTesto(row.text), row.durata);
+        const auto livello = game::livelloDaTesto(row.text);
+        EXPECT_EQ(livello ? std::optional<int>(game::numeroDelLivello(*livello)) : std::nullopt,
+                  row.livello);
+        EXPECT_EQ(game::sceltaDaTesto(row.text), row.scelta);
+    }
+    // A text with a zero byte inside is foreign too, not "5" followed by rubbish.
+    EXPECT_EQ(game::durataDaTesto(std::string_view("5\0", 2)), std::nullopt);
+}
+
+TEST(GameSettings, FileTextsGiveSettingsAndEachBadOneItsDefault) {
+    using T = game::TestiImpostazioni;
+    struct Row {
+        const char* name;
+        T testi;
+        Impostazioni expected;
+    };
+    const Row rows[] = {
+        {"empty file", {}, {}},
+        {"all set", {"5", "1", "false", "true"}, {5, Livello::Primo, false, true}},
+        {"only the length",
+         {"30", std::nullopt, std::nullopt, std::nullopt},
+         {30, Livello::Terzo, true, false}},
+        {"bad length, rest kept",
+         {"17", "2", "false", "true"},
+         {15, Livello::Secondo, false, true}},
+        {"bad level, rest kept", {"10", "Primo", "0", "1"}, {10, Livello::Terzo, false, true}},
+        {"bad switches", {"20", "1", "spento", ""}, {20, Livello::Primo, true, false}},
+        {"everything foreign", {"x", "9", "maybe", "-1"}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(game::daTesti(row.testi), row.expected);
+    }
+}
+
+TEST(GameSettings, WrittenTextsReadBackAsTheSameSettings) {
+    for (const int durata : game::kDurate)
+        for (const int numero : {1, 2, 3})
+            for (const bool suoni : {false, true})
+                for (const bool lavagna : {false, true}) {
+                    const Impostazioni impostazioni{durata, *game::livelloDaNumero(numero), suoni,
+                                                    lavagna};
+                    EXPECT_EQ(game::daTesti(game::inTesti(impostazioni)), impostazioni);
+                }
+    const game::TestiImpostazioni testi = game::inTesti({10, Livello::Secondo, false, true});
+    EXPECT_EQ(testi.durata, "10");
+    EXPECT_EQ(testi.livello, "2");
+    EXPECT_EQ(testi.suoni, "false");
+    EXPECT_EQ(testi.lavagnaDopoErrore, "true");
+    // Settings outside their sets are written as their defaults.
+    EXPECT_EQ(game::inTesti({8, static_cast<Livello>(0), true, false}).durata, "15");
+    EXPECT_EQ(game::inTesti({8, static_cast<Livello>(0), true, false}).livello, "3");
+}
+
+// ---- Length of the game ---------------------------------------------------------
+
+// Every length: the clock at load and after ImpostaTimer, the seconds left, the
+// minimised caption, and the tick that ends the game.
+TEST(GameLength, CountdownAndCaptionsFollowTheLength) {
+    struct Row {
+        int durata;
+        const char* atLoad;
+        const char* atStart;
+        const char* caption;
+        const char* afterOneMinute;
+    };
+    const Row rows[] = {
+        {5, "00.05.00", "00:05:00", "Tempo restante 05:00", "00:04:00"},
+        {10, "00.10.00", "00:10:00", "Tempo restante 10:00", "00:09:00"},
+        {15, "00.15.00", "00:15:00", "Tempo restante 15:00", "00:14:00"},
+        {20, "00.20.00", "00:20:00", "Tempo restante 20:00", "00:19:00"},
+        {30, "00.30.00", "00:30:00", "Tempo restante 30:00", "00:29:00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.durata);
+        Partita partita(Impostazioni{row.durata, Livello::Terzo, true, false});
+        EXPECT_EQ(partita.lblconto(), row.atLoad);
+        EXPECT_EQ(game::clockAtLoad(row.durata), row.atLoad);
+        partita.ImpostaTimer();
+        EXPECT_EQ(partita.lblconto(), row.atStart);
+        EXPECT_EQ(partita.minuti(), row.durata);
+        EXPECT_EQ(partita.secondiRestanti(), row.durata * 60);
+        EXPECT_EQ(partita.windowCaption(true), row.caption);
+        EXPECT_EQ(partita.windowCaption(false), "Giocare con le quorvani");
+
+        const int total = row.durata * 60;
+        for (int tick = 1; tick <= total; ++tick) {
+            ASSERT_EQ(partita.tick(), game::TickResult::Counted) << "tick " << tick;
+            ASSERT_EQ(partita.secondiRestanti(), total - tick);
+            if (tick == 60) {
+                EXPECT_EQ(partita.lblconto(), row.afterOneMinute);
+            }
+        }
+        EXPECT_EQ(partita.lblconto(), "00:00:00");
+        EXPECT_EQ(partita.windowCaption(true), "Tempo restante 00:00");
+        EXPECT_EQ(partita.tick(), game::TickResult::Leave);
+    }
+}
+
+// The default game and a game made with the default settings are one and the same.
+TEST(GameLength, FifteenMinutesIsTheGameAsEver) {
+    Partita standard;
+    Partita chosen(Impostazioni{});
+    EXPECT_EQ(standard.lblconto(), game::kClockAtLoad);
+    EXPECT_EQ(chosen.lblconto(), game::kClockAtLoad);
+    EXPECT_EQ(game::Countdown(15).lblconto(), game::Countdown().lblconto());
+    EXPECT_EQ(game::Countdown(15).secondiRestanti(), game::Countdown().secondiRestanti());
+    standard.ImpostaTimer();
+    chosen.ImpostaTimer();
+    for (int tick = 0; tick < 901; ++tick) {
+        ASSERT_EQ(standard.tick(), chosen.tick());
+        ASSERT_EQ(standard.lblconto(), chosen.lblconto());
+        ASSERT_EQ(standard.secondiRestanti(), chosen.secondiRestanti());
+    }
+    EXPECT_EQ(standard.tick(), game::TickResult::Leave);
+}
+
+// A clock set by hand keeps the game's length for the next ImpostaTimer.
+TEST(GameLength, ImpostaTimerRestartsTheGamesLength) {
+    game::Countdown clock(20);
+    clock.ImpostaTimer();
+    clock.tick();
+    clock.ImpostaTimer();
+    EXPECT_EQ(clock.lblconto(), "00:20:00");
+    EXPECT_EQ(clock.durata(), 20);
+    // Lengths beyond 16-bit seconds are held to the longest that fits.
+    EXPECT_EQ(game::Countdown(100000).secondiRestanti(), 546 * 60);
+    EXPECT_EQ(game::Countdown(100000).lblconto(), "09.06.00");
+    EXPECT_EQ(game::Countdown(0).secondiRestanti(), 60);
+}
+
+// ---- A game with settings ---------------------------------------------------------
+
+TEST(GameWithSettings, NewGameKeepsTheSettingsOrTakesNewOnes) {
+    Partita partita(Impostazioni{5, Livello::Primo, false, true});
+    ScriptedRandom random({0.3F});
+    partita.ImpostaTimer();
+    partita.finish(exerciseOf("6*7"));
+    partita.judge("42", random);
+    partita.tick();
+
+    partita.newGame();
+    EXPECT_EQ(partita.impostazioni(), (Impostazioni{5, Livello::Primo, false, true}));
+    EXPECT_EQ(partita.esatte(), 0);
+    EXPECT_EQ(partita.lblconto(), "00.05.00");
+    partita.ImpostaTimer();
+    EXPECT_EQ(partita.lblconto(), "00:05:00");
+
+    partita.newGame(Impostazioni{});
+    EXPECT_TRUE(partita.standard());
+    EXPECT_EQ(partita.lblconto(), "00.15.00");
+    partita.ImpostaTimer();
+    EXPECT_EQ(partita.secondiRestanti(), 900);
+}
+
+// The level reaches the generator: the same draws give the kept choices.
+TEST(GameWithSettings, NewCalculationMakesExercisesOfTheLevel) {
+    const std::vector<float> script{0.13F, 0.57F, 0.91F, 0.02F, 0.44F,
+                                    0.68F, 0.35F, 0.8F,  0.95F, 0.97F};
+    for (const Livello livello : {Livello::Primo, Livello::Secondo, Livello::Terzo}) {
+        SCOPED_TRACE(game::numeroDelLivello(livello));
+        Partita partita(Impostazioni{15, livello, true, false});
+        ScriptedRandom random(script);
+        ScriptedRandom same(script);
+        partita.newCalculation(random, 7200);
+        const generator::Exercise expected = generator::makeExercise(same, 7200, livello);
+        EXPECT_EQ(partita.exercise().TxtExpr, expected.TxtExpr);
+        EXPECT_EQ(partita.modello(), expected.modello);
+        EXPECT_EQ(partita.risultato(), game::risultatoFromText(engine::risolvi(expected.TxtExpr)));
+    }
+    // The last draws of the script pick variant 10 and `modello` 5 in Terzo, the last
+    // kept ones in Primo (variant 10, `modello` 1).
+    Partita primo(Impostazioni{15, Livello::Primo, true, false});
+    ScriptedRandom random(script);
+    primo.newCalculation(random, 7200);
+    EXPECT_EQ(primo.modello(), 1);
+    EXPECT_EQ(primo.Label2(), "2+6+3+1+(5+7)+(6-2)");
+}
+
+// Without sounds the verdict names no sound, but its draw is still taken, so the
+// exercises that follow are the ones the game with sounds would make.
+TEST(GameWithSettings, WithoutSoundsTheVerdictIsSilentAndTheDrawsStayTheSame) {
+    for (const bool suoni : {true, false}) {
+        SCOPED_TRACE(suoni);
+        Partita partita(Impostazioni{15, Livello::Terzo, suoni, false});
+        generator::UniformRandom random(11);
+        generator::UniformRandom reference(11);
+        partita.finish(exerciseOf("6*7"));
+        const game::Verdict right = partita.judge("42", random);
+        const game::Verdict wrong = partita.judge("41", random);
+        EXPECT_TRUE(right.correct);
+        EXPECT_EQ(partita.lblMessage(), "Sbagliato!! 42");
+        if (suoni) {
+            EXPECT_FALSE(right.sound.empty());
+            EXPECT_FALSE(wrong.sound.empty());
+        } else {
+            EXPECT_TRUE(right.sound.empty());
+            EXPECT_TRUE(wrong.sound.empty());
+        }
+        reference.next();
+        reference.next();
+        EXPECT_EQ(random.next(), reference.next());
+    }
 }
 
 } // namespace

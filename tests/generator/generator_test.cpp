@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -607,6 +610,251 @@ TEST(GeneratorProperties, VariantsAndTemplatesComeWithTheirChances) {
         }
     }
     EXPECT_EQ(factors.size(), 3u + 3u + 7u + 5u);
+}
+
+// ---------------------------------------------------------------- levels
+
+using generator::Livello;
+
+constexpr std::array<Livello, 3> kLivelli{Livello::Primo, Livello::Secondo, Livello::Terzo};
+
+std::string nameOf(Livello livello) {
+    switch (livello) {
+    case Livello::Primo:
+        return "Primo";
+    case Livello::Secondo:
+        return "Secondo";
+    case Livello::Terzo:
+        break;
+    }
+    return "Terzo";
+}
+
+bool keeps(std::span<const int> choices, int value) {
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+// What a level allows, checked on one exercise beside the properties every exercise has.
+void checkLevel(Livello livello, const Exercise& e, Extremes& seen) {
+    checkExercise(e, seen);
+    SCOPED_TRACE(nameOf(livello) + ": " + e.Label2);
+    const std::string shape = bracketsOf(e.Label2);
+    switch (livello) {
+    case Livello::Primo:
+        EXPECT_EQ(shape, "()()");
+        EXPECT_LE(valueOf(e.TxtExpr), 79);
+        break;
+    case Livello::Secondo:
+        EXPECT_TRUE(shape == "()()" || shape == "[()()]") << shape;
+        break;
+    case Livello::Terzo:
+        break;
+    }
+}
+
+// The picture of an exercise as its signs and brackets: "+-x:" and "()[]{}".
+std::string signsOf(std::string_view Label2) {
+    std::string out;
+    for (const char c : Label2) {
+        if (!isDigit(c)) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Every kept variant and template with every operand and factor at either end: the
+// least and greatest values and numbers each level can give.
+TEST(Levels, HoldAtEveryExtremeOfTheDraws) {
+    struct Expected {
+        Livello livello;
+        double least;
+        double greatest;
+        int largestNumber;
+    };
+    const Expected rows[] = {
+        {Livello::Primo, 3, 79, 30},
+        {Livello::Secondo, 3, 490, 30},
+        {Livello::Terzo, 3, 600, 31},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(nameOf(row.livello));
+        const generator::Filtro kept = generator::filtro(row.livello);
+        const int variants = static_cast<int>(kept.varianti.size());
+        const int templates = static_cast<int>(kept.modelli.size());
+        Extremes seen;
+        for (int v = 1; v <= variants; ++v) {
+            const int variante = kept.varianti[static_cast<std::size_t>(v - 1)];
+            const int factorEnds = kFactorRange[variante] != 0 ? 2 : 1;
+            for (int m = 1; m <= templates; ++m) {
+                for (unsigned mask = 0; mask < (1u << 8); ++mask) {
+                    for (int kEnd = 0; kEnd < factorEnds; ++kEnd) {
+                        std::vector<float> r;
+                        for (int i = 0; i < 8; ++i) {
+                            r.push_back((mask >> i) & 1u ? kGreatest : kLeast);
+                        }
+                        r.push_back(pick(v, variants));
+                        if (kFactorRange[variante] != 0) {
+                            r.push_back(kEnd != 0 ? kGreatest : kLeast);
+                        }
+                        r.push_back(pick(m, templates));
+                        ScriptedRandom random(r);
+                        const Exercise e = generator::makeExercise(random, 0, row.livello);
+                        ASSERT_TRUE(random.allUsed());
+                        ASSERT_EQ(e.modello, kept.modelli[static_cast<std::size_t>(m - 1)]);
+                        checkLevel(row.livello, e, seen);
+                        if (testing::Test::HasFailure()) {
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(seen.least, row.least);
+        EXPECT_EQ(seen.greatest, row.greatest);
+        EXPECT_EQ(seen.largestNumber, row.largestNumber);
+    }
+}
+
+// The draw that picks the variant and the one that picks `modello` map onto the kept
+// choices in their order; the other draws are read exactly as in Terzo.
+TEST(Levels, PickAmongTheKeptChoicesWithTheSameDraws) {
+    struct Row {
+        Livello livello;
+        float variantDraw;
+        float modelloDraw;
+        int variante;
+        int modello;
+    };
+    const Row rows[] = {
+        {Livello::Primo, kLeast, kLeast, 1, 1},
+        {Livello::Primo, pick(2, 6), kGreatest, 3, 1},
+        {Livello::Primo, pick(5, 6), 0.5f, 6, 1},
+        {Livello::Primo, kGreatest, kGreatest, 10, 1},
+        {Livello::Secondo, pick(2, 10), pick(2, 4), 2, 3},
+        {Livello::Secondo, kGreatest, kLeast, 10, 1},
+        {Livello::Secondo, pick(7, 10), kGreatest, 7, 5},
+        {Livello::Terzo, pick(2, 10), pick(2, 5), 2, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(nameOf(row.livello) + " variant " + std::to_string(row.variante));
+        std::vector<float> r{pick(7, 10), pick(3, 10), pick(2, 3), pick(4, 5),     pick(5, 10),
+                             pick(9, 10), pick(2, 5),  pick(5, 5), row.variantDraw};
+        if (kFactorRange[row.variante] != 0) {
+            r.push_back(kLeast);
+        }
+        r.push_back(row.modelloDraw);
+        ScriptedRandom random(r);
+        const generator::Draws d = generator::drawExercise(random, row.livello);
+        EXPECT_TRUE(random.allUsed());
+        EXPECT_EQ(d.variante, row.variante);
+        EXPECT_EQ(d.modello, row.modello);
+        EXPECT_EQ(d.N2 + d.N6 + d.N7 + d.N8, (row.variante == 6 ? 2 : 3) + 9 + 6 + 2);
+    }
+}
+
+// A source stuck at one end still gives an exercise at once: a level never redraws.
+TEST(Levels, StuckSourceNeverHangs) {
+    for (const Livello livello : kLivelli) {
+        for (const float stuck : {kLeast, kGreatest}) {
+            SCOPED_TRACE(nameOf(livello) + (stuck == kLeast ? " least" : " greatest"));
+            ScriptedRandom random(std::vector<float>(12, stuck));
+            const generator::Draws d = generator::drawExercise(random, livello);
+            const generator::Filtro kept = generator::filtro(livello);
+            EXPECT_EQ(d.variante, stuck == kLeast ? kept.varianti.front() : kept.varianti.back());
+            EXPECT_EQ(d.modello, stuck == kLeast ? kept.modelli.front() : kept.modelli.back());
+        }
+    }
+}
+
+// Terzo is the game as it always was: the same exercises from the same draws, and the
+// same number of draws. The digest was taken from the generator before there were levels.
+TEST(Levels, TerzoMakesTheSameExercisesAsEver) {
+    generator::UniformRandom random(20260101);
+    std::uint64_t digest = 1469598103934665603ULL;
+    const auto mix = [&digest](const std::string& text) {
+        for (const unsigned char c : text) {
+            digest = (digest ^ c) * 1099511628211ULL;
+        }
+        digest = (digest ^ 0xFFu) * 1099511628211ULL;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const Exercise e = generator::makeExercise(random, (i * 37) % 86400, Livello::Terzo);
+        if (i == 3) {
+            EXPECT_EQ(e.TxtExpr, "7+((5+3+1+(3+10)+(5-5))+8)");
+            EXPECT_EQ(e.Label2, "7+{[5+3+1+(3+10)+(5-5)]+8}");
+        }
+        mix(e.TxtExpr);
+        mix(std::to_string(e.modello));
+        mix(e.Label2);
+    }
+    EXPECT_EQ(digest, 0x708ea9adcb233caeULL);
+    EXPECT_EQ(random.next(), 0x1.0c64cp-6f) << "a different number of draws was taken";
+}
+
+// Over many seeded exercises each level keeps to its filter and gives each kept variant
+// and template its equal share. The table it prints is the level's distribution.
+TEST(Levels, DistributionOverManyExercises) {
+    const int runs = 30000;
+    for (const Livello livello : kLivelli) {
+        SCOPED_TRACE(nameOf(livello));
+        const generator::Filtro kept = generator::filtro(livello);
+        generator::UniformRandom random(161803);
+        std::map<int, int> variants, templates, values;
+        std::map<std::string, int> shapes;
+        int withDivision = 0;
+        double sum = 0;
+        Extremes seen;
+        for (int i = 0; i < runs; ++i) {
+            random.reseed(i % 86400);
+            const generator::Draws d = generator::drawExercise(random, livello);
+            ++variants[d.variante];
+            ++templates[d.modello];
+            const Exercise e = generator::displayStages(generator::evaluatedText(d), d.modello);
+            checkLevel(livello, e, seen);
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+            const double value = valueOf(e.TxtExpr);
+            sum += value;
+            ++values[value <= 20 ? 20 : value <= 50 ? 50 : value <= 100 ? 100 : 600];
+            ++shapes[bracketsOf(e.Label2)];
+            withDivision += signsOf(e.Label2).find(':') != std::string::npos ? 1 : 0;
+        }
+
+        ASSERT_EQ(variants.size(), kept.varianti.size());
+        for (const auto& [variante, count] : variants) {
+            SCOPED_TRACE("variant " + std::to_string(variante));
+            EXPECT_TRUE(keeps(kept.varianti, variante));
+            EXPECT_NEAR(count, runs / static_cast<int>(kept.varianti.size()), runs / 60);
+        }
+        ASSERT_EQ(templates.size(), kept.modelli.size());
+        for (const auto& [modello, count] : templates) {
+            SCOPED_TRACE("modello " + std::to_string(modello));
+            EXPECT_TRUE(keeps(kept.modelli, modello));
+            EXPECT_NEAR(count, runs / static_cast<int>(kept.modelli.size()), runs / 60);
+        }
+
+        auto share = [runs](int count) { return 100.0 * count / runs; };
+        std::printf("level %s, %d exercises\n  variants:", nameOf(livello).c_str(), runs);
+        for (const auto& [variante, count] : variants) {
+            std::printf(" %d:%.1f%%", variante, share(count));
+        }
+        std::printf("\n  modello:");
+        for (const auto& [modello, count] : templates) {
+            std::printf(" %d:%.1f%%", modello, share(count));
+        }
+        std::printf("\n  brackets:");
+        for (const auto& [shape, count] : shapes) {
+            std::printf(" %s:%.1f%%", shape.c_str(), share(count));
+        }
+        std::printf("\n  values: least %.0f, greatest %.0f, mean %.1f; up to 20: %.1f%%, "
+                    "21-50: %.1f%%, 51-100: %.1f%%, above 100: %.1f%%\n",
+                    seen.least, seen.greatest, sum / runs, share(values[20]), share(values[50]),
+                    share(values[100]), share(values[600]));
+        std::printf("  with a division: %.1f%%; largest number written %d\n", share(withDivision),
+                    seen.largestNumber);
+    }
 }
 
 } // namespace

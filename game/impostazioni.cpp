@@ -1,0 +1,111 @@
+#include "game/impostazioni.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+namespace game {
+
+namespace {
+
+// Plain decimal digits and nothing else: no sign, no blank, no fraction.
+std::optional<int> intero(std::string_view testo) {
+    if (testo.empty() || testo.size() > 4)
+        return std::nullopt;
+    if (!std::all_of(testo.begin(), testo.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int value = 0;
+    std::from_chars(testo.data(), testo.data() + testo.size(), value);
+    return value;
+}
+
+std::string testoDi(int value) {
+    char buffer[12];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
+    return std::string(buffer, end);
+}
+
+} // namespace
+
+bool durataAmmessa(int minuti) {
+    return std::find(kDurate.begin(), kDurate.end(), minuti) != kDurate.end();
+}
+
+std::optional<generator::Livello> livelloDaNumero(int numero) {
+    switch (numero) {
+    case 1:
+        return generator::Livello::Primo;
+    case 2:
+        return generator::Livello::Secondo;
+    case 3:
+        return generator::Livello::Terzo;
+    default:
+        return std::nullopt;
+    }
+}
+
+int numeroDelLivello(generator::Livello livello) {
+    const int numero = static_cast<int>(livello);
+    return livelloDaNumero(numero) ? numero : static_cast<int>(kLivelloStandard);
+}
+
+Impostazioni valide(const Impostazioni& impostazioni) {
+    Impostazioni out = impostazioni;
+    if (!durataAmmessa(out.durata))
+        out.durata = kDurataStandard;
+    out.livello = livelloDaNumero(static_cast<int>(out.livello)).value_or(kLivelloStandard);
+    return out;
+}
+
+bool partitaStandard(const Impostazioni& impostazioni) {
+    return impostazioni.durata == kDurataStandard && impostazioni.livello == kLivelloStandard;
+}
+
+std::optional<int> durataDaTesto(std::string_view testo) {
+    const auto minuti = intero(testo);
+    // "05" is a number but not a form that is ever written: it is foreign too.
+    if (!minuti || !durataAmmessa(*minuti) || testo.front() == '0')
+        return std::nullopt;
+    return minuti;
+}
+
+std::optional<generator::Livello> livelloDaTesto(std::string_view testo) {
+    if (testo.size() != 1)
+        return std::nullopt;
+    return livelloDaNumero(testo.front() - '0');
+}
+
+std::optional<bool> sceltaDaTesto(std::string_view testo) {
+    if (testo == "true" || testo == "1")
+        return true;
+    if (testo == "false" || testo == "0")
+        return false;
+    return std::nullopt;
+}
+
+Impostazioni daTesti(const TestiImpostazioni& testi) {
+    const Impostazioni predefinite;
+    Impostazioni out;
+    if (testi.durata)
+        out.durata = durataDaTesto(*testi.durata).value_or(predefinite.durata);
+    if (testi.livello)
+        out.livello = livelloDaTesto(*testi.livello).value_or(predefinite.livello);
+    if (testi.suoni)
+        out.suoni = sceltaDaTesto(*testi.suoni).value_or(predefinite.suoni);
+    if (testi.lavagnaDopoErrore)
+        out.lavagnaDopoErrore =
+            sceltaDaTesto(*testi.lavagnaDopoErrore).value_or(predefinite.lavagnaDopoErrore);
+    return out;
+}
+
+TestiImpostazioni inTesti(const Impostazioni& impostazioni) {
+    const Impostazioni v = valide(impostazioni);
+    TestiImpostazioni out;
+    out.durata = testoDi(v.durata);
+    out.livello = testoDi(numeroDelLivello(v.livello));
+    out.suoni = v.suoni ? "true" : "false";
+    out.lavagnaDopoErrore = v.lavagnaDopoErrore ? "true" : "false";
+    return out;
+}
+
+} // namespace game
