@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     AnsweringDialogs dialogs;
     QuittingEnding ending;
     std::unique_ptr<PaintStamp> watch;
-    return avvio::run(app, dialogs, ending, [&](Programma& programma) {
+    return avvio::run(app, dialogs, ending, {}, [&](Programma& programma) {
         Tavola& tavola = *programma.tavola();
         // The first paint of Label2 that shows the exercise, not the caption it is made with.
         const auto showsExercise = [&tavola](QObject* painted) {

@@ -11,7 +11,7 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_bare_window quorvani_bench \
-  bench_latency bench_window quorvani
+  bench_latency bench_window quorvani bench_storico bench_progressi
 
 echo "== engine"
 "$build/bench/bench_engine"
@@ -29,6 +29,15 @@ trap cleanup EXIT
 mkdir -m 0700 "$scratch/runtime"
 mkdir "$scratch/data" "$scratch/home"
 export XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data"
+
+# The history of games: one generated school year (10,000 games, 500,000 answers) shared by
+# the queries' benchmark and the opening of the progress window.
+echo "== history"
+mkdir "$scratch/storico"
+QUORVANI_STORICO_DIR="$scratch/storico" "$build/bench/bench_storico"
+progress_status=0
+QUORVANI_STORICO_DIR="$scratch/storico" QT_QPA_PLATFORM=offscreen \
+  "$build/bench/bench_progressi" 2> /dev/null || progress_status=$?
 
 # A private sound server with a null sink, so that the sounds take the path they take on a
 # desktop (opening, starting and stopping streams); without one they fail at once.
@@ -54,4 +63,5 @@ xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   cat "$scratch/stderr" >&2
 fi
+if [ "$status" -eq 0 ]; then status=$progress_status; fi
 exit "$status"

@@ -55,7 +55,7 @@ void prepareApplication() {
         QCoreApplication::installTranslator(&qtItalian);
 }
 
-int run(QApplication& app, Dialogs& dialogs, Ending& ending,
+int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritocchi& ritocchi,
         const std::function<void(Programma&)>& started) {
     platform::SystemClock clock;
     std::vector<std::string> folders;
@@ -68,7 +68,7 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending,
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
 
-    Programma programma(world);
+    Programma programma(world, ritocchi);
     QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     programma.start();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "window/platform/ports.h"
+#include "window/riga.h"
 
 #include <functional>
 #include <thread>
@@ -31,9 +32,10 @@ class WarmUp {
 // the QApplication is made.
 void prepareApplication();
 
-// Loads and shows the game with `dialogs` and `ending`, then runs the event loop until the
-// window is closed. `started`, if given, sees the shown game before the loop starts.
-int run(QApplication& app, Dialogs& dialogs, Ending& ending,
+// Loads and shows the game with `dialogs` and `ending` and the command line's `ritocchi`, then
+// runs the event loop until the window is closed. `started`, if given, sees the shown game
+// before the loop starts.
+int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritocchi& ritocchi = {},
         const std::function<void(Programma&)>& started = {});
 
 } // namespace avvio

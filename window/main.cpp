@@ -2,14 +2,19 @@
 #include "window/avvio.h"
 #include "window/platform/dialogs.h"
 #include "window/platform/ending.h"
+#include "window/riga.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // --help, --version and a wrong option end here, before any window or display.
+    const scuola::Riga riga = scuola::leggiRiga(argc, argv);
+    if (riga.esci)
+        return *riga.esci;
     avvio::WarmUp warmUp;
     QApplication app(argc, argv);
     avvio::prepareApplication();
     platform::QtDialogs dialogs;
     platform::ProcessEnding ending;
-    return avvio::run(app, dialogs, ending);
+    return avvio::run(app, dialogs, ending, riga.ritocchi);
 }

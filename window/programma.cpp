@@ -1,6 +1,9 @@
 #include "window/programma.h"
 
+#include "window/aiuto.h"
+#include "window/impostazioni.h"
 #include "window/lavagna.h"
+#include "window/progressi.h"
 #include "window/tavola.h"
 
 #include <QAction>
@@ -43,7 +46,8 @@ QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
 
 } // namespace
 
-Programma::Programma(World& world) : world_(world) {}
+Programma::Programma(World& world, scuola::Ritocchi ritocchi)
+    : world_(world), ritocchi_(std::move(ritocchi)) {}
 
 Programma::~Programma() {
     delete tavola_.data();
@@ -55,26 +59,74 @@ void Programma::start() {
     tavola_ = tavola;
     connect(tavola, &Tavola::nuovoGioco, this, &Programma::nuovoGioco);
     connect(tavola, &Tavola::chiusa, this, &Programma::finito);
-
-    // Ctrl+L is a shortcut of the window, taken before the answer box sees the key.
-    auto* voce = new QAction(QStringLiteral("La &lavagna"), tavola);
-    voce->setObjectName("lavagna");
-    voce->setCheckable(true);
-    voce->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    voce->setToolTip(QStringLiteral("Mostra i passaggi di ogni calcolo"));
-    tavola->scuola()->addAction(voce);
-    tavola->addAction(voce);
-    voceLavagna_ = voce;
-    connect(voce, &QAction::toggled, this, &Programma::mostraLavagna);
+    buildMenu(tavola);
     if (lavagna_) {
         connect(tavola, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
         connect(tavola, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
     }
+    // After an error, la lavagna opens by itself when the teacher asked for it.
+    connect(tavola, &Tavola::giudicata, this, [this](const QString&, const QString&, bool right) {
+        if (!right && tavola_ && tavola_->partita().impostazioni().lavagnaDopoErrore &&
+            voceLavagna_)
+            voceLavagna_->setChecked(true);
+    });
 
-    tavola->load();
+    // Each game takes the settings as they are now: a change holds from the next game.
+    tavola->load(ritocchi_.applica(scuola::caricaImpostazioni()));
     tavola->show();
     const bool aperta = lavagna_ ? lavagna_->isVisible() : impostazioni().value(kAperta).toBool();
-    voce->setChecked(aperta);
+    voceLavagna_->setChecked(aperta);
+}
+
+void Programma::buildMenu(Tavola* tavola) {
+    // Below the notice, which stays first. Each entry is also a shortcut of the window,
+    // taken before the answer box's key filter sees the key.
+    QMenu* menu = tavola->scuola();
+    const auto add = [menu, tavola](const char* name, const QString& text, QKeySequence keys,
+                                    const QString& tip) {
+        auto* action = new QAction(text, tavola);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+        menu->addAction(action);
+        tavola->addAction(action);
+        return action;
+    };
+    menu->addSeparator();
+    QAction* lavagna = add("lavagna", QStringLiteral("La &lavagna"),
+                           QKeySequence(Qt::CTRL | Qt::Key_L),
+                           QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
+    lavagna->setCheckable(true);
+    voceLavagna_ = lavagna;
+    connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
+    QAction* progressi = add("progressi", QStringLiteral("&Progressi e classifica..."), {},
+                             QStringLiteral("Le partite di ogni giocatore e la classifica"));
+    connect(progressi, &QAction::triggered, this, &Programma::mostraProgressi);
+    menu->addSeparator();
+    QAction* settings = add("impostazioni", QStringLiteral("&Impostazioni..."), {},
+                            QStringLiteral("Durata, livello, suoni e lavagna"));
+    connect(settings, &QAction::triggered, tavola, [tavola] { scuola::modificaImpostazioni(tavola); });
+    QAction* help = add("aiuto", QStringLiteral("&Come si gioca"), QKeySequence(Qt::Key_F1),
+                        QStringLiteral("Le regole del gioco, spiegate semplici"));
+    connect(help, &QAction::triggered, tavola, [tavola] { scuola::mostraAiuto(tavola); });
+    QAction* about = add("informazioni", scuola::titoloInformazioni(), {},
+                         QStringLiteral("Versione e licenza del gioco"));
+    connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
+    menu->addSeparator();
+    // As closing the window: the game ends and no score is kept.
+    QAction* quit = add("esci", QStringLiteral("&Chiudi il gioco"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Q),
+                        QStringLiteral("Chiude il gioco senza registrare il punteggio"));
+    connect(quit, &QAction::triggered, tavola, &QWidget::close);
+}
+
+void Programma::mostraProgressi() {
+    if (!tavola_ || tavola_->dirsistema().empty())
+        return;
+    auto* window = new Progressi(QString::fromStdString(tavola_->dirsistema()), tavola_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void Programma::mostraLavagna(bool mostrare) {

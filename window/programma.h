@@ -4,6 +4,7 @@
 #pragma once
 
 #include "window/platform/ports.h"
+#include "window/riga.h"
 #include "window/tavola.h"
 
 #include <QObject>
@@ -17,7 +18,8 @@ class Programma : public QObject {
     Q_OBJECT
 
   public:
-    explicit Programma(World& world);
+    // `ritocchi` are the command line's choices for this run, over the settings file.
+    explicit Programma(World& world, scuola::Ritocchi ritocchi = {});
     ~Programma() override;
 
     // Loads a fresh window (start-up, name prompt...) and shows it.
@@ -37,9 +39,12 @@ class Programma : public QObject {
 
   private:
     void nuovoGioco();
+    void buildMenu(Tavola* tavola);
     void mostraLavagna(bool mostrare);
+    void mostraProgressi();
 
     World& world_;
+    scuola::Ritocchi ritocchi_;
     QPointer<Tavola> tavola_;
     std::unique_ptr<Lavagna> lavagna_;
     QPointer<QAction> voceLavagna_; // "La lavagna" in the menu of the game under way

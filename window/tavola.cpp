@@ -226,7 +226,7 @@ Tavola::~Tavola() = default;
 void Tavola::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("menuBar");
-    scuola_ = bar->addMenu("Scuola");
+    scuola_ = bar->addMenu("&Scuola"); // Alt+S opens it
     scuola_->setObjectName("Scuola");
     QAction* copy = scuola_->addAction(tabella::kCopyNotice);
     copy->setObjectName("copy");
@@ -272,10 +272,10 @@ void Tavola::buildControls() {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void Tavola::load() {
+void Tavola::load(const game::Impostazioni& impostazioni) {
     world_.random.reseed(world_.clock.secondsSinceMidnight());
     world_.pointer.install(this);
-    partita_.newGame();
+    partita_.newGame(impostazioni);
     timer1_->stop();
 
     const QString nome = world_.dialogs.inputBox(this, qs(game::kNamePrompt), qs(game::kTitle));
@@ -288,7 +288,26 @@ void Tavola::load() {
     const record::SystemDir dir = record::GetSystemDir(world_.environment);
     dirsistema_ = dir.dir;
     dirProblema_ = dir.error;
-    mostrato_ = record::load(dirsistema_);
+    if (partita_.standard()) {
+        mostrato_ = record::load(dirsistema_);
+    } else if (!dirsistema_.empty()) {
+        // The record files belong to the standard game; another length or level shows the
+        // best game of its own board from the history, or nothing.
+        mostrato_ = {};
+        storico::Storico history = storico::Storico::apri(dirsistema_);
+        const auto best = history.classifica(partita_.impostazioni().durata,
+                                             game::numeroDelLivello(partita_.impostazioni().livello),
+                                             1);
+        if (!best.empty()) {
+            mostrato_.punti = std::to_string(best.front().esatte);
+            mostrato_.nome = best.front().nome;
+        }
+    }
+    storia_ = {};
+    storia_.nome = nome_;
+    storia_.durataMinuti = partita_.impostazioni().durata;
+    storia_.livello = game::numeroDelLivello(partita_.impostazioni().livello);
+    inizio_ = std::chrono::steady_clock::now();
     loaded_ = true;
     render();
 }
@@ -306,6 +325,7 @@ void Tavola::newCalculation() {
     // otherwise grow with every exercise of the game.
     vista_.txtAnswer->setText(QString());
     centralWidget()->update(); // the background is painted anew for every exercise
+    esercizio_ = std::chrono::steady_clock::now();
     render();
     emit nuovoEsercizio(qs(partita_.Label2()));
 }
@@ -313,7 +333,11 @@ void Tavola::newCalculation() {
 void Tavola::judge() {
     const QString answer = vista_.txtAnswer->text();
     const game::Verdict verdict = partita_.judge(utf8(answer), world_.random);
-    world_.sounds.Suona(verdict.sound);
+    if (!verdict.sound.empty())
+        world_.sounds.Suona(verdict.sound);
+    storia_.risposte.push_back(
+        {partita_.Label2(), partita_.risultato(), utf8(answer), verdict.correct,
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - esercizio_).count()});
     render();
     emit giudicata(qs(partita_.Label2()), answer, verdict.correct);
 }
@@ -359,9 +383,15 @@ void Tavola::leave() {
         return;
     leaving_ = true;
     timer1_->stop();
+    keepInHistory();
 
     world_.dialogs.messageBox(this, qs(game::goodbye(utf8(world_.clock.shortDate()))),
                               qs(game::kTitle));
+    if (!partita_.standard()) {
+        // Only the standard game writes the record files; the history keeps the others.
+        endAfterHistory();
+        return;
+    }
     record::SaveOutcome outcome =
         record::save(dirsistema_, mostrato_.punti, partita_.lblScore(), nome_);
     // With no record folder, the player learns what was wrong with it at the start.
@@ -372,6 +402,27 @@ void Tavola::leave() {
         world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
     else if (outcome.result == record::SaveResult::Failed)
         world_.dialogs.messageBox(this, qs(game::recordNotSaved(outcome.error)), qs(game::kTitle));
+    endAfterHistory();
+}
+
+void Tavola::keepInHistory() {
+    if (dirsistema_.empty())
+        return;
+    storia_.fine = storico::adesso();
+    storia_.esatte = partita_.esatte();
+    storia_.errate = partita_.errate();
+    storia_.totale = partita_.esatte() + partita_.errate();
+    storia_.secondi =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio_).count();
+    scrittura_ = storico::registraInDisparte(dirsistema_, std::move(storia_));
+}
+
+void Tavola::endAfterHistory() {
+    // The process ends at once: the history's write, begun before the boxes, must be done.
+    // It waits for another game's write at most a few seconds; what it says changes nothing
+    // the player is shown.
+    if (scrittura_.valid())
+        scrittura_.wait_for(std::chrono::seconds(10));
     world_.ending.endNow();
 }
 

@@ -6,11 +6,14 @@
 
 #include "game/partita.h"
 #include "record/record.h"
+#include "storico/storico.h"
 #include "window/platform/ports.h"
 #include "window/tabella.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <chrono>
+#include <future>
 #include <string>
 
 class QMenu;
@@ -24,9 +27,9 @@ class Tavola : public QMainWindow {
     explicit Tavola(World& world, QWidget* parent = nullptr);
     ~Tavola() override;
 
-    // The start-up: seed, pointer, counters, name prompt, greeting, countdown,
-    // record. The window is shown afterwards by the caller.
-    void load();
+    // The start-up of a game with `impostazioni`: seed, pointer, counters, name prompt,
+    // greeting, countdown, record. The window is shown afterwards by the caller.
+    void load(const game::Impostazioni& impostazioni = {});
 
     // The tick of Timer1, also called directly by tests.
     void tick();
@@ -68,8 +71,17 @@ class Tavola : public QMainWindow {
     void showCaption();
     void setCaption(QLabel* label, const std::string& text);
 
+    // Hands the finished game to the history, off the key path; the end waits for it.
+    void keepInHistory();
+    // Ends the program once the history's write is done.
+    void endAfterHistory();
+
     World& world_;
     game::Partita partita_;
+    storico::PartitaFinita storia_; // this game's answers, for the history when it ends
+    std::chrono::steady_clock::time_point inizio_;    // when the game began
+    std::chrono::steady_clock::time_point esercizio_; // when the exercise on screen appeared
+    std::future<storico::Esito> scrittura_;           // the history being written
     std::string nome_;         // the player's name as typed
     record::Record mostrato_;  // the record read at start-up, as shown
     std::string dirsistema_;   // the record folder; empty when there is none

@@ -312,10 +312,12 @@ TEST_F(RecordFaults, AFullOrReadOnlyDiskKeepsTheOldRecordAndSaysSo) {
         ASSERT_EQ(game.leaving.size(), 2);
         EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(row.why)))
             << game.leaving[1].toStdString();
-        // No temporary file is left to fill the disk further.
+        // No temporary file of the record is left to fill the disk further (the history's
+        // database lives in the same folder).
         for (const auto& entry : fs::directory_iterator(recordDir())) {
             const std::string file = entry.path().filename().string();
-            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" || file == "riempitivo")
+            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" || file == "riempitivo" ||
+                        file.starts_with("storico"))
                 << file;
         }
     }

@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -335,10 +336,12 @@ TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
     // Tab order of the controls the player reaches.
     EXPECT_EQ(next()->nextInFocusChain(), answer());
     EXPECT_EQ(answer()->nextInFocusChain(), find<QToolButton>("cmdExit1"));
-    // Menu bar: Scuola (with copy), then Nuovo gioco and copyr on the bar.
+    // Menu bar: Scuola (Alt+S, with copy first), then Nuovo gioco and copyr on the bar.
     const auto actions = t->menuBar()->actions();
     ASSERT_EQ(actions.size(), 3);
-    EXPECT_EQ(actions[0]->text(), "Scuola");
+    EXPECT_EQ(actions[0]->text(), "&Scuola");
+    ASSERT_NE(actions[0]->menu(), nullptr);
+    EXPECT_EQ(actions[0]->menu()->actions().value(0)->objectName(), "copy");
     EXPECT_EQ(actions[1]->objectName(), "new");
     EXPECT_EQ(actions[1]->text(), "Nuovo gioco");
     EXPECT_EQ(actions[2]->objectName(), "copyr");

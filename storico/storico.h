@@ -1,0 +1,212 @@
+// The history of the games: every game that ends through the leaving sequence, with all
+// its answers, kept in one SQLite file "storico.sqlite" in the program's data folder,
+// beside the record files. The window "I miei progressi" reads it back.
+//
+// Nothing here throws or stops the game: a file that cannot be had or written gives an
+// Esito with the reason in Italian, and the rows already kept are never lost. A damaged
+// file, or one another program made, is moved aside under a dated name (never deleted)
+// and a new one is started.
+//
+// A Storico holds one connection and is used by one thread at a time (it may move between
+// threads). Two Storico objects, in one process or in two, may write at once: each game is
+// one transaction, and a writer waits for the other. registraInDisparte() writes a finished
+// game on a thread of its own, so that the window's thread never waits for the disk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace storico {
+
+inline constexpr std::string_view kNomeFile = "storico.sqlite";
+// The version of the tables this program writes (PRAGMA user_version); older files are
+// brought up to it when opened.
+inline constexpr int kVersioneSchema = 2;
+// How an empty name (or one of blanks only) is shown.
+inline constexpr std::string_view kSenzaNome = "Senza nome";
+// The game as the specification plays it: fifteen minutes, every kind of bracket.
+inline constexpr int kDurataNormale = 15;
+inline constexpr int kLivelloNormale = 3;
+
+// ---- Writing a game ---------------------------------------------------------
+
+// One judged answer.
+struct Risposta {
+    std::string esercizio; // the exercise as shown (Label2), UTF-8
+    int valore = 0;        // its value, risultato
+    std::string data;      // the answer as typed in txtAnswer
+    bool esatta = false;
+    double secondi = 0.0; // from the exercise appearing to the answer being judged
+};
+
+// A moment as the history keeps it.
+struct Istante {
+    std::int64_t utc = 0; // seconds since 1970-01-01 UTC
+    std::string locale;   // the local time then, "YYYY-MM-DD HH:MM:SS"
+};
+
+// The moment `secondiUtc` (seconds since 1970 UTC) in the process's time zone.
+Istante istante(std::int64_t secondiUtc);
+
+// Now, in the process's time zone.
+Istante adesso();
+
+// One game that ended through the leaving sequence. The window fills `risposte` in memory
+// as the game goes (a push_back per answer, no disk) and hands the whole game over at the end.
+struct PartitaFinita {
+    Istante fine;     // when it ended
+    std::string nome; // the player's name exactly as typed (may be empty)
+    int esatte = 0;   // correct answers
+    int errate = 0;   // wrong answers
+    int totale = 0;   // all answers
+    int durataMinuti = kDurataNormale;
+    int livello = kLivelloNormale; // 1..3
+    double secondi = 0.0;          // how long it really lasted
+    std::vector<Risposta> risposte;
+};
+
+// The outcome of a write; `errore` is Italian, for the player, and empty when ok.
+struct Esito {
+    bool ok = false;
+    std::string errore;
+};
+
+// ---- What the window reads ----------------------------------------------------
+
+// One row of a classifica.
+struct Piazzamento {
+    std::string nome; // trimmed as typed, kSenzaNome for an empty name
+    int esatte = 0;
+    int errate = 0;
+    Istante fine;
+};
+
+// A board: a length and level that has been played, and how many games it holds.
+struct Tabellone {
+    int durataMinuti = 0;
+    int livello = 0;
+    int partite = 0;
+};
+
+// A player: the games of every name that differs only by case and blanks at the ends.
+struct Giocatore {
+    std::string chiave; // what identifies the player in the queries below
+    std::string nome;   // the name as last typed, trimmed; kSenzaNome for the empty name
+    int partite = 0;
+};
+
+// One game of a player, for the chart over time.
+struct PuntoAndamento {
+    Istante fine;
+    int esatte = 0;
+    int errate = 0;
+    int durataMinuti = 0;
+    int livello = 0;
+};
+
+// The kinds of exercise, by what the shown text contains.
+enum class Tipo { Tonde, Quadre, Graffe, Per, Diviso };
+inline constexpr std::array<Tipo, 5> kTipi{Tipo::Tonde, Tipo::Quadre, Tipo::Graffe, Tipo::Per,
+                                           Tipo::Diviso};
+
+// How the kind is written: "( )", "[ ]", "{ }", "x", ":".
+std::string_view nomeTipo(Tipo tipo);
+
+// The answers of a player to exercises of one kind.
+struct QuotaTipo {
+    Tipo tipo = Tipo::Tonde;
+    int risposte = 0;
+    int esatte = 0;
+};
+
+// One week of a player, Monday to Sunday by local time.
+struct Settimana {
+    std::string lunedi; // "YYYY-MM-DD"
+    int partite = 0;
+    double secondi = 0.0;
+};
+
+// ---- Rules kept where a test reaches them ---------------------------------------
+
+// The grouping key of a name: blanks at the ends removed, letters in small case (ASCII,
+// Latin-1, Latin Extended-A, Greek and Cyrillic capitals). "" for an empty name.
+std::string chiave(std::string_view nome);
+
+// The kinds an exercise as shown belongs to, as a set of bits (1 << Tipo).
+unsigned tipiEsercizio(std::string_view mostrato);
+
+// One field of a CSV line: quoted when it holds a comma, a quote, a line end or blanks at
+// its ends, quotes doubled; a text that a spreadsheet would run as a formula (starting
+// with =, +, -, @, tab or CR) is kept as text by a leading apostrophe when `testo`.
+std::string campoCsv(std::string_view campo, bool testo = true);
+
+// ---- The store ----------------------------------------------------------------
+
+class Storico {
+  public:
+    // Opens (creating or upgrading it) the history in the folder `cartella`. A damaged or
+    // foreign file is moved aside and a new one started. Never throws: check pronto().
+    static Storico apri(const std::string& cartella);
+    // apri() on the program's data folder, as record::GetSystemDir() finds it.
+    static Storico apri();
+
+    Storico(Storico&&) noexcept;
+    Storico& operator=(Storico&&) noexcept;
+    ~Storico();
+
+    // True when the history can be read and written.
+    bool pronto() const { return db_ != nullptr; }
+    // Why the last operation failed (Italian), or "".
+    const std::string& errore() const { return errore_; }
+    // The path of the file, and of the file moved aside at opening ("" when none was).
+    const std::string& percorso() const { return percorso_; }
+    const std::string& messoDaParte() const { return messoDaParte_; }
+
+    // Keeps one finished game and all its answers in one transaction: all or nothing.
+    Esito registra(const PartitaFinita& partita);
+
+    // The `quanti` best games of a length and level: most correct, then fewest wrong,
+    // then the earlier; a later game never pushes out an equal older one.
+    std::vector<Piazzamento> classifica(int durataMinuti, int livello, int quanti = 10);
+    // Every length and level that has been played, shortest and lowest first.
+    std::vector<Tabellone> tabelloni();
+    // Every player, by name (small case), kSenzaNome last.
+    std::vector<Giocatore> giocatori();
+    // The games of a player, oldest first.
+    std::vector<PuntoAndamento> andamento(const std::string& chiave);
+    // The answers of a player per kind of exercise, in the order of kTipi.
+    std::vector<QuotaTipo> quote(const std::string& chiave);
+    // The weeks from a player's first game to the last, weeks without games included.
+    std::vector<Settimana> settimane(const std::string& chiave);
+    // The games of a player as CSV text: UTF-8, a header row, CR LF line ends.
+    std::string csv(const std::string& chiave);
+    // Deletes every game and answer of a player, leaving no trace of them in the file.
+    Esito cancella(const std::string& chiave);
+
+  private:
+    Storico() = default;
+    bool prepara(); // opens, checks and upgrades; false with errore_ set
+    void chiudi();
+    Esito scrivi(const PartitaFinita& partita);
+
+    sqlite3* db_ = nullptr;
+    std::string cartella_;
+    std::string percorso_;
+    std::string messoDaParte_;
+    std::string errore_;
+};
+
+// The path of the history in `cartella`.
+std::string percorsoIn(const std::string& cartella);
+
+// Keeps a finished game on a thread of its own, with a connection of its own: call it
+// as the leaving begins and wait on the future before the program ends.
+std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partita);
+
+} // namespace storico
