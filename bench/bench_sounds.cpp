@@ -584,6 +584,10 @@ int launcher(const std::string& self, int runs) {
     const bool pulse = tool("pulseaudio") && tool("pactl");
     const fs::path scratch =
         fs::temp_directory_path() / ("bench-sounds-" + std::to_string(::getpid()));
+    // The children's own runtime folder, so that Qt has nothing to say about a missing one.
+    const std::string runtime = (scratch / "runtime").string();
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     std::vector<std::string> paths = {"none", "canberra"};
 #ifdef QUORVANI_BENCH_QT_SOUNDS
     paths.insert(paths.begin() + 1, "qt");
@@ -605,9 +609,11 @@ int launcher(const std::string& self, int runs) {
                 return 1;
             }
             StreamWatch streams(server.address());
-            const Outcome o =
-                run({self, "child", path, "play", folder},
-                    {{"PULSE_SERVER", server.address()}, {"QT_QPA_PLATFORM", "offscreen"}}, 20000);
+            const Outcome o = run({self, "child", path, "play", folder},
+                                  {{"PULSE_SERVER", server.address()},
+                                   {"QT_QPA_PLATFORM", "offscreen"},
+                                   {"XDG_RUNTIME_DIR", runtime}},
+                                  20000);
             auto& f = fig[path];
             f["peak"].push_back(get(o, "rss_peak_kb") / 1024);
             f["base"].push_back(get(o, "rss_base_kb") / 1024);
@@ -683,10 +689,12 @@ int launcher(const std::string& self, int runs) {
                 if (std::string(t.scenario) == "prestopped")
                     ::kill(server->pid(), SIGSTOP);
             }
-            const Outcome o =
-                run({self, "child", path, t.scenario, folder,
-                     std::to_string(server ? server->pid() : 0)},
-                    {{"PULSE_SERVER", address}, {"QT_QPA_PLATFORM", "offscreen"}}, 20000);
+            const Outcome o = run({self, "child", path, t.scenario, folder,
+                                   std::to_string(server ? server->pid() : 0)},
+                                  {{"PULSE_SERVER", address},
+                                   {"QT_QPA_PLATFORM", "offscreen"},
+                                   {"XDG_RUNTIME_DIR", runtime}},
+                                  20000);
             suona.push_back(figure(get(o, "suona_max_ns") / 1e3, "%.0f us"));
             destroy.push_back(figure(get(o, "destroy_ns") / 1e6, "%.1f ms"));
             end.push_back(endText(o));
