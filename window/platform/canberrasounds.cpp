@@ -17,8 +17,8 @@ namespace platform {
 struct CanberraSounds::Shared {
     std::vector<std::string> folders;
     std::mutex mutex;
-    std::condition_variable wake;  // the worker waits here for a request
-    std::condition_variable ended; // the destructor waits here for the worker's end
+    std::condition_variable wake;       // the worker waits here for a request
+    std::condition_variable ended;      // the destructor waits here for the worker's end
     std::optional<std::string> request; // the newest sound not taken yet
     bool connect = false;
     bool stop = false;
@@ -131,8 +131,7 @@ void work(const std::shared_ptr<CanberraSounds::Shared>& shared) {
     Player player;
     std::unique_lock lock(shared->mutex);
     for (;;) {
-        shared->wake.wait(lock,
-                          [&] { return shared->stop || shared->request || shared->connect; });
+        shared->wake.wait(lock, [&] { return shared->stop || shared->request || shared->connect; });
         if (shared->stop)
             break;
         std::optional<std::string> name = std::exchange(shared->request, std::nullopt);
