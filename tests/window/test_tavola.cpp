@@ -3,6 +3,7 @@
 #include "support/fakes.h"
 #include "support/files.h"
 #include "window/lavagna.h"
+#include "window/impostazioni.h"
 #include "window/programma.h"
 #include "window/tabella.h"
 #include "window/tavola.h"
@@ -33,11 +34,16 @@ using support::readFile;
 
 class TavolaTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        // Every game starts from the default settings unless a test writes its own.
+        QSettings(scuola::fileImpostazioni(), QSettings::NativeFormat).clear();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    }
 
     // Loads the window, shows it and lets its activation make the first exercise.
-    Tavola& startGame() {
-        programma_ = std::make_unique<Programma>(world_);
+    Tavola& startGame(const scuola::Ritocchi& ritocchi = {}) {
+        programma_ = std::make_unique<Programma>(world_, ritocchi);
         programma_->start();
         Tavola* t = programma_->tavola();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(t));
@@ -478,6 +484,99 @@ TEST_F(TavolaTest, CtrlLOpensLaLavagnaBesideTheGameAndItIsRememberedNextTime) {
     fake_.dialogs.names = {"Sole"};
     startGame();
     EXPECT_EQ(programma_->lavagna(), nullptr) << "closed last time, so not opened";
+}
+
+// The settings a teacher saves hold from the next game: a game of another length counts down
+// from it, shows the best game of its own board, never writes the record files, and is kept
+// in the history like every game that ends by Exit or by the clock.
+TEST_F(TavolaTest, AShorterGameCountsItsOwnTimeAndLeavesTheRecordFilesAlone) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "0\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Luca\r\n";
+    game::Impostazioni cinque;
+    cinque.durata = 5;
+    ASSERT_TRUE(scuola::salvaImpostazioni(cinque));
+    Tavola& t = startGame();
+    EXPECT_EQ(caption("lblconto"), "00:05:00");
+    EXPECT_EQ(caption("lblpunti"), "") << "no game of five minutes was played yet";
+    EXPECT_EQ(caption("lblnome"), "");
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "0\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Luca\r\n");
+    (void)t;
+
+    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    ASSERT_TRUE(history.pronto()) << history.errore();
+    const auto best = history.classifica(5, 3);
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].nome, "Sole");
+    EXPECT_EQ(best[0].esatte, 1);
+    EXPECT_TRUE(history.classifica(15, 3).empty());
+
+    // The next game of five minutes shows that game as the one to beat.
+    fake_.dialogs.names = {"Bea"};
+    startGame();
+    EXPECT_EQ(caption("lblpunti"), "1");
+    EXPECT_EQ(caption("lblnome"), "Sole");
+}
+
+// A game left by "Nuovo gioco" or by closing the window keeps no score, in the history too.
+TEST_F(TavolaTest, OnlyAGameThatEndsIsKeptInTheHistory) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    fake_.dialogs.names = {"Bea"};
+    t.findChild<QAction*>("new")->trigger();
+    QCoreApplication::processEvents();
+    programma_->tavola()->close();
+    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    ASSERT_TRUE(history.pronto()) << history.errore();
+    EXPECT_TRUE(history.giocatori().empty());
+}
+
+// The level decides the brackets, the sound switch the sounds, and the command line's choices
+// hold for this run over the settings file.
+TEST_F(TavolaTest, LevelSoundsAndTheCommandLineShapeTheGame) {
+    game::Impostazioni secondo;
+    secondo.livello = generator::Livello::Secondo;
+    secondo.suoni = false;
+    ASSERT_TRUE(scuola::salvaImpostazioni(secondo));
+    scuola::Ritocchi primo;
+    primo.livello = generator::Livello::Primo;
+    primo.durata = 10;
+    startGame(primo);
+    EXPECT_EQ(caption("lblconto"), "00:10:00");
+    for (int i = 0; i < 40; ++i) {
+        const QString shown = caption("Label2");
+        EXPECT_FALSE(shown.contains('[') || shown.contains('{')) << shown.toStdString();
+        type(wrongAnswer());
+        enter(answer());
+        enter(next());
+    }
+    EXPECT_TRUE(sounds_.played.empty()) << "sounds are off in the settings file";
+    EXPECT_EQ(scuola::caricaImpostazioni(), secondo) << "the command line writes no setting";
+}
+
+// With the teacher's switch on, la lavagna opens by itself after a wrong answer, and only then.
+TEST_F(TavolaTest, LaLavagnaOpensByItselfAfterAnErrorWhenAskedTo) {
+    game::Impostazioni dopoErrore;
+    dopoErrore.lavagnaDopoErrore = true;
+    ASSERT_TRUE(scuola::salvaImpostazioni(dopoErrore));
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_TRUE(programma_->lavagna() == nullptr || !programma_->lavagna()->isVisible());
+    enter(next());
+    type(wrongAnswer());
+    enter(answer());
+    ASSERT_NE(programma_->lavagna(), nullptr);
+    EXPECT_TRUE(programma_->lavagna()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The program's command line, run as a teacher would run it: --help and --version answer on
+# stdout with status 0; a wrong option or value is told in Italian on stderr with the usage,
+# status 2, and no window is opened (there is no display here to open one on).
+#   check_cli.sh PROGRAM VERSION
+set -uo pipefail
+program=$1
+version=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_RUNTIME_DIR=$scratch/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+failed=0
+ok() { echo "ok   $1"; }
+fail() { echo "FAIL $1"; failed=1; }
+
+run() { # run ARGS...: sets status, out, err
+  "$program" "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  out=$(cat "$scratch/out")
+  err=$(cat "$scratch/err")
+}
+
+for help in --help -h; do
+  run "$help"
+  [ "$status" = 0 ] && ok "$help exits 0" || fail "$help exits $status"
+  grep -q -- '--minuti N' <<<"$out" && grep -q '^Uso: quorvani' <<<"$out" &&
+    ok "$help prints the usage" || fail "$help printed: $out"
+  [ -z "$err" ] && ok "$help writes nothing on stderr" || fail "$help wrote on stderr: $err"
+done
+
+run --version
+[ "$status" = 0 ] && [ "$out" = "quorvani $version" ] && ok "--version prints 'quorvani $version'" ||
+  fail "--version: status $status, '$out'"
+
+while IFS='|' read -r args word; do
+  read -r -a argv <<<"$args"
+  run "${argv[@]}"
+  [ "$status" = 2 ] && ok "$args exits 2" || fail "$args exits $status"
+  [ -z "$out" ] && ok "$args prints nothing on stdout" || fail "$args printed on stdout: $out"
+  grep -q -F -- "$word" <<<"$err" && grep -q '^Uso: quorvani' <<<"$err" &&
+    ok "$args is told on stderr, with the usage" || fail "$args on stderr: $err"
+done <<'ROWS'
+--minuti 7|7
+--minuti|--minuti
+--livello 4|4
+--livello uno|uno
+--sconosciuta|--sconosciuta
+--senza-suoni=si|--senza-suoni
+ROWS
+
+[ ! -e "$XDG_CONFIG_HOME/quorvani" ] && ok "no settings file was written" ||
+  fail "the command line wrote $(ls -R "$XDG_CONFIG_HOME")"
+exit $failed
