@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSettings>
 
@@ -177,5 +178,8 @@ void Programma::nuovoGioco() {
     old->disconnect(this);
     old->hide();
     old->deleteLater();
+    // The style keeps the faces it drew of the old window's buttons under the old palettes'
+    // keys, which no new window ever asks for again: a hundred games would fill the cache.
+    QPixmapCache::clear();
     start();
 }

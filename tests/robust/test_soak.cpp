@@ -10,6 +10,7 @@
 #include "window/programma.h"
 #include "window/tavola.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <iterator>
 #include <memory>
 #include <sys/resource.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORVANI_UNDER_ASAN 1
@@ -52,6 +55,16 @@ long peakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The memory the process holds now, in kB.
+long rssKb() {
+    malloc_trim(0); // what the allocator keeps for reuse is no leak
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::string clockAfter(int ticks) {
@@ -173,6 +186,42 @@ TEST(Soak, TwentyThousandExercisesAndAFullCountdownKeepCountersAndMemory) {
     EXPECT_LE(static_cast<double>(peakAtEnd),
               kPeakRatioBound * static_cast<double>(peakAfterWarmUp))
         << "peak memory grew from " << peakAfterWarmUp << " kB to " << peakAtEnd << " kB";
+#endif
+}
+
+// "Nuovo gioco" two hundred times, a few answers each: every old window is unloaded and
+// deleted, so after the first games the memory held must stay where it was.
+TEST(Soak, TwoHundredNewGamesLeaveNothingBehind) {
+    constexpr int kGames = 200;
+    constexpr int kSettled = 20;
+    FakeWorld fake;
+    ASSERT_TRUE(fake.home.isValid());
+    Programma programma(fake.world);
+    programma.start();
+    long settled = 0;
+    for (int game = 1; game <= kGames; ++game) {
+        Tavola* t = programma.tavola();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+        QTest::qWait(5);
+        auto* box = t->findChild<QLineEdit*>("txtAnswer");
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(box, QString::number(t->partita().risultato() + i % 2));
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(t->findChild<QToolButton*>("cmdNext"), Qt::Key_Return);
+        }
+        fake.dialogs.names = {"Sole"};
+        t->findChild<QAction*>("new")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (game == kSettled)
+            settled = rssKb();
+    }
+    const long end = rssKb();
+    std::printf("soak: RSS after %d new games %ld kB, after %d %ld kB (%+ld kB)\n", kSettled,
+                settled, kGames, end, end - settled);
+#ifndef QUORVANI_UNDER_ASAN
+    // A window left behind costs far more than this: its pixmaps, fonts and controls.
+    EXPECT_LT(end - settled, 1024) << "each new game leaves memory behind";
 #endif
 }
 
