@@ -38,7 +38,7 @@ WarmUp::~WarmUp() {
 void prepareApplication() {
     QApplication::setApplicationName("quorvani");
     QApplication::setApplicationDisplayName(QString::fromUtf8(game::kTitle.data()));
-    QApplication::setDesktopFileName("quorvani");
+    QApplication::setDesktopFileName("io.github.quorvani.quorvani");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The start-up's boxes come before the window; only closing the window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
