@@ -27,7 +27,7 @@ stage() {
   [ -z "$current" ] || echo "== test: $current took $(seconds "$mark" "$t") s"
   current=$1
   mark=$t
-  if [ "$1" = done ]; then
+  if [ "$1" = "done" ]; then
     echo "== test: done in $(seconds "$begin" "$t") s"
   else
     echo "== test: $1 ($(date +%T))"

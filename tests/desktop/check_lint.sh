@@ -65,7 +65,7 @@ unhardened=$(grep '"command":' "$build/compile_commands.json" | while read -r li
   done
   grep -q -E ' -O[123s] ' <<<"$line" || echo "$line"
 done)
-[ -z "$unhardened" ] && ok "every object built with -O2, fortify and the stack protector" ||
+[ -z "$unhardened" ] && ok "every object built optimised, with fortify and the stack protector" ||
   fail "objects built without the hardening flags: $(head -c 600 <<<"$unhardened")"
 
 # AppStream: the installed metadata, then the whole tree (the metadata against its menu entry).
