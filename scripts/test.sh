@@ -6,6 +6,7 @@
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
 #     build-san/ (QUORVANI_SAN_BUILD_DIR) and run there;
 #   - the expression engine's fuzzer for 60 seconds (scripts/fuzz.sh, build-fuzz/).
+# The time each stage took is printed as it ends, and the whole at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVANI_BUILD_DIR:-$root/build}
@@ -14,14 +15,38 @@ if [ "${CI:-}" = "true" ] || [ "${QUORVANI_FULL:-}" = "1" ]; then
   full=1
 fi
 
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+now() { date +%s.%N; }
+seconds() { LC_ALL=C awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+begin=$(now)
+mark=$begin
+current=""
+# Ends the stage running, if any, with its time, and starts the next one.
+stage() {
+  local t
+  t=$(now)
+  [ -z "$current" ] || echo "== test: $current took $(seconds "$mark" "$t") s"
+  current=$1
+  mark=$t
+  if [ "$1" = "done" ]; then
+    echo "== test: done in $(seconds "$begin" "$t") s"
+  else
+    echo "== test: $1 ($(date +%T))"
+  fi
+}
 
-stage() { echo "== test: $1 ($(date +%T))"; }
+trap '[ $? -eq 0 ] || echo "== test: FAILED in $current after $(seconds "$begin" "$(now)") s"' EXIT
+
+stage "packages"
+"$root/scripts/setup.sh"
+stage "build"
+"$root/scripts/build.sh"
 
 stage "suite"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE soak
-[ "$full" = 1 ] || exit 0
+if [ "$full" != 1 ]; then
+  stage "done"
+  exit 0
+fi
 
 stage "soak and valgrind"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L soak

@@ -40,7 +40,7 @@ void prepareApplication() {
     QApplication::setApplicationName("quorvani");
     // No display name: on X11 Qt would append it to every caption the desktop shows, and the
     // window's caption is the game's own ("Giocare con le quorvani", or the time left).
-    QApplication::setDesktopFileName("quorvani");
+    QApplication::setDesktopFileName("io.github.quorvani.quorvani");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The start-up's boxes come before the window; only closing the window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

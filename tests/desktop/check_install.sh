@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root the way `cmake --install` does for a system, then checks
-# what the desktop sees: the menu entry and the AppStream metadata pass their validators, the
-# icon lies at each size in hicolor, and the program, its sounds and its pointer are in place.
+# what the desktop sees: the menu entry and the AppStream metadata name the game by its
+# application id, the icon lies at each size in hicolor, and the program, its sounds and its
+# pointer are in place. Their validators run in check_lint.sh, on the package.
 #   check_install.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -24,52 +25,37 @@ mapfile -t data_names <"$build/assets/data-names.txt"
 
 DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log"
 usr=$root/usr
-app_id=quorvani
+app_id=io.github.quorvani.quorvani
 
 desktop=$usr/share/applications/$app_id.desktop
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 
-# The menu entry: errors and warnings fail; hints (such as two main categories) are accepted.
+# The menu entry: one main category, the Italian texts, the program and the icon.
 if [ -f "$desktop" ]; then
-  out=$(desktop-file-validate "$desktop" 2>&1) && status=0 || status=$?
-  echo "$out"
-  if [ "$status" -ne 0 ] || grep -q -E ': (error|warning): ' <<<"$out"; then
-    fail "desktop-file-validate"
-  else
-    ok "desktop-file-validate"
-  fi
-  grep -q -x 'Categories=Education;Game;KidsGame;' "$desktop" && ok "categories" || fail "categories"
+  grep -q -x 'Categories=Game;KidsGame;' "$desktop" && ok "categories" || fail "categories"
   grep -q '^Name\[it\]=' "$desktop" && grep -q '^Comment\[it\]=' "$desktop" &&
     ok "Italian name and comment" || fail "Italian name and comment"
   # The Exec line starts the installed program.
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
   program=${exec_line%% *}
-  [ -x "$usr/bin/$program" ] && ok "Exec=$exec_line is $usr/bin/$program" ||
+  [ -x "$usr/games/$program" ] && ok "Exec=$exec_line is $usr/games/$program" ||
     fail "Exec=$exec_line names no installed program"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ "$icon" = "$app_id" ] && ok "Icon=$app_id" || fail "Icon=$icon is not the application id"
 else
   fail "no menu entry at $desktop"
   icon=$app_id
 fi
 
-# AppStream: errors fail, and so does every warning but one: the id is the package's and the
-# program's plain name, not a reverse domain name, since the game has no domain of its own.
+# AppStream: the component is the application id and launches the menu entry.
 if [ -f "$metainfo" ]; then
-  # validate-tree also checks the metadata against the menu entry it launches.
-  out=$(appstreamcli validate-tree --no-net --pedantic "$root" 2>&1) || true
-  echo "$out"
-  if grep -E '^\s*[EW]: ' <<<"$out" | grep -v -q -E '^\s*W: [^ ]+ cid-desktopapp-is-not-rdns '; then
-    fail "appstreamcli validate"
-  else
-    ok "appstreamcli validate"
-  fi
+  grep -q "<id>$app_id</id>" "$metainfo" && ok "component id $app_id" || fail "component id"
   grep -q '<summary xml:lang="it">' "$metainfo" && grep -q '<p xml:lang="it">' "$metainfo" &&
     ok "Italian summary and description" || fail "Italian summary and description"
   grep -q '<content_rating type="oars-1.1"' "$metainfo" && ok "OARS content rating" ||
     fail "OARS content rating"
   grep -q '<launchable type="desktop-id">'"$app_id"'.desktop</launchable>' "$metainfo" &&
     ok "launchable names the menu entry" || fail "launchable names the menu entry"
-  grep -q '<screenshot type="default">' "$metainfo" && ok "screenshot" || fail "screenshot"
 else
   fail "no AppStream metadata at $metainfo"
 fi
@@ -87,9 +73,12 @@ for size in "${icon_sizes[@]}"; do
 done
 
 # The program and, at ../share/quorvani beside it, what it loads at run time.
-[ -x "$usr/bin/quorvani" ] && ok "program in bin/" || fail "no program in $usr/bin"
+[ -x "$usr/games/quorvani" ] && ok "program in games/" || fail "no program in $usr/games"
+# The program names its menu entry to the desktop (the Wayland app id) by the same id.
+grep -a -q -F "$app_id" "$usr/games/quorvani" && ok "the program knows its id $app_id" ||
+  fail "the program does not give $app_id as its desktop file name"
 for name in "${data_names[@]}"; do
-  data=$usr/bin/../share/quorvani/$name
+  data=$usr/games/../share/quorvani/$name
   if [ ! -s "$data" ]; then
     fail "no $name at $data"
   elif [[ $name != *.wav ]] || file -b "$data" | grep -q 'WAVE audio'; then

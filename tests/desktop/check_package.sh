@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package with CPack and unpacks it into a scratch root as dpkg would install it:
-# its control fields name the runtime packages the program needs, its files lie under /usr,
-# and the program finds its sounds and pointer at ../share/quorvani beside it.
+# its control fields name the runtime packages the program needs, its files lie under /usr with
+# the game in /usr/games (section games), no maintainer script runs ldconfig for the private
+# module, and the program finds its sounds and pointer at ../share/quorvani beside it.
 #   check_package.sh BUILD_DIR WORK_DIR      (the unpacked root is left in WORK_DIR/root)
 set -euo pipefail
 build=$1
@@ -35,6 +36,11 @@ ok "package $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = quorvani ] && ok "Package: quorvani" || fail "Package: $(field Package)"
+[ "$(field Section)" = games ] && ok "Section: games" || fail "Section: $(field Section)"
+# No library of the package is for other programs: nothing for ldconfig to do.
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q -E '(^|/)(postinst|postrm|triggers)$' &&
+  fail "maintainer scripts or triggers: $(dpkg-deb --ctrl-tarfile "$deb" | tar -t | tr '\n' ' ')" ||
+  ok "no maintainer scripts"
 depends=$(field Depends)
 recommends=$(field Recommends)
 echo "Depends: $depends"
@@ -55,16 +61,18 @@ root=$work/root
 dpkg -x "$deb" "$root"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)' || true)
 [ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
-paths=(usr/bin/quorvani usr/share/applications/quorvani.desktop
-  usr/share/metainfo/quorvani.metainfo.xml)
+id=io.github.quorvani.quorvani
+paths=(usr/games/quorvani usr/share/applications/$id.desktop
+  usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/quorvani.6.gz
+  usr/share/doc/quorvani/copyright usr/share/doc/quorvani/changelog.Debian.gz)
 for size in "${icon_sizes[@]}"; do
-  paths+=("usr/share/icons/hicolor/${size}x$size/apps/quorvani.png")
+  paths+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
 for path in "${paths[@]}"; do
   [ -s "$root/$path" ] && ok "/$path" || fail "no /$path in the package"
 done
 for name in "${data_names[@]}"; do
-  [ -s "$root/usr/bin/../share/quorvani/$name" ] && ok "$name at ../share/quorvani" ||
+  [ -s "$root/usr/games/../share/quorvani/$name" ] && ok "$name at ../share/quorvani" ||
     fail "no $name at ../share/quorvani beside the program"
 done
 # The package holds exactly what `cmake --install` lays out under /usr.
@@ -74,7 +82,7 @@ difference=$(diff <(listing "$work/install") <(listing "$root") || true)
 [ -z "$difference" ] && ok "the package holds what cmake --install lays out" ||
   fail "the package and the install differ: $difference"
 # Every library the program loads is found on this system, as apt would have installed them.
-missing=$(ldd "$root/usr/bin/quorvani" | grep 'not found' || true)
+missing=$(ldd "$root/usr/games/quorvani" | grep 'not found' || true)
 [ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"
 
 exit $failed

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Inside session.sh: starts the installed game the way the menu does (the Exec line of its
-# desktop entry, with the package's bin/ first on the PATH), answers the name prompt, reads the
+# desktop entry, with the package's games/ first on the PATH), answers the name prompt, reads the
 # first exercise through AT-SPI, answers it and leaves by the Exit button. Then checks that the
 # program read its pointer and the one sound it played from the package's share/quorvani (a
 # sound file is opened when it is played), and wrote the record.
@@ -11,9 +11,9 @@ root=${root%/} # "/" for the game installed on this system
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 log=$QUORVANI_SESSION_DIR/open.log
 
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/quorvani.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/io.github.quorvani.quorvani.desktop")
 read -r -a command <<<"${exec_line//%[fFuUick]/}"
-export PATH=$root/usr/bin:$PATH
+export PATH=$root/usr/games:$PATH
 
 failed=0
 /usr/bin/python3 "$here/drive.py" smoke \
@@ -27,7 +27,7 @@ mapfile -t names < <(cd "$share" && find . -maxdepth 1 -type f -printf '%P\n' | 
 [ ${#names[@]} -gt 0 ] || { echo "FAIL nothing in $share"; failed=1; }
 sounds=0
 for name in "${names[@]}"; do
-  if opened "$root/usr/bin/../share/quorvani/$name" || opened "$share/$name"; then
+  if opened "$root/usr/games/../share/quorvani/$name" || opened "$share/$name"; then
     echo "ok   the program read $name from the package"
     [[ $name == *.wav ]] && sounds=$((sounds + 1))
   elif [[ $name != *.wav ]]; then

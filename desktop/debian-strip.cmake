@@ -1,0 +1,26 @@
+# Run by CPack on the staged files before the Debian package is made: strips every ELF file
+# the way dh_strip does, dropping the .comment and .note sections too, and the symbols a
+# shared object does not need for relocation.
+if(NOT CPACK_QUORVANI_STRIP)
+  message(FATAL_ERROR "debian-strip: no strip program was found at configure time")
+endif()
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(path ${staged})
+  if(IS_SYMLINK "${path}")
+    continue()
+  endif()
+  file(READ "${path}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  set(options --remove-section=.comment --remove-section=.note)
+  if(path MATCHES "\\.so(\\.[0-9]+)*$")
+    list(APPEND options --strip-unneeded)
+  endif()
+  execute_process(COMMAND "${CPACK_QUORVANI_STRIP}" ${options} "${path}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "debian-strip: ${CPACK_QUORVANI_STRIP} failed on ${path}")
+  endif()
+  message(STATUS "debian-strip: ${path}")
+endforeach()
