@@ -420,7 +420,8 @@ class TempFile {
         int fd = -1;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-            path_ = joinPath(dir, "." + std::string(target) + "." + std::to_string(::getpid()) +
+            const std::string hidden = target.front() == '.' ? "" : ".";
+            path_ = joinPath(dir, hidden + std::string(target) + "." + std::to_string(::getpid()) +
                                       "-" + std::to_string(counter++) + "-" +
                                       std::to_string(stamp % 1000000) + ".tmp");
             // Owner-only until the old file's mode is known to allow more: the
@@ -809,7 +810,7 @@ SaveOutcome save(const SystemDir& cartella, std::string_view lblpunti, std::stri
                  std::string_view lblnome1, const SaveHook& hook) {
     SaveOutcome outcome = save(cartella.dir, lblpunti, lblScore, lblnome1, hook);
     if (cartella.dir.empty() && outcome.result == SaveResult::Failed && !cartella.error.empty())
-        outcome.error = "Impossibile registrare il record: " + cartella.error;
+        outcome.error = cartella.error;
     return outcome;
 }
 

@@ -119,7 +119,7 @@ SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::st
                  std::string_view lblnome1, const SaveHook& hook = {});
 
 // save into the folder GetSystemDir found; when it found none, the save fails with the
-// reason it gave then.
+// reason it gave at start-up as its error.
 SaveOutcome save(const SystemDir& cartella, std::string_view lblpunti, std::string_view lblScore,
                  std::string_view lblnome1, const SaveHook& hook = {});
 

@@ -316,7 +316,8 @@ TEST_F(RecordFaults, AFullOrReadOnlyDiskKeepsTheOldRecordAndSaysSo) {
         // No temporary file is left to fill the disk further.
         for (const auto& entry : fs::directory_iterator(recordDir())) {
             const std::string file = entry.path().filename().string();
-            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" || file == "riempitivo")
+            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" ||
+                        file == record::kLockFileName || file == "riempitivo")
                 << file;
         }
     }
