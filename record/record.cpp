@@ -305,7 +305,6 @@ class FolderLock {
         held_ = err == 0 ? how : 0;
         return err;
     }
-    bool exclusive() const { return held_ == LOCK_EX; }
     bool held() const { return held_ != 0; }
 
   private:
