@@ -280,4 +280,60 @@ TEST_F(RecordRivals, ALoadWaitsForASaveInProgress) {
     EXPECT_EQ(pair, "9\r\nNuovo\r\n");
 }
 
+// A copy stopped while it holds the folder (a debugger, a frozen disk) does not hang this
+// one's end: the save gives up after a while, says why, and the next one works.
+TEST_F(RecordRivals, ASaveGivesUpOnACopyThatHoldsTheFolderTooLong) {
+    put(score(), "4\r\n");
+    put(name(), "Vecchio\r\n");
+    const int lock =
+        ::open((fs::path(dir_) / record::kLockFileName).c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    int report[2], release[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(lock);
+        const auto first = record::save(dir_, "4\r\n", "9", "Nuovo");
+        std::string text = std::to_string(static_cast<int>(first.result)) + "|" + first.error;
+        // The wait given up still lets the lock go once it comes: the next save gets it.
+        char byte = 0;
+        (void)!::write(report[1], "x", 1);
+        (void)!::read(release[0], &byte, 1);
+        const auto second = record::save(dir_, "4\r\n", "10", "Dopo");
+        text += "|" + std::to_string(static_cast<int>(second.result));
+        ::_exit(::write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size())
+                    ? 0
+                    : 1);
+    }
+    ::close(report[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(report[0], &byte, 1), 1);
+    EXPECT_EQ(bytesOf(score()), "4\r\n");
+    EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+    ASSERT_EQ(::flock(lock, LOCK_UN), 0);
+    ::close(lock);
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    ::close(release[1]);
+
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text, std::to_string(static_cast<int>(SaveResult::Failed)) +
+                        "|Impossibile registrare il record: un'altra copia del gioco sta usando "
+                        "la cartella " +
+                        dir_ + "|" + std::to_string(static_cast<int>(SaveResult::Saved)));
+    EXPECT_EQ(bytesOf(score()), "10\r\n");
+    EXPECT_EQ(bytesOf(name()), "Dopo\r\n");
+}
+
 } // namespace
