@@ -110,11 +110,12 @@ using SaveHook = std::function<bool(SaveStep)>;
 // number the score file begins with now, writes `lblScore` and then nomeSuUnaRiga of
 // `lblnome1`, each followed by CR LF, over "qorv.txt" and "nomqorv.txt" in `dirsistema`.
 // Numbers are read by engine::leadingNumber and compared as doubles. The whole
-// read-compare-write runs under an exclusive lock on the folder, so two copies of the
-// game that leave at once both see the other's record. The new files keep the mode and,
-// where the user may set it, the group of the old ones. A save cut short by a crash is
-// finished by the next load or save, a failed one leaves the old record and nothing
-// else, and the error says which of the two files failed and why.
+// read-compare-write runs under an exclusive lock on the folder, so of two copies of the
+// game that leave at once the later sees the record of the earlier; a copy that holds
+// the lock for more than 10 s makes the save fail, saying so. The new files keep the
+// mode and, where the user may set it, the group of the old ones. A save cut short by a
+// crash is finished by the next load or save; a failed one leaves the old record and
+// nothing else, and the error says what failed and why.
 SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::string_view lblScore,
                  std::string_view lblnome1, const SaveHook& hook = {});
 
