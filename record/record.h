@@ -55,14 +55,24 @@ struct Record {
     std::string error; // why a file could not be created or read (Italian); empty if all went well
 };
 
-// The load step of start-up: creates each record file in `dirsistema` empty when it
-// is missing (an existing one is never changed), then reads the score file and then
-// the name file. An empty `dirsistema` means there is no record directory: the
-// record is empty.
+// Beside the two record files every copy of the game on the folder shares a lock
+// file (a save holds it exclusively, a load shared), and a save writes a journal of
+// the new pair before it replaces the first file, so that the pair changes as one.
+inline constexpr std::string_view kLockFileName = ".quorvani.lock";
+inline constexpr std::string_view kJournalFileName = ".quorvani.journal";
+
+// The load step of start-up: under the folder's lock, finishes a save that a crash
+// cut short (or forgets one that had not yet decided anything) and removes what it
+// left behind; creates each record file empty when it is missing (an existing one
+// is never changed); then reads the score file and then the name file. The pair read
+// is always one that a save wrote as a whole. An empty `dirsistema` means there is no
+// record directory: the record is empty.
 Record load(std::string_view dirsistema);
 
 enum class SaveResult {
-    NotARecord, // the score does not beat the record: nothing was written
+    NotARecord, // the score does not beat the record shown at start-up: nothing was written
+    Overtaken,  // it does, but another copy of the game has since stored a record at least
+                // as high: nothing was written, and there is nothing to tell the player
     Saved,      // both files hold the new record
     Failed,     // the record could not be saved; SaveOutcome::error says why
 };
@@ -72,25 +82,54 @@ struct SaveOutcome {
     std::string error; // Italian, for the player; empty unless Failed
 };
 
-// Points inside a save where a test can make the next step fail, as a full disk would.
+// The steps of a save, in order. A test hook is asked at each; false makes the action
+// that follows it fail as a failing system call would, and a hook that ends the process
+// there shows what a crash at that step leaves.
 enum class SaveStep {
-    TempsWritten,  // both new files are written and flushed beside the old ones
-    ScoreReplaced, // the score file is replaced; the name file is next
+    Compared,         // the folder is locked and the stored record read again: the save is
+                      // decided, nothing is written yet (next: writing the new files)
+    TempsWritten,     // both new files are written and flushed beside the old ones (next:
+                      // writing the journal)
+    JournalWritten,   // the journal is written and flushed under a temporary name (next:
+                      // putting it in place, which decides the new record)
+    JournalCommitted, // the journal is in place: from here a crash ends in the new record
+                      // (next: setting the old score file aside)
+    ScoreSetAside,    // the old score file has a temporary name; there is no score file
+                      // (next: the new score file takes its place)
+    ScoreReplaced,    // the score file is the new one, the name file still the old one
+                      // (next: the new name file takes its place)
+    NameReplaced,     // both files are the new ones; the journal and the old score file
+                      // are still there (next: removing them)
 };
 
 // Called at each SaveStep; false makes the save fail there.
 using SaveHook = std::function<bool(SaveStep)>;
 
-// The save step of the exit sequence: when the score in `lblScore` is strictly
-// greater than the number `lblpunti` begins with, writes `lblScore` and then
-// `lblnome1`, each followed by CR LF, over "qorv.txt" and "nomqorv.txt" in
-// `dirsistema`. Both numbers are read by engine::leadingNumber and compared as
-// doubles. Both new files are written and flushed first, then each replaces its
-// old one by a rename: a crash leaves every file whole, old or new (only a crash
-// between the two renames pairs the new score with the old holder). When the name
-// file cannot be replaced the old score file is put back, so a failed save leaves
-// the old record, and the error says which of the two happened.
+// The save step of the exit sequence: when the score in `lblScore` is strictly greater
+// than the number `lblpunti` begins with (the record shown at start-up) and than the
+// number the score file begins with now, writes `lblScore` and then nomeSuUnaRiga of
+// `lblnome1`, each followed by CR LF, over "qorv.txt" and "nomqorv.txt" in `dirsistema`.
+// Numbers are read by engine::leadingNumber and compared as doubles. The whole
+// read-compare-write runs under an exclusive lock on the folder, so of two copies of the
+// game that leave at once the later sees the record of the earlier; a copy that holds
+// the lock for more than 10 s makes the save fail, saying so. The new files keep the
+// mode and, where the user may set it, the group of the old ones. A save cut short by a
+// crash is finished by the next load or save; a failed one leaves the old record and
+// nothing else, and the error says what failed and why.
 SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::string_view lblScore,
                  std::string_view lblnome1, const SaveHook& hook = {});
+
+// save into the folder GetSystemDir found; when it found none, the save fails with the
+// reason it gave at start-up as its error.
+SaveOutcome save(const SystemDir& cartella, std::string_view lblpunti, std::string_view lblScore,
+                 std::string_view lblnome1, const SaveHook& hook = {});
+
+// The name as one line: valid UTF-8 (text that is not is first read as Windows-1252, as
+// a record file would be) without any C0 control, DEL or C1 control. Line breaks (CR,
+// LF, VT, FF, NEL, U+2028, U+2029) and tabs between words become one blank, so that a
+// pasted "Anna\nBruno" reads "Anna Bruno" and not "AnnaBruno"; at either end, or beside
+// a blank, they are dropped. Every other control character is dropped: it has no
+// visible form, and an escape sequence loses its ESC and shows as the plain text it is.
+std::string nomeSuUnaRiga(std::string_view nome);
 
 } // namespace record

@@ -280,7 +280,8 @@ void Tavola::load(const game::Impostazioni& impostazioni) {
 
     const QString nome = world_.dialogs.inputBox(this, qs(game::kNamePrompt), qs(game::kTitle));
     world_.dialogs.messageBox(this, qs(game::greeting(utf8(nome))), qs(game::kTitle));
-    nome_ = utf8(nome);
+    // The name is one line, as the record file that may keep it.
+    nome_ = record::nomeSuUnaRiga(utf8(nome));
 
     partita_.ImpostaTimer();
     timer1_->start();
@@ -392,12 +393,9 @@ void Tavola::leave() {
         endAfterHistory();
         return;
     }
-    record::SaveOutcome outcome =
-        record::save(dirsistema_, mostrato_.punti, partita_.lblScore(), nome_);
     // With no record folder, the player learns what was wrong with it at the start.
-    if (outcome.result == record::SaveResult::Failed && dirsistema_.empty() &&
-        !dirProblema_.empty())
-        outcome.error = dirProblema_;
+    const record::SaveOutcome outcome = record::save(record::SystemDir{dirsistema_, dirProblema_},
+                                                     mostrato_.punti, partita_.lblScore(), nome_);
     if (outcome.result == record::SaveResult::Saved)
         world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
     else if (outcome.result == record::SaveResult::Failed)

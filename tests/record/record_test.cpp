@@ -63,8 +63,10 @@ class RecordDir : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    static std::vector<std::string> bothFiles() {
-        return {std::string(record::kNameFileName), std::string(record::kScoreFileName)};
+    // What a record folder holds between games: the lock and the two files, sorted.
+    static std::vector<std::string> recordFiles() {
+        return {std::string(record::kLockFileName), std::string(record::kNameFileName),
+                std::string(record::kScoreFileName)};
     }
 
     std::string root_;
@@ -90,7 +92,7 @@ TEST_F(RecordDir, FirstRunCreatesEmptyFilesAndOnlyAPositiveScoreIsSaved) {
     EXPECT_EQ(saved.error, "");
     EXPECT_EQ(bytesOf(score()), "1\r\n");
     EXPECT_EQ(bytesOf(name()), "Sole\r\n");
-    EXPECT_EQ(entries(), bothFiles());
+    EXPECT_EQ(entries(), recordFiles());
 
     const record::Record next = record::load(dir_);
     EXPECT_EQ(next.punti, "1\r\n");
@@ -143,7 +145,7 @@ TEST_F(RecordDir, TheScoreMustBeStrictlyAboveTheNumberTheRecordBeginsWith) {
             EXPECT_EQ(bytesOf(score()), row.scoreFile);
             EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
         }
-        EXPECT_EQ(entries(), bothFiles());
+        EXPECT_EQ(entries(), recordFiles());
     }
 }
 
@@ -298,8 +300,8 @@ TEST_F(RecordDir, ARecordDirectoryThatIsAFileGivesAnEmptyRecordAndAReason) {
     EXPECT_NE(r.error, "");
     const auto outcome = record::save(file + "/", r.punti, "3", "Sole");
     EXPECT_EQ(outcome.result, SaveResult::Failed);
-    EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + file +
-                                 "/qorv.txt: una parte del percorso non è una cartella");
+    EXPECT_EQ(outcome.error, "Impossibile scrivere nella cartella " + file +
+                                 "/: una parte del percorso non è una cartella");
     EXPECT_EQ(bytesOf(file), "x");
 }
 
@@ -356,10 +358,12 @@ TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
     EXPECT_EQ(report.substr(first + 1, second - first - 1),
               std::to_string(static_cast<int>(SaveResult::Failed)));
     EXPECT_EQ(report.substr(second + 1),
-              "Impossibile scrivere il file " + score() + ": permesso negato");
+              "Impossibile scrivere nella cartella " + dir_ + ": permesso negato");
     EXPECT_EQ(bytesOf(score()), "4\r\n");
     EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
-    EXPECT_EQ(entries(), bothFiles());
+    // Not even the lock file could be made there.
+    EXPECT_EQ(entries(), (std::vector<std::string>{std::string(record::kNameFileName),
+                                                   std::string(record::kScoreFileName)}));
 }
 
 TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
@@ -387,7 +391,7 @@ TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
         EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + blocked + ": è una cartella");
         EXPECT_TRUE(fs::is_directory(blocked));
         EXPECT_EQ(bytesOf(other), "2\r\n");
-        EXPECT_EQ(entries(), bothFiles());
+        EXPECT_EQ(entries(), recordFiles());
     }
 }
 
@@ -400,27 +404,94 @@ TEST_F(RecordDir, AFifoInPlaceOfARecordFileDoesNotHoldUpTheLoad) {
     EXPECT_NE(r.error.find(score()), std::string::npos) << r.error;
 }
 
-struct CrashRow {
-    const char* name;
-    SaveStep step;
-    const char* scoreAfter;
-    const char* nameAfter;
-};
+TEST_F(RecordDir, ARecordStoredSinceStartUpIsNeverOverwrittenByALowerOne) {
+    put(score(), "1\r\n");
+    put(name(), "Primo\r\n");
+    const record::Record shown = record::load(dir_);
+    // Another copy of the game, started with the same record, has left with 3 since.
+    ASSERT_EQ(record::save(dir_, shown.punti, "3", "Alice").result, SaveResult::Saved);
 
-// A save killed at a step leaves each file whole: old or new, never cut.
-TEST_F(RecordDir, ACrashDuringASaveLeavesEachFileWhole) {
-    const CrashRow rows[] = {
-        {"before any rename", SaveStep::TempsWritten, "4\r\n", "Vecchio\r\n"},
-        // Two files cannot change in one step: between the renames the new score
-        // stands beside the old holder.
-        {"between the renames", SaveStep::ScoreReplaced, "9\r\n", "Vecchio\r\n"},
+    struct Row {
+        const char* name;
+        const char* lblScore;
+        SaveResult result;
+        const char* scoreAfter;
+        const char* nameAfter;
+    };
+    const Row rows[] = {
+        {"above the record shown, below the one stored", "2", SaveResult::Overtaken, "3\r\n",
+         "Alice\r\n"},
+        {"equal to the one stored: the holder keeps it", "3", SaveResult::Overtaken, "3\r\n",
+         "Alice\r\n"},
+        {"not above the record shown", "1", SaveResult::NotARecord, "3\r\n", "Alice\r\n"},
+        {"above both", "4", SaveResult::Saved, "4\r\n", "Bruno\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        const auto outcome = record::save(dir_, shown.punti, row.lblScore, "Bruno");
+        EXPECT_EQ(outcome.result, row.result);
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(bytesOf(score()), row.scoreAfter);
+        EXPECT_EQ(bytesOf(name()), row.nameAfter);
+        EXPECT_EQ(entries(), recordFiles());
+    }
+}
+
+struct StepRow {
+    const char* name;
+    SaveStep step;
+    bool decided;           // the new record is decided: a crash here ends in it
+    const char* failure;    // the error when the step fails ("" if the save still holds)
+    std::size_t leftBehind; // how many more files than recordFiles() a crash here leaves
+};
+
+// Every step of a save; '@' in a failure stands for the record folder.
+const StepRow kSteps[] = {
+    {"locked and compared", SaveStep::Compared, false,
+     "Impossibile scrivere il file @qorv.txt: operazione interrotta", 0},
+    {"new files written", SaveStep::TempsWritten, false,
+     "Impossibile scrivere il file @.quorvani.journal: operazione interrotta", 2},
+    {"journal written", SaveStep::JournalWritten, false,
+     "Impossibile scrivere il file @.quorvani.journal: operazione interrotta", 3},
+    {"journal in place", SaveStep::JournalCommitted, true,
+     "Impossibile sostituire il file @qorv.txt: operazione interrotta; il record precedente è "
+     "rimasto com'era",
+     3},
+    {"old score set aside", SaveStep::ScoreSetAside, true,
+     "Impossibile sostituire il file @qorv.txt: operazione interrotta; il record precedente è "
+     "rimasto com'era",
+     3},
+    {"score replaced", SaveStep::ScoreReplaced, true,
+     "Impossibile sostituire il file @nomqorv.txt: operazione interrotta; il record precedente "
+     "è rimasto com'era",
+     3},
+    {"name replaced", SaveStep::NameReplaced, true, "", 2},
+};
+
+class SaveSteps : public RecordDir {
+  protected:
+    // The old record, its files private to their owner.
+    void putOldRecord() {
         fs::remove_all(dir_);
         fs::create_directory(dir_);
         put(score(), "4\r\n");
         put(name(), "Vecchio\r\n");
+        for (const std::string& file : {score(), name()})
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        record::load(dir_);
+    }
+    static mode_t modeOf(const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+};
+
+// A save killed at any step: the next start reads the old pair or the new one, never
+// one of each, and finds nothing left of the killed save.
+TEST_F(SaveSteps, ACrashAtAnyStepEndsInTheOldPairOrTheNewOne) {
+    for (const auto& row : kSteps) {
+        SCOPED_TRACE(row.name);
+        putOldRecord();
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -435,47 +506,83 @@ TEST_F(RecordDir, ACrashDuringASaveLeavesEachFileWhole) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 42) << "the save never reached the step";
+        EXPECT_EQ(entries().size(), recordFiles().size() + row.leftBehind);
 
-        EXPECT_EQ(bytesOf(score()), row.scoreAfter);
-        EXPECT_EQ(bytesOf(name()), row.nameAfter);
-        EXPECT_GT(entries().size(), 2u) << "the crash should have left its temporary files";
         const record::Record r = record::load(dir_);
-        EXPECT_EQ(r.punti, row.scoreAfter);
-        EXPECT_EQ(r.nome, row.nameAfter);
+        const std::string scoreAfter = row.decided ? "9\r\n" : "4\r\n";
+        const std::string nameAfter = row.decided ? "Nuovo\r\n" : "Vecchio\r\n";
+        EXPECT_EQ(r.punti, scoreAfter);
+        EXPECT_EQ(r.nome, nameAfter);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(bytesOf(score()), scoreAfter);
+        EXPECT_EQ(bytesOf(name()), nameAfter);
+        EXPECT_EQ(modeOf(score()), 0600u);
+        EXPECT_EQ(modeOf(name()), 0600u);
+        EXPECT_EQ(entries(), recordFiles());
 
         EXPECT_EQ(record::save(dir_, r.punti, "10", "Dopo").result, SaveResult::Saved);
         EXPECT_EQ(bytesOf(score()), "10\r\n");
         EXPECT_EQ(bytesOf(name()), "Dopo\r\n");
+        EXPECT_EQ(entries(), recordFiles());
     }
 }
 
-struct FailRow {
-    const char* name;
-    SaveStep step;
-    const char* error;
-};
-
-TEST_F(RecordDir, AFailedSaveKeepsTheOldRecordAndCleansUp) {
-    const FailRow rows[] = {
-        {"writing the new files", SaveStep::TempsWritten,
-         "Impossibile scrivere il file @qorv.txt: operazione interrotta"},
-        {"replacing the name file", SaveStep::ScoreReplaced,
-         "Impossibile sostituire il file @nomqorv.txt: operazione interrotta; il record "
-         "precedente è rimasto com'era"},
-    };
-    for (const auto& row : rows) {
+// A save killed at a step leaves its files to the next save as well, which finishes
+// what was decided before it compares.
+TEST_F(SaveSteps, TheNextSaveFinishesACrashedOneBeforeItCompares) {
+    for (const auto& row : kSteps) {
         SCOPED_TRACE(row.name);
-        put(score(), "4\r\n");
-        put(name(), "Vecchio\r\n");
+        putOldRecord();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
+                if (step == row.step)
+                    ::_exit(42);
+                return true;
+            });
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(WEXITSTATUS(status), 42);
+
+        // A copy that showed the old record leaves with 7: only above the old one.
+        const auto outcome = record::save(dir_, "4\r\n", "7", "Settimo");
+        EXPECT_EQ(outcome.result, row.decided ? SaveResult::Overtaken : SaveResult::Saved);
+        EXPECT_EQ(bytesOf(score()), row.decided ? "9\r\n" : "7\r\n");
+        EXPECT_EQ(bytesOf(name()), row.decided ? "Nuovo\r\n" : "Settimo\r\n");
+        EXPECT_EQ(entries(), recordFiles());
+    }
+}
+
+// A step that fails keeps the old record and the files' modes, says where it failed,
+// and leaves nothing behind.
+TEST_F(SaveSteps, AFailureAtAnyStepKeepsTheOldRecordAndCleansUp) {
+    for (const auto& row : kSteps) {
+        SCOPED_TRACE(row.name);
+        putOldRecord();
         const auto outcome = record::save(dir_, "4\r\n", "9", "Nuovo",
                                           [&](SaveStep step) { return step != row.step; });
-        std::string expected = row.error;
-        expected.replace(expected.find('@'), 1, dir_);
-        EXPECT_EQ(outcome.result, SaveResult::Failed);
+        std::string expected = row.failure;
+        if (const auto at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, dir_);
         EXPECT_EQ(outcome.error, expected);
-        EXPECT_EQ(bytesOf(score()), "4\r\n");
-        EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
-        EXPECT_EQ(entries(), bothFiles());
+        if (expected.empty()) {
+            // Only the clean-up failed: the record is saved, and the next start tidies up.
+            EXPECT_EQ(outcome.result, SaveResult::Saved);
+            EXPECT_EQ(bytesOf(score()), "9\r\n");
+            EXPECT_EQ(bytesOf(name()), "Nuovo\r\n");
+            EXPECT_EQ(entries().size(), recordFiles().size() + 2);
+            EXPECT_EQ(record::load(dir_).punti, "9\r\n");
+        } else {
+            EXPECT_EQ(outcome.result, SaveResult::Failed);
+            EXPECT_EQ(bytesOf(score()), "4\r\n");
+            EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+        }
+        EXPECT_EQ(modeOf(score()), 0600u);
+        EXPECT_EQ(modeOf(name()), 0600u);
+        EXPECT_EQ(entries(), recordFiles());
     }
 }
 
@@ -487,6 +594,236 @@ TEST_F(RecordDir, AFailedSaveWithoutAnOldScoreFileLeavesNoneBehind) {
     EXPECT_FALSE(fs::exists(score()));
     EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
     EXPECT_EQ(record::load(dir_).punti, "");
+}
+
+TEST_F(RecordDir, WhatASaveCutShortLeftIsRemovedAndADamagedJournalForgotten) {
+    put(score(), "4\r\n");
+    put(name(), "Vecchio\r\n");
+    const std::vector<std::string> leftovers = {".qorv.txt.999-0-1.tmp", ".nomqorv.txt.999-1-1.tmp",
+                                                ".qorv.txt.999-0-1.tmp.old",
+                                                ".quorvani.journal.999-2-1.tmp"};
+    for (const std::string& file : leftovers)
+        put(path(file), "9\r\n");
+    // Files of the user that only look alike stay.
+    put(path(".qorv.txt.mio"), "x");
+    put(path("qorv.txt.tmp"), "x");
+    // A journal is whole or absent; one cut short is not taken for a record.
+    put(path(record::kJournalFileName), "quorvani journal 1\n- - 3\n9\r\n\n- - 7\nNuo");
+
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.punti, "4\r\n");
+    EXPECT_EQ(r.nome, "Vecchio\r\n");
+    std::vector<std::string> expected = recordFiles();
+    expected.push_back(".qorv.txt.mio");
+    expected.push_back("qorv.txt.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(RecordDir, AJournalThatCannotBeCarriedOutIsStillTheRecordShown) {
+    put(score(), "9\r\n");
+    put(name(), "Vecchio\r\n");
+    put(path(record::kJournalFileName),
+        "quorvani journal 1\n- - 3\n9\r\n\n- - 7\nNuovo\r\n\nfine\n");
+    // The name file cannot be replaced: a folder stands in its place.
+    fs::remove(name());
+    fs::create_directory(name());
+    const record::Record r = record::load(dir_);
+    EXPECT_EQ(r.punti, "9\r\n");
+    EXPECT_EQ(r.nome, "Nuovo\r\n");
+    EXPECT_NE(r.error, "");
+    EXPECT_TRUE(fs::exists(path(record::kJournalFileName)));
+}
+
+struct ModeRow {
+    const char* name;
+    mode_t scoreMode;
+    mode_t nameMode;
+};
+
+TEST_F(SaveSteps, TheNewFilesKeepTheModeOfTheOldOnes) {
+    const ModeRow rows[] = {
+        {"private to the owner", 0600, 0600},
+        {"group may write", 0660, 0660},
+        {"each its own", 0644, 0640},
+        {"read-only", 0444, 0400},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        putOldRecord();
+        ASSERT_EQ(::chmod(score().c_str(), row.scoreMode), 0);
+        ASSERT_EQ(::chmod(name().c_str(), row.nameMode), 0);
+        mode_t journalMode = 0;
+        const auto outcome = record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
+            if (step == SaveStep::JournalCommitted)
+                journalMode = modeOf(path(record::kJournalFileName));
+            return true;
+        });
+        EXPECT_EQ(outcome.result, SaveResult::Saved);
+        EXPECT_EQ(modeOf(score()), row.scoreMode);
+        EXPECT_EQ(modeOf(name()), row.nameMode);
+        EXPECT_EQ(journalMode, row.nameMode) << "the journal holds the name";
+    }
+    {
+        SCOPED_TRACE("no old files: the defaults of a new file");
+        fs::remove(score());
+        fs::remove(name());
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        EXPECT_EQ(record::save(dir_, "", "9", "Nuovo").result, SaveResult::Saved);
+        EXPECT_EQ(modeOf(score()), 0666u & ~mask);
+        EXPECT_EQ(modeOf(name()), 0666u & ~mask);
+    }
+}
+
+TEST_F(SaveSteps, TheNewFilesKeepTheGroupOfTheOldOnes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file a group of choice needs root";
+    putOldRecord();
+    ASSERT_EQ(::chown(score().c_str(), static_cast<uid_t>(-1), 4242), 0);
+    ASSERT_EQ(::chown(name().c_str(), static_cast<uid_t>(-1), 4343), 0);
+    EXPECT_EQ(record::save(dir_, "4\r\n", "9", "Nuovo").result, SaveResult::Saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(score().c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 4242u);
+    ASSERT_EQ(::stat(name().c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 4343u);
+}
+
+// A folder shared by several users with the sticky bit, as /tmp is: a user may rename
+// over their own files only.
+TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to set up";
+    const uid_t other = 65534;
+    const uid_t player = 65533;
+    struct Row {
+        const char* name;
+        uid_t filesOwner;
+        SaveResult result;
+    };
+    for (const Row row : {Row{"the files are another user's", other, SaveResult::Failed},
+                          Row{"the files are the player's", player, SaveResult::Saved}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        put(score(), "4\r\n");
+        put(name(), "Vecchio\r\n");
+        put(path(record::kLockFileName), "");
+        for (const std::string& file : {score(), name()}) {
+            ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+            ASSERT_EQ(::chown(file.c_str(), row.filesOwner, row.filesOwner), 0);
+        }
+        ASSERT_EQ(::chown(path(record::kLockFileName).c_str(), other, other), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+        fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
+
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (::setgid(player) != 0 || ::setuid(player) != 0)
+                ::_exit(3);
+            const record::Record r = record::load(dir_);
+            const auto outcome = record::save(dir_, r.punti, "9", "Nuovo");
+            const std::string report =
+                std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
+            ::_exit(::write(fds[1], report.data(), report.size()) ==
+                            static_cast<ssize_t>(report.size())
+                        ? 0
+                        : 4);
+        }
+        ::close(fds[1]);
+        std::string report;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            report.append(buf, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        const auto bar = report.find('|');
+        ASSERT_NE(bar, std::string::npos) << report;
+        EXPECT_EQ(report.substr(0, bar), std::to_string(static_cast<int>(row.result)));
+        const std::string error = report.substr(bar + 1);
+        if (row.result == SaveResult::Failed) {
+            EXPECT_EQ(error, "Impossibile sostituire il file " + score() +
+                                 ": appartiene a un altro utente, in una cartella condivisa "
+                                 "dove solo il proprietario può sostituirlo");
+            EXPECT_EQ(bytesOf(score()), "4\r\n");
+            EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(bytesOf(score()), "9\r\n");
+            EXPECT_EQ(bytesOf(name()), "Nuovo\r\n");
+        }
+        EXPECT_EQ(entries(), recordFiles());
+        for (const std::string& file : {score(), name()}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, row.filesOwner) << file;
+            EXPECT_EQ(st.st_mode & 0777, 0666u) << file;
+        }
+    }
+}
+
+struct LineRow {
+    const char* name;
+    std::string nome;
+    std::string line;
+};
+
+TEST(NomeSuUnaRiga, ANameBecomesOneLineWithoutControlCharacters) {
+    const LineRow rows[] = {
+        {"plain", "Sole", "Sole"},
+        {"blanks and accents kept", " Piè  李 ", " Piè  李 "},
+        {"LF between words", "Anna\nBruno", "Anna Bruno"},
+        {"CR LF between words", "Anna\r\nBruno", "Anna Bruno"},
+        {"several breaks", "Anna\n\n\r\nBruno", "Anna Bruno"},
+        {"tab", "Anna\tBruno", "Anna Bruno"},
+        {"VT and FF", "A\vB\fC", "A B C"},
+        {"NEL (C1)", "Anna\u0085Bruno", "Anna Bruno"},
+        {"line and paragraph separators", "Anna\u2028Bruno\u2029Carla", "Anna Bruno Carla"},
+        {"breaks at the ends dropped", "\r\nAnna\n", "Anna"},
+        {"a break beside a blank adds none", "Anna \nBruno", "Anna Bruno"},
+        {"escape sequence loses its ESC", "\x1b[31mRosso\x1b[0m", "[31mRosso[0m"},
+        {"NUL, BEL, DEL dropped", "A\0B\aC\x7f"s + "D", "ABCD"},
+        {"C1 CSI dropped", "A\u009b2JB", "A2JB"},
+        {"only controls", "\n\x1b\u0085", ""},
+        {"empty", "", ""},
+        {"not UTF-8: read as Windows-1252", "\xE8\x0A\x81x", "è x"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string line = record::nomeSuUnaRiga(row.nome);
+        EXPECT_EQ(line, row.line);
+        EXPECT_TRUE(record::isValidUtf8(line));
+    }
+}
+
+TEST_F(RecordDir, ANameWithLineBreaksIsSavedOnOneLine) {
+    EXPECT_EQ(record::save(dir_, "", "5", "Anna\nBruno\x1b[0m").result, SaveResult::Saved);
+    EXPECT_EQ(bytesOf(name()), "Anna Bruno[0m\r\n");
+    EXPECT_EQ(record::load(dir_).nome, "Anna Bruno[0m\r\n");
+}
+
+TEST_F(RecordDir, TheReasonFoundAtStartUpIsTheReasonTheSaveFails) {
+    put(root_ + "/file", "x");
+    const record::SystemDir cartella = record::GetSystemDir({root_ + "/file", ""});
+    ASSERT_EQ(cartella.dir, "");
+    ASSERT_NE(cartella.error, "");
+    const auto outcome = record::save(cartella, "", "3", "Sole");
+    EXPECT_EQ(outcome.result, SaveResult::Failed);
+    EXPECT_EQ(outcome.error, cartella.error);
+    EXPECT_EQ(record::save(cartella, "5", "3", "Sole").result, SaveResult::NotARecord);
+
+    const record::SystemDir found = record::GetSystemDir({root_, ""});
+    EXPECT_EQ(record::save(found, "", "3", "Sole").result, SaveResult::Saved);
+    EXPECT_EQ(bytesOf(score()), "3\r\n");
 }
 
 } // namespace

@@ -117,7 +117,8 @@ class SmallDisk {
     std::string error_;
 };
 
-// One game with the fakes: started, played to `score` right answers, left with cmdExit1.
+// One game with the fakes: started, played to `score` right answers, left with cmdExit1
+// (after `meanwhile`, when given: what happens elsewhere during the game).
 struct Game {
     QStringList leaving; // the texts of the boxes of the leaving, in order
     QString lblpunti;    // the record as the window showed it
@@ -125,7 +126,8 @@ struct Game {
     int endings = 0;
 };
 
-Game play(const record::Environment& environment, int score) {
+Game play(const record::Environment& environment, int score,
+          const std::function<void()>& meanwhile = {}) {
     FakeWorld fake(environment, 7);
     Game game;
     Programma programma(fake.world);
@@ -149,6 +151,8 @@ Game play(const record::Environment& environment, int score) {
     }
     EXPECT_EQ(t.partita().esatte(), score) << "the game did not run on";
 
+    if (meanwhile)
+        meanwhile();
     fake.dialogs.log.clear();
     QTest::mouseClick(t.findChild<QToolButton*>("cmdExit1"), Qt::LeftButton);
     const QString prefix = "box:" + QString::fromUtf8(game::kTitle.data()) + ":";
@@ -278,6 +282,48 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
     }
 }
 
+TEST_F(RecordFaults, ARecordStoredByAnotherCopyMeanwhileIsKeptAndNothingIsClaimed) {
+    fs::create_directories(recordDir());
+    put(recordDir() / "qorv.txt", kOldScore);
+    put(recordDir() / "nomqorv.txt", kOldName);
+    // Another copy of the game, started with the same record, leaves with 9 first.
+    const Game game = play(environment(), 5, [&] {
+        EXPECT_EQ(record::save(recordDir().string(), kOldScore, "9", "Altro").result,
+                  record::SaveResult::Saved);
+    });
+    EXPECT_EQ(game.lblpunti, QString::fromStdString(kOldScore));
+    EXPECT_EQ(game.endings, 1);
+    EXPECT_EQ(game.leaving, QStringList{kGoodbye}) << "no champion's box, no failure box";
+    EXPECT_EQ(bytesOf(recordDir() / "qorv.txt"), "9\r\n");
+    EXPECT_EQ(bytesOf(recordDir() / "nomqorv.txt"), "Altro\r\n");
+}
+
+struct ModeRow {
+    const char* name;
+    fs::perms mode;
+};
+
+TEST_F(RecordFaults, TheRecordFilesKeepTheirPermissionsThroughASave) {
+    using P = fs::perms;
+    const ModeRow rows[] = {
+        {"private to the player", P::owner_read | P::owner_write},
+        {"the group may write", P::owner_read | P::owner_write | P::group_read | P::group_write},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(recordDir());
+        fs::create_directories(recordDir());
+        for (const char* file : {"qorv.txt", "nomqorv.txt"}) {
+            put(recordDir() / file, file == std::string("qorv.txt") ? kOldScore : kOldName);
+            fs::permissions(recordDir() / file, row.mode);
+        }
+        const Game game = play(environment(), 5);
+        expectTruthfulEnd(game, recordDir(), true, kOldScore, kOldName);
+        for (const char* file : {"qorv.txt", "nomqorv.txt"})
+            EXPECT_EQ(fs::status(recordDir() / file).permissions(), row.mode) << file;
+    }
+}
+
 struct DiskRow {
     const char* name;
     int pagesLeft;   // room left after filling; -1: the disk is made read-only instead
@@ -316,7 +362,8 @@ TEST_F(RecordFaults, AFullOrReadOnlyDiskKeepsTheOldRecordAndSaysSo) {
         // database lives in the same folder).
         for (const auto& entry : fs::directory_iterator(recordDir())) {
             const std::string file = entry.path().filename().string();
-            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" || file == "riempitivo" ||
+            EXPECT_TRUE(file == "qorv.txt" || file == "nomqorv.txt" ||
+                        file == record::kLockFileName || file == "riempitivo" ||
                         file.starts_with("storico"))
                 << file;
         }

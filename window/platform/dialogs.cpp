@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
+#include <QValidator>
 
 namespace platform {
 namespace {
@@ -48,6 +50,20 @@ class FreshKeysOnly : public QObject {
     QSet<int> pressedHere_;
 };
 
+// Refuses any text with a control character (C0, DEL or C1) in it.
+class UnaRiga final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QString& title) {
@@ -55,6 +71,10 @@ QString QtDialogs::inputBox(QWidget* parent, const QString& prompt, const QStrin
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);
+    // A one-line box: a paste or an input method brings no line break or other control
+    // character into it.
+    if (auto* line = box.findChild<QLineEdit*>())
+        line->setValidator(new UnaRiga(line));
     const FreshKeysOnly fresh(&box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
