@@ -7,6 +7,7 @@
 #include "window/platform/clock.h"
 #include "window/platform/datafolders.h"
 #include "window/platform/firstframe.h"
+#include "window/platform/segnali.h"
 #include "window/programma.h"
 
 #include <QApplication>
@@ -71,6 +72,9 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritoc
     Programma programma(world, ritocchi);
     QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Ctrl+C or a SIGTERM ends the game as closing its window does, nothing saved, and at
+    // once, whatever box is open and whatever the sound server does.
+    const platform::SegnaliDiFine segnali([&ending] { ending.endNow(); });
     programma.start();
     // The sound server is met once the first frame is on screen; no verdict comes sooner.
     afterFirstFrame(programma.tavola(), [&sounds] { sounds.prepare(); });
