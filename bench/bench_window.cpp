@@ -368,9 +368,10 @@ int main(int argc, char** argv) {
                         fmt("%.1f", bareWake), "", "(information)", true});
         // With the sound server met, the four sounds played and the animated pointer running.
         const double hwmRatio = gameHwm / bareHwm;
-        rows.push_back({fmt("peak RSS after idle, %d of 4 sounds played", soundsPlayed),
-                        fmt("%.1f MB", gameHwm), fmt("%.1f MB", bareHwm), fmt("%.2fx", hwmRatio),
-                        "<= 1.15x, 4 sounds", hwmRatio <= 1.15 && soundsPlayed == 4});
+        rows.push_back(
+            {"peak RSS after idle, " + std::to_string(soundsPlayed) + " of 4 sounds played",
+             fmt("%.1f MB", gameHwm), fmt("%.1f MB", bareHwm), fmt("%.2fx", hwmRatio),
+             "<= 1.15x, 4 sounds", hwmRatio <= 1.15 && soundsPlayed == 4});
     }
 
     // Latency, offscreen.

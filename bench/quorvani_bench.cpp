@@ -79,7 +79,8 @@ class Answerer : public QObject {
         }
         // Right and wrong answers in turn; a right one below zero cannot be typed.
         const int right = tavola_.partita().risultato();
-        const int answer = (answers_ % 2 == 0 && right >= 0) ? right : (std::abs(right) + 1) % 10000;
+        const int answer =
+            (answers_ % 2 == 0 && right >= 0) ? right : (std::abs(right) + 1) % 10000;
         for (const QChar digit : QString::number(answer))
             key(Qt::Key_0 + digit.digitValue(), QString(digit));
         key(Qt::Key_Return, QStringLiteral("\r"));

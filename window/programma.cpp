@@ -97,9 +97,9 @@ void Programma::buildMenu(Tavola* tavola) {
         return action;
     };
     menu->addSeparator();
-    QAction* lavagna = add("lavagna", QStringLiteral("La &lavagna"),
-                           QKeySequence(Qt::CTRL | Qt::Key_L),
-                           QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
+    QAction* lavagna =
+        add("lavagna", QStringLiteral("La &lavagna"), QKeySequence(Qt::CTRL | Qt::Key_L),
+            QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
     lavagna->setCheckable(true);
     voceLavagna_ = lavagna;
     connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
@@ -109,7 +109,8 @@ void Programma::buildMenu(Tavola* tavola) {
     menu->addSeparator();
     QAction* settings = add("impostazioni", QStringLiteral("&Impostazioni..."), {},
                             QStringLiteral("Durata, livello, suoni e lavagna"));
-    connect(settings, &QAction::triggered, tavola, [tavola] { scuola::modificaImpostazioni(tavola); });
+    connect(settings, &QAction::triggered, tavola,
+            [tavola] { scuola::modificaImpostazioni(tavola); });
     QAction* help = add("aiuto", QStringLiteral("&Come si gioca"), QKeySequence(Qt::Key_F1),
                         QStringLiteral("Le regole del gioco, spiegate semplici"));
     connect(help, &QAction::triggered, tavola, [tavola] { scuola::mostraAiuto(tavola); });
@@ -118,9 +119,9 @@ void Programma::buildMenu(Tavola* tavola) {
     connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
-    QAction* quit = add("esci", QStringLiteral("&Chiudi il gioco"),
-                        QKeySequence(Qt::CTRL | Qt::Key_Q),
-                        QStringLiteral("Chiude il gioco senza registrare il punteggio"));
+    QAction* quit =
+        add("esci", QStringLiteral("&Chiudi il gioco"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QStringLiteral("Chiude il gioco senza registrare il punteggio"));
     connect(quit, &QAction::triggered, tavola, &QWidget::close);
 }
 
@@ -131,15 +132,15 @@ void Programma::mostraProgressi() {
     const QDir here(QCoreApplication::applicationDirPath());
     const QString name = QStringLiteral("quorvani-progressi");
     for (const QString& program :
-         {here.absoluteFilePath(name),
-          QDir::cleanPath(here.absoluteFilePath(QStringLiteral(QUORVANI_PROGRESSI_DIR "/") + name))}) {
+         {here.absoluteFilePath(name), QDir::cleanPath(here.absoluteFilePath(
+                                           QStringLiteral(QUORVANI_PROGRESSI_DIR "/") + name))}) {
         if (QFileInfo(program).isExecutable() &&
             QProcess::startDetached(program, {QString::fromStdString(tavola_->dirsistema())}))
             return;
     }
-    world_.dialogs.messageBox(tavola_, QStringLiteral("Impossibile aprire i progressi."),
-                              QString::fromUtf8(game::kTitle.data(),
-                                                static_cast<qsizetype>(game::kTitle.size())));
+    world_.dialogs.messageBox(
+        tavola_, QStringLiteral("Impossibile aprire i progressi."),
+        QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
 }
 
 void Programma::mostraLavagna(bool mostrare) {

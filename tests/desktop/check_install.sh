@@ -88,6 +88,9 @@ done
 
 # The program and, at ../share/quorvani beside it, what it loads at run time.
 [ -x "$usr/bin/quorvani" ] && ok "program in bin/" || fail "no program in $usr/bin"
+# The progress window's program, which the game starts from ../libexec/quorvani beside it.
+[ -x "$usr/bin/../libexec/quorvani/quorvani-progressi" ] && ok "quorvani-progressi in libexec/quorvani/" ||
+  fail "no quorvani-progressi in $usr/libexec/quorvani"
 for name in "${data_names[@]}"; do
   data=$usr/bin/../share/quorvani/$name
   if [ ! -s "$data" ]; then

@@ -55,7 +55,7 @@ root=$work/root
 dpkg -x "$deb" "$root"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)' || true)
 [ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
-paths=(usr/bin/quorvani usr/share/applications/quorvani.desktop
+paths=(usr/bin/quorvani usr/libexec/quorvani/quorvani-progressi usr/share/applications/quorvani.desktop
   usr/share/metainfo/quorvani.metainfo.xml)
 for size in "${icon_sizes[@]}"; do
   paths+=("usr/share/icons/hicolor/${size}x$size/apps/quorvani.png")
@@ -74,7 +74,7 @@ difference=$(diff <(listing "$work/install") <(listing "$root") || true)
 [ -z "$difference" ] && ok "the package holds what cmake --install lays out" ||
   fail "the package and the install differ: $difference"
 # Every library the program loads is found on this system, as apt would have installed them.
-missing=$(ldd "$root/usr/bin/quorvani" | grep 'not found' || true)
+missing=$(ldd "$root/usr/bin/quorvani" "$root/usr/libexec/quorvani/quorvani-progressi" | grep 'not found' || true)
 [ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"
 
 exit $failed
