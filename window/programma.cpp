@@ -97,9 +97,9 @@ void Programma::buildMenu(Tavola* tavola) {
         return action;
     };
     menu->addSeparator();
-    QAction* lavagna =
-        add("lavagna", QStringLiteral("La &lavagna"), QKeySequence(Qt::CTRL | Qt::Key_L),
-            QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
+    QAction* lavagna = add("lavagna", QStringLiteral("La &lavagna"),
+                           QKeySequence(Qt::CTRL | Qt::Key_L),
+                           QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
     lavagna->setCheckable(true);
     voceLavagna_ = lavagna;
     connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
@@ -109,8 +109,7 @@ void Programma::buildMenu(Tavola* tavola) {
     menu->addSeparator();
     QAction* settings = add("impostazioni", QStringLiteral("&Impostazioni..."), {},
                             QStringLiteral("Durata, livello, suoni e lavagna"));
-    connect(settings, &QAction::triggered, tavola,
-            [tavola] { scuola::modificaImpostazioni(tavola); });
+    connect(settings, &QAction::triggered, tavola, [tavola] { scuola::modificaImpostazioni(tavola); });
     QAction* help = add("aiuto", QStringLiteral("&Come si gioca"), QKeySequence(Qt::Key_F1),
                         QStringLiteral("Le regole del gioco, spiegate semplici"));
     connect(help, &QAction::triggered, tavola, [tavola] { scuola::mostraAiuto(tavola); });
@@ -119,9 +118,9 @@ void Programma::buildMenu(Tavola* tavola) {
     connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
-    QAction* quit =
-        add("esci", QStringLiteral("&Chiudi il gioco"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-            QStringLiteral("Chiude il gioco senza registrare il punteggio"));
+    QAction* quit = add("esci", QStringLiteral("&Chiudi il gioco"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Q),
+                        QStringLiteral("Chiude il gioco senza registrare il punteggio"));
     connect(quit, &QAction::triggered, tavola, &QWidget::close);
 }
 
