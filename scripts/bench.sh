@@ -69,9 +69,9 @@ fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
 
 # The sound path on its own: memory, start-up, what a key press pays, a killed or stopped
-# server. Its own figures; a failure to run is said, and fails the run.
+# server. Its own figures, with no target; a failure to run fails the run (status 1).
 echo "== sounds"
 sound_status=0
 "$build/bench/bench_sounds" --runs 1 || sound_status=$?
-if [ "$sound_status" -ne 0 ] && [ "$status" -eq 0 ]; then status=1; fi
+if [ "$sound_status" -ne 0 ]; then status=1; fi
 exit "$status"
