@@ -2,7 +2,8 @@
 // in txtAnswer to the verdict in lblMessage, and from a click of cmdNext to the next
 // exercise in Label2, each timed to the text set and to the end of the paint that shows it;
 // then the countdown's tick, timed to the paint of lblconto, with every widget it painted.
-// Prints "<figure> <median ns> <90th percentile ns> <max ns>" lines for the launcher, and
+// Prints "history on" when the game keeps its answers for the history (a data folder is there),
+// then "<figure> <median ns> <90th percentile ns> <max ns>" lines for the launcher, and
 // "tick_widgets <name>:<pixels>...".
 #include "bench/benchclock.h"
 #include "bench/benchworld.h"
@@ -134,6 +135,8 @@ int main(int argc, char* argv[]) {
     if (tavola.partita().Label2().empty())
         fail("no first exercise");
     drain();
+    // The answers are kept for the history only when there is a data folder to keep it in.
+    std::printf("history %s\n", tavola.dirsistema().empty() ? "off" : "on");
 
     std::vector<long long> enterText, enterPaint, nextText, nextPaint;
     for (int i = 0; i < runs; ++i) {

@@ -2,9 +2,13 @@
 //  - start-up: the bare window and the game started in turn, each timed from the launcher's
 //    clock just before it is spawned to the end of its first paint (of the first exercise,
 //    for the game), with the peak resident memory the kernel kept for the child;
-//  - idle: both left up side by side, the pointer over the game, the countdown running;
-//    the processor time each used and how often its threads woke;
-//  - latency: the offscreen program that times Enter, cmdNext and the countdown's tick.
+//  - idle: both left up side by side, the game having first played each of its four verdict
+//    sounds, the pointer over the game, the countdown running; the processor time each used,
+//    how often its threads woke, and the peak resident memory of each at the end;
+//  - latency: the offscreen program that times Enter, cmdNext and the countdown's tick, with
+//    the history of the games kept;
+//  - the progress window: its program started as the game's menu starts it, over a history of
+//    a school year, timed from the spawn to the end of its first paint.
 // Every figure is printed beside its target.
 #include "bench/benchclock.h"
 
@@ -39,6 +43,8 @@ struct Options {
     std::string bare;
     std::string game;
     std::string latency;
+    std::string progressi;
+    std::string storico;
     int runs = 20;
     int idleSeconds = 60;
     int latencyRuns = 200;
@@ -174,8 +180,10 @@ struct StartUp {
     double peakMb;
 };
 
-StartUp startOnce(const std::string& program) {
-    Child child({program}, {});
+StartUp startOnce(const std::string& program, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child child(argv, {});
     const long long painted = std::stoll(child.expect("painted", 30000).at(0));
     const rusage usage = child.finish(false);
     return {(painted - child.started()) / 1e6, usage.ru_maxrss / 1024.0};
@@ -259,6 +267,10 @@ Options parse(int argc, char** argv) {
             o.game = value;
         else if (key == "--latency")
             o.latency = value;
+        else if (key == "--progressi")
+            o.progressi = value;
+        else if (key == "--storico")
+            o.storico = value;
         else if (key == "--runs")
             o.runs = std::max(1, std::stoi(value));
         else if (key == "--idle")
@@ -270,8 +282,10 @@ Options parse(int argc, char** argv) {
     }
     if (o.bare.empty() || o.game.empty())
         fail("usage: bench_window --bare PROGRAM --game PROGRAM [--latency PROGRAM] "
-             "[--runs N] [--idle SECONDS] [--latency-runs N]\n"
-             "  --idle 0 leaves out the idle figure, no --latency the latency figures");
+             "[--progressi PROGRAM --storico FOLDER] [--runs N] [--idle SECONDS] "
+             "[--latency-runs N]\n"
+             "  --idle 0 leaves out the idle figures, no --latency the latency figures, no\n"
+             "  --progressi the progress window's");
     return o;
 }
 
@@ -304,11 +318,11 @@ int main(int argc, char** argv) {
     const double paintRatio = median(gamePaint) / median(barePaint);
     const double rssRatio = median(gameRss) / median(bareRss);
     rows.push_back({"time to first exercise painted (median)", fmt("%.1f ms", median(gamePaint)),
-                    fmt("%.1f ms", median(barePaint)), fmt("%.2fx", paintRatio), "<= 1.5x",
-                    paintRatio <= 1.5});
-    rows.push_back({"peak RSS (median)", fmt("%.1f MB", median(gameRss)),
-                    fmt("%.1f MB", median(bareRss)), fmt("%.2fx", rssRatio), "<= 1.5x",
-                    rssRatio <= 1.5});
+                    fmt("%.1f ms", median(barePaint)), fmt("%.2fx", paintRatio), "<= 1.2x",
+                    paintRatio <= 1.2});
+    rows.push_back({"peak RSS at the first paint (median)", fmt("%.1f MB", median(gameRss)),
+                    fmt("%.1f MB", median(bareRss)), fmt("%.2fx", rssRatio), "(information)",
+                    true});
     std::fflush(stdout);
 
     // Idle: both up at once, the pointer moved over the game's window.
@@ -318,6 +332,10 @@ int main(int argc, char** argv) {
         bare.expect("painted", 30000);
         game.expect("painted", 30000);
         const std::vector<std::string> w = game.expect("window", 5000);
+        // The game answers until it has played its four sounds: the memory they take counts.
+        const std::vector<std::string> sounds = game.expect("sounds", 60000);
+        const int soundsPlayed = std::stoi(sounds.at(0));
+        std::printf("sounds: %d of 4 played, in %s answers\n", soundsPlayed, sounds.at(1).c_str());
         const int x = std::stoi(w.at(0)) + std::stoi(w.at(2)) / 2;
         const int y = std::stoi(w.at(1)) + std::stoi(w.at(3)) / 2;
         run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x - 20),
@@ -345,22 +363,25 @@ int main(int argc, char** argv) {
         rows.push_back({fmt("idle CPU over %.0f s", seconds),
                         fmt("%.2f s", gameCpu) + fmt(" (%.2f%%)", share),
                         fmt("%.2f s", bareCpu) + fmt(" (%.2f%%)", 100.0 * bareCpu / seconds),
-                        fmt("%.2f%% of a core", share), "< 0.5% of a core", share < 0.5});
+                        fmt("%.2f%% of a core", share), "< 0.2% of a core", share < 0.2});
         rows.push_back({"thread wake-ups per second while idle", fmt("%.1f", gameWake),
                         fmt("%.1f", bareWake), "", "(information)", true});
-        // With the sound module and the animated pointer loaded after the first frame.
-        rows.push_back({"peak RSS at the end of the idle run", fmt("%.1f MB", gameHwm),
-                        fmt("%.1f MB", bareHwm), fmt("%.2fx", gameHwm / bareHwm), "(information)",
-                        true});
+        // With the sound server met, the four sounds played and the animated pointer running.
+        const double hwmRatio = gameHwm / bareHwm;
+        rows.push_back(
+            {"peak RSS after idle, " + std::to_string(soundsPlayed) + " of 4 sounds played",
+             fmt("%.1f MB", gameHwm), fmt("%.1f MB", bareHwm), fmt("%.2fx", hwmRatio),
+             "<= 1.15x, 4 sounds", hwmRatio <= 1.15 && soundsPlayed == 4});
     }
 
     // Latency, offscreen.
     if (!o.latency.empty()) {
         Child latency({o.latency, std::to_string(o.latencyRuns)}, {"QT_QPA_PLATFORM=offscreen"});
         std::map<std::string, std::vector<std::string>> got;
-        for (const char* key :
-             {"enter_text", "enter_paint", "next_text", "next_paint", "tick_paint", "tick_widgets"})
+        for (const char* key : {"history", "enter_text", "enter_paint", "next_text", "next_paint",
+                                "tick_paint", "tick_widgets"})
             got[key] = latency.expect(key, 120000);
+        const bool history = got["history"].at(0) == "on";
         latency.finish(false);
         const auto ms = [&](const char* key, std::size_t i) {
             return std::stod(got[key].at(i)) / 1e6;
@@ -371,9 +392,11 @@ int main(int argc, char** argv) {
                             "p90 " + fmt("%.3f", ms(key, 1)) + fmt(" max %.3f", ms(key, 2)), "",
                             "< 1 ms", m < 1.0});
         };
-        std::printf("latency: %d answers and clicks, offscreen\n", o.latencyRuns);
+        std::printf("latency: %d answers and clicks, offscreen, the history %s\n", o.latencyRuns,
+                    history ? "kept" : "NOT kept (no data folder)");
         add("Enter to verdict set (median)", "enter_text");
-        add("Enter to verdict painted (median)", "enter_paint");
+        add(history ? "Enter to verdict painted, history kept" : "Enter to verdict painted",
+            "enter_paint");
         add("click to next exercise set (median)", "next_text");
         add("click to next exercise painted (median)", "next_paint");
         // A tick should paint the clock and nothing else of the window.
@@ -386,6 +409,28 @@ int main(int argc, char** argv) {
         rows.push_back({"widgets painted on a countdown tick", widgets,
                         "p90 " + fmt("%.3f ms", ms("tick_paint", 1)),
                         fmt("%.3f ms", ms("tick_paint", 0)), "lblconto only", onlyClock});
+    }
+
+    // The progress window: its own program, as the game's menu starts it, over the history.
+    if (!o.progressi.empty()) {
+        const int runs = std::min(o.runs, 10);
+        startOnce(o.progressi, {o.storico});
+        std::vector<double> opens;
+        std::vector<double> rss;
+        for (int i = 0; i < runs; ++i) {
+            const StartUp s = startOnce(o.progressi, {o.storico});
+            opens.push_back(s.firstPaintMs);
+            rss.push_back(s.peakMb);
+        }
+        std::printf("progress window, %d openings in ms:", runs);
+        for (double v : opens)
+            std::printf(" %.1f", v);
+        std::printf("\n");
+        const double m = median(opens);
+        rows.push_back({"progress window opened (own program, median)", fmt("%.1f ms", m),
+                        "max " + fmt("%.1f ms", *std::max_element(opens.begin(), opens.end())) +
+                            fmt(", %.1f MB", median(rss)),
+                        fmt("%.2f of target", m / 300.0), "< 300 ms", m < 300.0});
     }
 
     std::printf("\n%-42s %-18s %-24s %-16s %-18s %s\n", "figure", "quorvani", "reference",

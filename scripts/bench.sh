@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
-# and runs them all: the engine and the generator, then the window against a bare Qt window
-# under a private X server (start-up, idle, answer latencies). Each figure is printed beside
-# its target; the exit status is non-zero when a window target is missed.
+# and runs them all: the engine, the generator and the history, then the window against a bare
+# Qt window under a private X server (start-up, idle with the sounds played, answer latencies,
+# the progress window's program), then the sound path. Each figure is printed beside its
+# target; the exit status is 2 when a target is missed, 1 when something failed to run.
 # Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
 set -euo pipefail
@@ -11,7 +12,8 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_bare_window quorvani_bench \
-  bench_latency bench_window quorvani bench_storico bench_progressi
+  bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench bench_storico \
+  bench_progressi bench_sounds
 
 echo "== engine"
 "$build/bench/bench_engine"
@@ -57,11 +59,19 @@ cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench --latency ../window/bench_latency "$@" \
-  2> "$scratch/stderr" || status=$?
+  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench \
+  --latency ../window/bench_latency --progressi ../window/quorvani_progressi_bench \
+  --storico "$scratch/storico" "$@" 2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   cat "$scratch/stderr" >&2
 fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
+
+# The sound path on its own: memory, start-up, what a key press pays, a killed or stopped
+# server. Its own figures, with no target; a failure to run fails the run (status 1).
+echo "== sounds"
+sound_status=0
+"$build/bench/bench_sounds" --runs 1 || sound_status=$?
+if [ "$sound_status" -ne 0 ]; then status=1; fi
 exit "$status"

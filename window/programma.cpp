@@ -3,15 +3,18 @@
 #include "window/aiuto.h"
 #include "window/impostazioni.h"
 #include "window/lavagna.h"
-#include "window/progressi.h"
 #include "window/tavola.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPixmapCache>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 
@@ -125,9 +128,19 @@ void Programma::buildMenu(Tavola* tavola) {
 void Programma::mostraProgressi() {
     if (!tavola_ || tavola_->dirsistema().empty())
         return;
-    auto* window = new Progressi(QString::fromStdString(tavola_->dirsistema()), tavola_);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    // A program of its own: the game does not load Qt Charts, nor wait for the window.
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("quorvani-progressi");
+    for (const QString& program :
+         {here.absoluteFilePath(name), QDir::cleanPath(here.absoluteFilePath(
+                                           QStringLiteral(QUORVANI_PROGRESSI_DIR "/") + name))}) {
+        if (QFileInfo(program).isExecutable() &&
+            QProcess::startDetached(program, {QString::fromStdString(tavola_->dirsistema())}))
+            return;
+    }
+    world_.dialogs.messageBox(
+        tavola_, QStringLiteral("Impossibile aprire i progressi."),
+        QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
 }
 
 void Programma::mostraLavagna(bool mostrare) {

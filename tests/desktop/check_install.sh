@@ -77,6 +77,9 @@ done
 # The program names its menu entry to the desktop (the Wayland app id) by the same id.
 grep -a -q -F "$app_id" "$usr/games/quorvani" && ok "the program knows its id $app_id" ||
   fail "the program does not give $app_id as its desktop file name"
+# The progress window's program, which the game starts from ../libexec/quorvani beside it.
+[ -x "$usr/games/../libexec/quorvani/quorvani-progressi" ] &&
+  ok "quorvani-progressi in libexec/quorvani/" || fail "no quorvani-progressi in $usr/libexec/quorvani"
 for name in "${data_names[@]}"; do
   data=$usr/games/../share/quorvani/$name
   if [ ! -s "$data" ]; then

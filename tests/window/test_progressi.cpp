@@ -1,15 +1,21 @@
 // The window "I miei progressi" offscreen, over a real history file: what the classifica and
 // the player's pages show, that the chart and its table carry the same numbers, the export
-// and the deletion (answered without a modal box), and a name for every control.
+// and the deletion (answered without a modal box), a name for every control; and the game's
+// menu entry, which starts the window's own program.
 #include "storico/storico.h"
+#include "support/fakes.h"
+#include "window/programma.h"
 #include "window/progressi.h"
+#include "window/tavola.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,3 +286,59 @@ TEST_F(ProgressiTest, ADamagedHistoryIsSaidToBeKeptAside) {
 
 } // namespace
 
+namespace {
+
+// The menu entry of the game starts the window's own program, quorvani-progressi, from the
+// game's folder (here the test's), handing it the data folder; without the program the player
+// is told so and the game goes on.
+class ProgressiDalMenu : public ::testing::Test {
+  protected:
+    void TearDown() override { QFile::remove(program()); }
+
+    static QString program() {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/quorvani-progressi");
+    }
+
+    // Starts a game and chooses "Progressi e classifica..." in its "Scuola" menu.
+    void choose() {
+        programma = std::make_unique<Programma>(fake.world);
+        programma->start();
+        auto* entry = programma->tavola()->findChild<QAction*>(QStringLiteral("progressi"));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+    }
+
+    FakeWorld fake;
+    std::unique_ptr<Programma> programma;
+};
+
+TEST_F(ProgressiDalMenu, StartsTheProgramBesideTheGameWithTheDataFolder) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString said = out.filePath(QStringLiteral("argomenti"));
+    QFile script(program());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                     .arg(said)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    choose();
+    QFile args(said);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return args.exists(); }, 5000));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()),
+              QString::fromStdString(programma->tavola()->dirsistema()) + QLatin1Char('|'));
+    EXPECT_FALSE(fake.dialogs.log.join('\n').contains(QStringLiteral("progressi")));
+}
+
+TEST_F(ProgressiDalMenu, WithoutTheProgramThePlayerIsToldAndTheGameGoesOn) {
+    QFile::remove(program());
+    choose();
+    EXPECT_EQ(fake.dialogs.log.back(),
+              QStringLiteral("box:Gioca con le quorvani:Impossibile aprire i progressi."));
+    EXPECT_TRUE(programma->tavola()->isVisible());
+}
+
+} // namespace
