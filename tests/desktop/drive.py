@@ -12,6 +12,9 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      shows, keys that must not reach the answer box, Enter on
                                      the exit button, and what a screen reader meets before the
                                      window is shown
+  drive.py lavagna PROGRAM...        la lavagna opened by Ctrl+L from the answer box: the
+                                     invitation before the verdict, the working spoken line by
+                                     line after a wrong answer, and the game keeping the focus
 
 Exits 0 when every check holds; prints each failed check and exits 1 otherwise."""
 
@@ -447,6 +450,142 @@ def screenshot(out, argv):
         program.stop()
 
 
+# The words a screen reader is given for each sign (see the answer box's question), and back.
+SPOKEN_SIGNS = {"+": "pi\u00f9", "-": "meno", "x": "per", ":": "diviso",
+                "(": "aperta tonda", ")": "chiusa tonda", "[": "aperta quadra",
+                "]": "chiusa quadra", "{": "aperta graffa", "}": "chiusa graffa"}
+
+
+def spoken(shown):
+    """An exercise as shown, in the words a screen reader reads."""
+    return " ".join(SPOKEN_SIGNS.get(t, t) for t in re.findall(r"\d+|\D", shown))
+
+
+def unspoken(words):
+    """The exercise that a line read in words stands for, or None for words that are no sign."""
+    signs = {w: s for s, w in SPOKEN_SIGNS.items()}
+    tokens, rest = [], words.split()
+    while rest:
+        if rest[0].isdigit():
+            tokens.append(rest.pop(0))
+        elif " ".join(rest[:2]) in signs:
+            tokens.append(signs[" ".join(rest[:2])])
+            rest = rest[2:]
+        elif rest[0] in signs:
+            tokens.append(signs[rest.pop(0)])
+        else:
+            return None
+    return "".join(tokens)
+
+
+def lavagna_window():
+    """La lavagna as the accessibility tree shows it: a top-level window of the program."""
+    app = application()
+    if app is None:
+        return None
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == "La lavagna":
+            return window
+    return None
+
+
+def board(window):
+    """What la lavagna shows: its lines in words, and the other texts on it, top to bottom."""
+    shown = []
+    for node in walk(window):
+        if node is window or node.getRoleName() != "label":
+            continue
+        if not node.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        shown.append((screen_box(node)[1], screen_box(node)[0], node.name or ""))
+    return [name for _, _, name in sorted(shown)]
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def lavagna(argv):
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        next_button = wait_for("Nuovo calcolo", named("push button", "Nuovo calcolo"))
+        shown = value(label2)
+        check(lavagna_window() is None, "la lavagna is closed at the first start")
+
+        # Ctrl+L from inside the answer box: the shortcut, not a letter for the box.
+        key("ctrl+l")
+        window = wait_for("la lavagna", lavagna_window)
+        wait_for("la lavagna on screen",
+                 lambda: window.getState().contains(pyatspi.STATE_SHOWING) and board(window))
+        pump(0.5)
+        game = wait_for("the game's window", lambda: find("frame", lambda n: "quorvani" in n))
+        width, height = map(int, subprocess.run(["xdotool", "getdisplaygeometry"], check=True,
+                                                capture_output=True, text=True,
+                                                timeout=15).stdout.split())
+        left, top, w, h = screen_box(window)
+        check(left >= 0 and top >= 0 and left + w <= width and top + h <= height,
+              "la lavagna lies on the %dx%d screen: %r" % (width, height, screen_box(window)))
+        check(not overlap(screen_box(window), screen_box(game)),
+              "la lavagna does not cover the game: %r beside %r"
+              % (screen_box(window), screen_box(game)))
+        lines = board(window)
+        check(lines[:1] == [spoken(shown)],
+              "before the verdict it reads the exercise in words: %r" % lines[:1])
+        invitation = [t for t in lines if t.startswith("Prova a calcolarla tu!")]
+        check(len(invitation) == 1, "before the verdict it invites the child to answer first: %r"
+              % lines)
+        check(not any(t.startswith("uguale ") for t in lines) and len(lines) == 2,
+              "before the verdict it shows no working: %r" % lines)
+        pump(0.5)
+        check(is_focused(answer), "the answer box keeps the focus with la lavagna open")
+        check(answer_text() == "", "Ctrl+L typed nothing into the answer box: %r" % answer_text())
+
+        # A wrong answer: the whole working, and the focus on Nuovo calcolo as ever.
+        right = evaluate(shown)
+        wrong = right + 1 if 0 <= right < 9999 else 0
+        type_text(str(wrong))
+        key("Return")
+        wait_for("the focus on Nuovo calcolo", lambda: is_focused(next_button))
+        lines = wait_for("the working on la lavagna",
+                         lambda: [t for t in board(window) if t.startswith("uguale ")]
+                         and board(window))
+        pump(0.5)
+        lines = board(window)
+        working = [t for t in lines if not t.startswith("Tu hai scritto")]
+        check(working[:1] == [spoken(shown)], "the working starts with the exercise: %r"
+              % working[:1])
+        check(len(working) >= 2 and all(t.startswith("uguale ") for t in working[1:]),
+              "each line after the first is read with \"uguale\" before it: %r" % working)
+        check(working[-1:] == ["uguale " + str(right)], "the last line is the value %s: %r"
+              % (right, working[-1:]))
+        steps = [unspoken(t[len("uguale "):]) for t in working[1:]]
+        check(None not in steps and all(evaluate(s) == right for s in steps),
+              "every line is words for signs and numbers, each worth %s: %r" % (right, steps))
+        check(len(set(steps)) == len(steps) and shown not in steps,
+              "no line repeats one before it: %r" % steps)
+        check("Tu hai scritto %d" % wrong in lines, "the wrong answer stands beside the value: %r"
+              % lines)
+        check(not any(t.startswith("Prova a calcolarla tu!") for t in lines),
+              "the invitation is gone after the verdict")
+        check(is_focused(next_button) and not is_focused(answer),
+              "the focus is on Nuovo calcolo after the verdict")
+
+        exit_button = wait_for("the exit button", named("push button", "Esci"))
+        click(exit_button)
+        click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+        try:
+            program.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end after the goodbye box")
+        check(program.process.returncode == 0, "the program ends with status 0 after Exit")
+    finally:
+        program.stop()
+
+
 def dump():
     """The accessibility tree as it stands, to see what a failed wait was looking at."""
     app = application()
@@ -474,6 +613,8 @@ def main():
             accessibility(rest)
         elif mode == "faults":
             faults(rest)
+        elif mode == "lavagna":
+            lavagna(rest)
         elif mode == "screenshot":
             screenshot(rest[0], rest[1:])
         else:
