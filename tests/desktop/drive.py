@@ -7,7 +7,11 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      the record is written and the program ends by itself
   drive.py accessibility PROGRAM...  Italian names and descriptions of the controls, and what a
                                      screen reader is told about a new exercise and a verdict
-  drive.py screenshot OUT.png PROGRAM... one right answer, then a picture of the window
+  drive.py screenshot WHAT OUT.png PROGRAM...
+                                     a picture for the README: the game after one right answer
+                                     (WHAT game), with la lavagna after a wrong one (lavagna),
+                                     the settings dialog (impostazioni), the progress window
+                                     on a player's chart (progressi)
   drive.py faults PROGRAM...         what a player could once break: the captions the desktop
                                      shows, keys that must not reach the answer box, Enter on
                                      the exit button, and what a screen reader meets before the
@@ -432,20 +436,103 @@ def accessibility(argv):
         program.stop()
 
 
-def screenshot(out, argv):
+def shoot(out, nodes):
+    """A picture of the windows of `nodes`, cut from the screen: one window alone, or several
+    laid on a plain grey where the screen between them shows."""
+    boxes = [screen_box(node) for node in nodes]
+    left = min(b[0] for b in boxes)
+    top = min(b[1] for b in boxes)
+    right = max(b[0] + b[2] for b in boxes)
+    bottom = max(b[1] + b[3] for b in boxes)
+    screen = os.path.join(os.environ.get("QUORVANI_SESSION_DIR", "/tmp"), "screen.png")
+    subprocess.run(["/usr/bin/import", "-window", "root", screen], check=True, timeout=30)
+    command = ["/usr/bin/convert", "-size", "%dx%d" % (right - left, bottom - top), "xc:#d7dbe0"]
+    for x, y, w, h in boxes:
+        command += ["(", screen, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", ")",
+                    "-geometry", "+%d+%d" % (x - left, y - top), "-composite"]
+    subprocess.run(command + [out], check=True, timeout=30)
+
+
+def game_window():
+    return wait_for("the window", lambda: find("frame", lambda n: "quorvani" in n))
+
+
+def answer_exercise(label2, right):
+    """Types the right value of the exercise shown, or a wrong one, and waits for the verdict."""
+    value_right = evaluate(value(label2))
+    given = value_right if right else (value_right + 1 if 0 <= value_right < 9999 else 0)
+    type_text(str(given))
+    key("Return")
+    next_button = wait_for("Nuovo calcolo", named("push button", "Nuovo calcolo"))
+    wait_for("the verdict", lambda: is_focused(next_button))
+
+
+def open_from_menu(access_key, what, probe):
+    """Opens an entry of the "Scuola" menu with its access keys, as a teacher at the keyboard."""
+    key("alt+s")
+    entry = wait_for("the Scuola menu", lambda: find("menu item", lambda n: n.startswith("Impostazioni")))
+    wait_for("the Scuola menu open", lambda: entry.getState().contains(pyatspi.STATE_SHOWING))
+    key(access_key)
+    return wait_for(what, probe)
+
+
+# The player the progress window is drawn for: the first name of the history that
+# storico_esempio writes.
+FIRST_PLAYER = "Anna ("
+
+
+def screenshot(what, out, argv):
+    """game: the window after one right answer. lavagna: the window and la lavagna beside it
+    after a wrong answer to an exercise with all three brackets. impostazioni: the settings
+    dialog. progressi: the progress window on the chart of the first player."""
     program = Program(argv)
     try:
         answer_name_prompt()
         label2 = first_exercise()
-        type_text(str(evaluate(value(label2))))
-        key("Return")
-        wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
-        pump(1.0)
-        frame = wait_for("the window", lambda: find("frame", lambda n: "quorvani" in n))
-        left, top, width, height = screen_box(frame)
-        subprocess.run(["/usr/bin/import", "-window", "root", "-crop",
-                        "%dx%d+%d+%d" % (width, height, left, top), "+repage", out],
-                       check=True, timeout=30)
+        if what == "game":
+            answer_exercise(label2, True)
+            pump(1.0)
+            shoot(out, [game_window()])
+        elif what == "lavagna":
+            key("ctrl+l")
+            window = wait_for("la lavagna", lavagna_window)
+            # Right answers until an exercise with curly brackets comes, which shows every
+            # colour of the working.
+            for _ in range(12):
+                if "{" in value(label2):
+                    break
+                answer_exercise(label2, True)
+                key("Return")
+                box = wait_for("the answer box", named("text", "Risultato"))
+                wait_for("the next exercise", lambda: is_focused(box))
+            answer_exercise(label2, False)
+            wait_for("the working", lambda: any(t.startswith("uguale ") for t in board(window)))
+            pump(1.0)
+            shoot(out, [game_window(), window])
+        elif what == "impostazioni":
+            dialog = open_from_menu("i", "the settings dialog",
+                                    lambda: find("dialog", lambda n: n == "Impostazioni"))
+            pump(1.0)
+            shoot(out, [dialog])
+        elif what == "progressi":
+            window = open_from_menu("p", "the progress window",
+                                    lambda: top_window("I miei progressi"))
+            tab = wait_for("the players' tab", lambda: find("page tab",
+                                                           lambda n: n == "Per ogni giocatore"))
+            click(tab)
+            players = wait_for("the players", lambda: next(
+                (n for n in walk(window) if n.getRoleName() == "combo box"
+                 and (n.description or "").startswith("Scegli di chi")), None))
+            wait_for("the players' page", lambda: players.getState().contains(pyatspi.STATE_SHOWING))
+            # The first player of the list, as a teacher picks one: the field by its access
+            # key, then the top of the list.
+            key("alt+o")
+            key("Home")
+            wait_for("the first player chosen", lambda: players.name.startswith(FIRST_PLAYER))
+            pump(1.0)
+            shoot(out, [window])
+        else:
+            raise Failed("no picture named " + what)
     finally:
         program.stop()
 
@@ -478,16 +565,21 @@ def unspoken(words):
     return "".join(tokens)
 
 
-def lavagna_window():
-    """La lavagna as the accessibility tree shows it: a top-level window of the program."""
+def top_window(name):
+    """A top-level window of the program by its accessible name, whatever role Qt gives it."""
     app = application()
     if app is None:
         return None
     for i in range(app.childCount):
         window = app.getChildAtIndex(i)
-        if window is not None and window.name == "La lavagna":
+        if window is not None and window.name == name:
             return window
     return None
+
+
+def lavagna_window():
+    """La lavagna as the accessibility tree shows it: a top-level window of the program."""
+    return top_window("La lavagna")
 
 
 def board(window):
@@ -616,7 +708,7 @@ def main():
         elif mode == "lavagna":
             lavagna(rest)
         elif mode == "screenshot":
-            screenshot(rest[0], rest[1:])
+            screenshot(rest[0], rest[1], rest[2:])
         else:
             raise Failed("unknown mode " + mode)
     except Failed as e:
