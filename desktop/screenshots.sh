@@ -31,7 +31,9 @@ QT_SCALE_FACTOR=2 picture game "$docs/screenshot-2x.png" --screen 1600x1200x24
 # Wide enough for la lavagna beside the game, where it goes when there is room.
 picture lavagna "$docs/lavagna.png" --screen 1400x800x24
 picture impostazioni "$docs/impostazioni.png"
-# The history lies where the game reads it: $XDG_DATA_HOME/quorvani/storico.sqlite.
+# The history lies where the game reads it: $XDG_DATA_HOME/quorvani/storico.sqlite, with the
+# session's own XDG_DATA_HOME, which only the inner shell knows.
+# shellcheck disable=SC2016
 "$session" -- /bin/sh -c '"$1" "$XDG_DATA_HOME/quorvani" &&
   /usr/bin/python3 "$2" screenshot progressi "$3" "$4"' sh \
   "$example" "$drive" "$docs/progressi.png" "$program"
