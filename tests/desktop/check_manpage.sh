@@ -22,7 +22,7 @@ status=$?
 tr "\n" " " <"$scratch/out" | tr -s " " >"$scratch/text"
 
 for text in NOME SINTASSI DESCRIZIONE OPZIONI "STATO DI USCITA" FILE "quorvani $version" \
-  "quorvani.conf" "qorv.txt" "nomqorv.txt" "15 minuti al livello Terzo"; do
+  "quorvani.conf" "qorv.txt" "nomqorv.txt" "storico.sqlite" "15 minuti al livello Terzo"; do
   grep -qF -- "$text" "$scratch/text" && ok "the page shows \"$text\"" ||
     fail "the page lacks \"$text\""
 done

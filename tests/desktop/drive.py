@@ -7,11 +7,18 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      the record is written and the program ends by itself
   drive.py accessibility PROGRAM...  Italian names and descriptions of the controls, and what a
                                      screen reader is told about a new exercise and a verdict
-  drive.py screenshot OUT.png PROGRAM... one right answer, then a picture of the window
+  drive.py screenshot WHAT OUT.png PROGRAM...
+                                     a picture for the README: the game after one right answer
+                                     (WHAT game), with la lavagna after a wrong one (lavagna),
+                                     the settings dialog (impostazioni), the progress window
+                                     on a player's chart (progressi)
   drive.py faults PROGRAM...         what a player could once break: the captions the desktop
                                      shows, keys that must not reach the answer box, Enter on
                                      the exit button, and what a screen reader meets before the
                                      window is shown
+  drive.py lavagna PROGRAM...        la lavagna opened by Ctrl+L from the answer box: the
+                                     invitation before the verdict, the working spoken line by
+                                     line after a wrong answer, and the game keeping the focus
 
 Exits 0 when every check holds; prints each failed check and exits 1 otherwise."""
 
@@ -429,20 +436,244 @@ def accessibility(argv):
         program.stop()
 
 
-def screenshot(out, argv):
+def shoot(out, nodes):
+    """A picture of the windows of `nodes`, cut from the screen: one window alone, or several
+    laid on a plain grey where the screen between them shows."""
+    boxes = [screen_box(node) for node in nodes]
+    left = min(b[0] for b in boxes)
+    top = min(b[1] for b in boxes)
+    right = max(b[0] + b[2] for b in boxes)
+    bottom = max(b[1] + b[3] for b in boxes)
+    screen = os.path.join(os.environ.get("QUORVANI_SESSION_DIR", "/tmp"), "screen.png")
+    subprocess.run(["/usr/bin/import", "-window", "root", screen], check=True, timeout=30)
+    command = ["/usr/bin/convert", "-size", "%dx%d" % (right - left, bottom - top), "xc:#d7dbe0"]
+    for x, y, w, h in boxes:
+        command += ["(", screen, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", ")",
+                    "-geometry", "+%d+%d" % (x - left, y - top), "-composite"]
+    subprocess.run(command + [out], check=True, timeout=30)
+
+
+def game_window():
+    return wait_for("the window", lambda: find("frame", lambda n: "quorvani" in n))
+
+
+def answer_exercise(label2, right):
+    """Types the right value of the exercise shown, or a wrong one, and waits for the verdict."""
+    value_right = evaluate(value(label2))
+    given = value_right if right else (value_right + 1 if 0 <= value_right < 9999 else 0)
+    type_text(str(given))
+    key("Return")
+    next_button = wait_for("Nuovo calcolo", named("push button", "Nuovo calcolo"))
+    wait_for("the verdict", lambda: is_focused(next_button))
+
+
+def open_from_menu(access_key, what, probe):
+    """Opens an entry of the "Scuola" menu with its access keys, as a teacher at the keyboard."""
+    key("alt+s")
+    entry = wait_for("the Scuola menu", lambda: find("menu item", lambda n: n.startswith("Impostazioni")))
+    wait_for("the Scuola menu open", lambda: entry.getState().contains(pyatspi.STATE_SHOWING))
+    key(access_key)
+    return wait_for(what, probe)
+
+
+# The player the progress window is drawn for: the first name of the history that
+# storico_esempio writes.
+FIRST_PLAYER = "Anna ("
+
+
+def screenshot(what, out, argv):
+    """game: the window after one right answer. lavagna: the window and la lavagna beside it
+    after a wrong answer to an exercise with all three brackets. impostazioni: the settings
+    dialog. progressi: the progress window on the chart of the first player."""
     program = Program(argv)
     try:
         answer_name_prompt()
         label2 = first_exercise()
-        type_text(str(evaluate(value(label2))))
+        if what == "game":
+            answer_exercise(label2, True)
+            pump(1.0)
+            shoot(out, [game_window()])
+        elif what == "lavagna":
+            key("ctrl+l")
+            window = wait_for("la lavagna", lavagna_window)
+            # Right answers until an exercise with curly brackets comes, which shows every
+            # colour of the working.
+            for _ in range(12):
+                if "{" in value(label2):
+                    break
+                answer_exercise(label2, True)
+                key("Return")
+                box = wait_for("the answer box", named("text", "Risultato"))
+                wait_for("the next exercise", lambda: is_focused(box))
+            answer_exercise(label2, False)
+            wait_for("the working", lambda: any(t.startswith("uguale ") for t in board(window)))
+            pump(1.0)
+            shoot(out, [game_window(), window])
+        elif what == "impostazioni":
+            dialog = open_from_menu("i", "the settings dialog",
+                                    lambda: find("dialog", lambda n: n == "Impostazioni"))
+            pump(1.0)
+            shoot(out, [dialog])
+        elif what == "progressi":
+            window = open_from_menu("p", "the progress window",
+                                    lambda: top_window("I miei progressi"))
+            tab = wait_for("the players' tab", lambda: find("page tab",
+                                                           lambda n: n == "Per ogni giocatore"))
+            click(tab)
+            players = wait_for("the players", lambda: next(
+                (n for n in walk(window) if n.getRoleName() == "combo box"
+                 and (n.description or "").startswith("Scegli di chi")), None))
+            wait_for("the players' page", lambda: players.getState().contains(pyatspi.STATE_SHOWING))
+            # The first player of the list, as a teacher picks one: the field by its access
+            # key, then the top of the list.
+            key("alt+o")
+            key("Home")
+            wait_for("the first player chosen", lambda: players.name.startswith(FIRST_PLAYER))
+            pump(1.0)
+            shoot(out, [window])
+        else:
+            raise Failed("no picture named " + what)
+    finally:
+        program.stop()
+
+
+# The words a screen reader is given for each sign (see the answer box's question), and back.
+SPOKEN_SIGNS = {"+": "pi\u00f9", "-": "meno", "x": "per", ":": "diviso",
+                "(": "aperta tonda", ")": "chiusa tonda", "[": "aperta quadra",
+                "]": "chiusa quadra", "{": "aperta graffa", "}": "chiusa graffa"}
+
+
+def spoken(shown):
+    """An exercise as shown, in the words a screen reader reads."""
+    return " ".join(SPOKEN_SIGNS.get(t, t) for t in re.findall(r"\d+|\D", shown))
+
+
+def unspoken(words):
+    """The exercise that a line read in words stands for, or None for words that are no sign."""
+    signs = {w: s for s, w in SPOKEN_SIGNS.items()}
+    tokens, rest = [], words.split()
+    while rest:
+        if rest[0].isdigit():
+            tokens.append(rest.pop(0))
+        elif " ".join(rest[:2]) in signs:
+            tokens.append(signs[" ".join(rest[:2])])
+            rest = rest[2:]
+        elif rest[0] in signs:
+            tokens.append(signs[rest.pop(0)])
+        else:
+            return None
+    return "".join(tokens)
+
+
+def top_window(name):
+    """A top-level window of the program by its accessible name, whatever role Qt gives it."""
+    app = application()
+    if app is None:
+        return None
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == name:
+            return window
+    return None
+
+
+def lavagna_window():
+    """La lavagna as the accessibility tree shows it: a top-level window of the program."""
+    return top_window("La lavagna")
+
+
+def board(window):
+    """What la lavagna shows: its lines in words, and the other texts on it, top to bottom."""
+    shown = []
+    for node in walk(window):
+        if node is window or node.getRoleName() != "label":
+            continue
+        if not node.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        shown.append((screen_box(node)[1], screen_box(node)[0], node.name or ""))
+    return [name for _, _, name in sorted(shown)]
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def lavagna(argv):
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        next_button = wait_for("Nuovo calcolo", named("push button", "Nuovo calcolo"))
+        shown = value(label2)
+        check(lavagna_window() is None, "la lavagna is closed at the first start")
+
+        # Ctrl+L from inside the answer box: the shortcut, not a letter for the box.
+        key("ctrl+l")
+        window = wait_for("la lavagna", lavagna_window)
+        wait_for("la lavagna on screen",
+                 lambda: window.getState().contains(pyatspi.STATE_SHOWING) and board(window))
+        pump(0.5)
+        game = wait_for("the game's window", lambda: find("frame", lambda n: "quorvani" in n))
+        width, height = map(int, subprocess.run(["xdotool", "getdisplaygeometry"], check=True,
+                                                capture_output=True, text=True,
+                                                timeout=15).stdout.split())
+        left, top, w, h = screen_box(window)
+        check(left >= 0 and top >= 0 and left + w <= width and top + h <= height,
+              "la lavagna lies on the %dx%d screen: %r" % (width, height, screen_box(window)))
+        check(not overlap(screen_box(window), screen_box(game)),
+              "la lavagna does not cover the game: %r beside %r"
+              % (screen_box(window), screen_box(game)))
+        lines = board(window)
+        check(lines[:1] == [spoken(shown)],
+              "before the verdict it reads the exercise in words: %r" % lines[:1])
+        invitation = [t for t in lines if t.startswith("Prova a calcolarla tu!")]
+        check(len(invitation) == 1, "before the verdict it invites the child to answer first: %r"
+              % lines)
+        check(not any(t.startswith("uguale ") for t in lines) and len(lines) == 2,
+              "before the verdict it shows no working: %r" % lines)
+        pump(0.5)
+        check(is_focused(answer), "the answer box keeps the focus with la lavagna open")
+        check(answer_text() == "", "Ctrl+L typed nothing into the answer box: %r" % answer_text())
+
+        # A wrong answer: the whole working, and the focus on Nuovo calcolo as ever.
+        right = evaluate(shown)
+        wrong = right + 1 if 0 <= right < 9999 else 0
+        type_text(str(wrong))
         key("Return")
-        wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
-        pump(1.0)
-        frame = wait_for("the window", lambda: find("frame", lambda n: "quorvani" in n))
-        left, top, width, height = screen_box(frame)
-        subprocess.run(["/usr/bin/import", "-window", "root", "-crop",
-                        "%dx%d+%d+%d" % (width, height, left, top), "+repage", out],
-                       check=True, timeout=30)
+        wait_for("the focus on Nuovo calcolo", lambda: is_focused(next_button))
+        lines = wait_for("the working on la lavagna",
+                         lambda: [t for t in board(window) if t.startswith("uguale ")]
+                         and board(window))
+        pump(0.5)
+        lines = board(window)
+        working = [t for t in lines if not t.startswith("Tu hai scritto")]
+        check(working[:1] == [spoken(shown)], "the working starts with the exercise: %r"
+              % working[:1])
+        check(len(working) >= 2 and all(t.startswith("uguale ") for t in working[1:]),
+              "each line after the first is read with \"uguale\" before it: %r" % working)
+        check(working[-1:] == ["uguale " + str(right)], "the last line is the value %s: %r"
+              % (right, working[-1:]))
+        steps = [unspoken(t[len("uguale "):]) for t in working[1:]]
+        check(None not in steps and all(evaluate(s) == right for s in steps),
+              "every line is words for signs and numbers, each worth %s: %r" % (right, steps))
+        check(len(set(steps)) == len(steps) and shown not in steps,
+              "no line repeats one before it: %r" % steps)
+        check("Tu hai scritto %d" % wrong in lines, "the wrong answer stands beside the value: %r"
+              % lines)
+        check(not any(t.startswith("Prova a calcolarla tu!") for t in lines),
+              "the invitation is gone after the verdict")
+        check(is_focused(next_button) and not is_focused(answer),
+              "the focus is on Nuovo calcolo after the verdict")
+
+        exit_button = wait_for("the exit button", named("push button", "Esci"))
+        click(exit_button)
+        click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+        try:
+            program.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end after the goodbye box")
+        check(program.process.returncode == 0, "the program ends with status 0 after Exit")
     finally:
         program.stop()
 
@@ -474,8 +705,10 @@ def main():
             accessibility(rest)
         elif mode == "faults":
             faults(rest)
+        elif mode == "lavagna":
+            lavagna(rest)
         elif mode == "screenshot":
-            screenshot(rest[0], rest[1:])
+            screenshot(rest[0], rest[1], rest[2:])
         else:
             raise Failed("unknown mode " + mode)
     except Failed as e:
