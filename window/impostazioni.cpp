@@ -156,7 +156,7 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
     form->addRow(lavagna_);
 
     auto* nota = new QLabel(
-        QStringLiteral("Le modifiche valgono dalla prossima partita: con «Nuovo gioco» o al "
+        QStringLiteral("Le modifiche valgono dalla prossima partita: con «Nuovo\u00A0gioco» o al "
                        "prossimo avvio.\nIl record si registra solo nelle partite di 15 minuti "
                        "al livello Terzo."),
         this);

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +30,9 @@ QSettings impostazioni() {
 }
 
 // Where la lavagna stands: where it stood last time, unless that covers the game or lies off
-// every screen; else beside the game, on its right where there is room, on its left if not.
+// every screen; else beside the game, on its right where there is room, on its left if not,
+// and where neither side has room, as far from the game as the screen allows, all of it on
+// the screen.
 QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
     const QRect gioco = tavola.frameGeometry();
     const QSize size = lavagna.frameGeometry().size();
@@ -37,15 +40,23 @@ QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
     if (saved.canConvert<QPoint>() && saved.isValid()) {
         const QRect there(saved.toPoint(), size);
         const QScreen* screen = QGuiApplication::screenAt(there.center());
-        if (screen != nullptr && !there.intersects(gioco))
+        if (screen != nullptr && screen->availableGeometry().contains(there) &&
+            !there.intersects(gioco))
             return there.topLeft();
     }
     const QScreen* screen = tavola.screen();
     const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
     const QPoint right(gioco.right() + 1 + 8, gioco.top());
+    const QPoint left(gioco.left() - 8 - size.width(), gioco.top());
     if (room.isNull() || right.x() + size.width() <= room.right() + 1)
         return right;
-    return {gioco.left() - 8 - size.width(), gioco.top()};
+    if (left.x() >= room.left())
+        return left;
+    // No side has room: the screen's right edge, overlapping the game as little as it can.
+    const int x = std::max(room.left(), room.right() + 1 - size.width());
+    const int y = std::clamp(gioco.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - size.height()));
+    return {x, y};
 }
 
 } // namespace
@@ -98,9 +109,9 @@ void Programma::buildMenu(Tavola* tavola) {
         return action;
     };
     menu->addSeparator();
-    QAction* lavagna = add("lavagna", QStringLiteral("La &lavagna"),
-                           QKeySequence(Qt::CTRL | Qt::Key_L),
-                           QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
+    QAction* lavagna =
+        add("lavagna", QStringLiteral("La &lavagna"), QKeySequence(Qt::CTRL | Qt::Key_L),
+            QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
     lavagna->setCheckable(true);
     voceLavagna_ = lavagna;
     connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
@@ -110,7 +121,8 @@ void Programma::buildMenu(Tavola* tavola) {
     menu->addSeparator();
     QAction* settings = add("impostazioni", QStringLiteral("&Impostazioni..."), {},
                             QStringLiteral("Durata, livello, suoni e lavagna"));
-    connect(settings, &QAction::triggered, tavola, [tavola] { scuola::modificaImpostazioni(tavola); });
+    connect(settings, &QAction::triggered, tavola,
+            [tavola] { scuola::modificaImpostazioni(tavola); });
     QAction* help = add("aiuto", QStringLiteral("&Come si gioca"), QKeySequence(Qt::Key_F1),
                         QStringLiteral("Le regole del gioco, spiegate semplici"));
     connect(help, &QAction::triggered, tavola, [tavola] { scuola::mostraAiuto(tavola); });
@@ -119,9 +131,9 @@ void Programma::buildMenu(Tavola* tavola) {
     connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
-    QAction* quit = add("esci", QStringLiteral("&Chiudi il gioco"),
-                        QKeySequence(Qt::CTRL | Qt::Key_Q),
-                        QStringLiteral("Chiude il gioco senza registrare il punteggio"));
+    QAction* quit =
+        add("esci", QStringLiteral("&Chiudi il gioco"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QStringLiteral("Chiude il gioco senza registrare il punteggio"));
     connect(quit, &QAction::triggered, tavola, &QWidget::close);
 }
 
@@ -160,6 +172,9 @@ void Programma::mostraLavagna(bool mostrare) {
             if (tavola_)
                 lavagna_->move(posto(*lavagna_, *tavola_));
             lavagna_->show();
+            // Its frame is known once it is shown: place it again with the frame counted.
+            if (tavola_)
+                lavagna_->move(posto(*lavagna_, *tavola_));
         } else {
             lavagna_->hide();
         }

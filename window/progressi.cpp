@@ -304,6 +304,9 @@ void Progressi::aggiorna() {
                             : storico::kLivelloNormale;
     fillBoards(durata, livello);
 
+    // The player shown stays shown; on the first filling none was, and the empty key would
+    // pick the games without a name.
+    const bool shown = giocatore_->currentIndex() >= 0;
     const QString key = currentKey();
     {
         const QSignalBlocker block(giocatore_);
@@ -314,7 +317,7 @@ void Progressi::aggiorna() {
             giocatore_->addItem(QStringLiteral("%1 (%2)").arg(qs(g.nome), games), qs(g.chiave));
             giocatore_->setItemData(giocatore_->count() - 1, qs(g.nome), Qt::UserRole + 1);
         }
-        const int at = giocatore_->findData(key);
+        const int at = shown ? giocatore_->findData(key) : -1;
         giocatore_->setCurrentIndex(at >= 0 ? at : (giocatore_->count() > 0 ? 0 : -1));
     }
     const bool any = giocatore_->count() > 0;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -464,7 +465,12 @@ TEST_F(TavolaTest, CtrlLOpensLaLavagnaBesideTheGameAndItIsRememberedNextTime) {
     // The offscreen platform activates every window it shows; la lavagna hands it back.
     EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
     EXPECT_EQ(answer()->text(), "");
-    EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
+    // On the screen always; beside the game wherever the screen has room for both.
+    const QRect room = t.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(lavagna->frameGeometry()));
+    if (room.width() >= t.frameGeometry().width() + 8 + lavagna->frameGeometry().width()) {
+        EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
+    }
     EXPECT_NE(lavagna->findChild<QLabel*>("invito"), nullptr) << "before the verdict";
 
     type(wrongAnswer());
