@@ -27,6 +27,9 @@
 #include <sys/resource.h>
 #include <malloc.h>
 #include <unistd.h>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORVANI_UNDER_ASAN 1
@@ -55,6 +58,15 @@ long peakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// True when the program runs under valgrind.
+bool underValgrind() {
+#if __has_include(<valgrind/valgrind.h>)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
 }
 
 // The memory the process holds now, in kB.
@@ -220,8 +232,11 @@ TEST(Soak, TwoHundredNewGamesLeaveNothingBehind) {
     std::printf("soak: RSS after %d new games %ld kB, after %d %ld kB (%+ld kB)\n", kSettled,
                 settled, kGames, end, end - settled);
 #ifndef QUORVANI_UNDER_ASAN
-    // A window left behind costs far more than this: its pixmaps, fonts and controls.
-    EXPECT_LT(end - settled, 1024) << "each new game leaves memory behind";
+    // A window left behind costs far more than this: its pixmaps, fonts and controls. Under
+    // valgrind the process's memory is valgrind's; it checks for leaks itself.
+    if (!underValgrind()) {
+        EXPECT_LT(end - settled, 1024) << "each new game leaves memory behind";
+    }
 #endif
 }
 
