@@ -778,16 +778,6 @@ SystemDir GetSystemDir() {
     }
 }
 
-std::string Leggifiletxt(const std::string& nomefile, std::string* error) {
-    try {
-        return readText(nomefile, error);
-    } catch (const std::exception& e) {
-        if (error)
-            *error = "Impossibile leggere il file " + nomefile + ": " + e.what();
-        return {};
-    }
-}
-
 Record load(std::string_view dirsistema) {
     try {
         return loadRecord(dirsistema);

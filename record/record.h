@@ -44,10 +44,6 @@ SystemDir GetSystemDir(const Environment& ambiente);
 // GetSystemDir for the environment of this process.
 SystemDir GetSystemDir();
 
-// The whole text of the file `nomefile` (its first kMaxReadBytes bytes at most),
-// as UTF-8; "" when it cannot be read, with the reason in *error when given.
-std::string Leggifiletxt(const std::string& nomefile, std::string* error = nullptr);
-
 // The record as the window shows it: the whole text of each file, line end included.
 struct Record {
     std::string punti; // caption of lblpunti, from "qorv.txt"
