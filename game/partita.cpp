@@ -175,7 +175,6 @@ void Partita::newCalculation(generator::RandomSource& random, int secondsSinceMi
 void Partita::finish(generator::Exercise exercise) {
     lblMessage_.clear();
     risultato_ = risultatoFromText(engine::risolvi(exercise.TxtExpr));
-    modello_ = clampTo16(exercise.modello);
     exercise_ = std::move(exercise);
     cmdNextEnabled_ = false;
     focus_ = Focus::txtAnswer;
@@ -207,7 +206,6 @@ Verdict Partita::judge(std::string_view txtAnswer, generator::RandomSource& rand
     } else {
         lblMessage_ = std::string(kWrongPrefix) + counterText(risultato_);
         lblScore1_ = counterText(errate_);
-        verdict.lblScore1Changed = true;
     }
     lblScore_ = counterText(esatte_);
     lblScore2_ = counterText(clampTo16(static_cast<long long>(esatte_) + errate_));

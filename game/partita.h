@@ -126,7 +126,6 @@ struct Verdict {
     bool correct = false;
     // One of kSuoni, to play; empty in a game without sounds.
     std::string_view sound;
-    bool lblScore1Changed = false; // only a wrong verdict rewrites lblScore1
 };
 
 // The countdown of a game: ore, minuti, secondi, secondiRestanti and the clock
@@ -148,13 +147,8 @@ class Countdown {
     // One tick: Leave when lblconto reads "00:00:00", else one second less on the clock.
     TickResult tick();
 
-    std::int16_t ore() const { return ore_; }
-    std::int16_t minuti() const { return minuti_; }
-    float secondi() const { return secondi_; }
     std::int16_t secondiRestanti() const { return secondiRestanti_; }
     const std::string& lblconto() const { return lblconto_; }
-    // The length of the game in minutes, to which ImpostaTimer sets the clock.
-    int durata() const { return durata_; }
 
   private:
     int durata_ = kDurataStandard;
@@ -213,10 +207,6 @@ class Partita {
     std::int16_t esatte() const { return esatte_; }
     std::int16_t errate() const { return errate_; }
     std::int16_t risultato() const { return risultato_; }
-    std::int16_t modello() const { return modello_; }
-    std::int16_t ore() const { return countdown_.ore(); }
-    std::int16_t minuti() const { return countdown_.minuti(); }
-    float secondi() const { return countdown_.secondi(); }
     std::int16_t secondiRestanti() const { return countdown_.secondiRestanti(); }
     // The exercise on screen (empty before the first one).
     const generator::Exercise& exercise() const { return exercise_; }
@@ -236,7 +226,6 @@ class Partita {
     std::int16_t esatte_ = 0;
     std::int16_t errate_ = 0;
     std::int16_t risultato_ = 0;
-    std::int16_t modello_ = 0;
     Countdown countdown_;
     generator::Exercise exercise_{};
     std::string lblMessage_;

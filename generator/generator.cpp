@@ -231,41 +231,42 @@ std::string divisionSigns(std::string_view txtfinal) {
     return out;
 }
 
-BracketPasses replaceBrackets(std::string_view text, char open, char close, int T) {
-    BracketPasses passes;
+std::string replaceBrackets(std::string_view text, char open, char close, int T) {
+    std::string firstPass;
+    firstPass.reserve(text.size());
     int counter = 0;
-    passes.firstPass.reserve(text.size());
     for (const char c : text) {
         if (c == '(') {
             ++counter;
-            passes.firstPass += counter == 1 ? open : c;
+            firstPass += counter == 1 ? open : c;
         } else {
-            passes.firstPass += c;
+            firstPass += c;
         }
     }
     // The counter goes on from the opening brackets: T counts both kinds.
-    passes.secondPass.reserve(passes.firstPass.size());
-    for (const char c : passes.firstPass) {
+    std::string secondPass;
+    secondPass.reserve(firstPass.size());
+    for (const char c : firstPass) {
         if (c == ')') {
             ++counter;
-            passes.secondPass += counter == T ? close : c;
+            secondPass += counter == T ? close : c;
         } else {
-            passes.secondPass += c;
+            secondPass += c;
         }
     }
-    return passes;
+    return secondPass;
 }
 
 std::string curlyStep(std::string_view Txtfinale, int modello) {
     if (modello == 2) {
-        return replaceBrackets(Txtfinale, '{', '}', 8).secondPass;
+        return replaceBrackets(Txtfinale, '{', '}', 8);
     }
     return std::string(Txtfinale);
 }
 
 std::string squareStep(std::string_view txtfinale2, std::string_view Txtfinale, int modello) {
     if (modello >= 2) {
-        return replaceBrackets(txtfinale2, '[', ']', 6).secondPass;
+        return replaceBrackets(txtfinale2, '[', ']', 6);
     }
     return std::string(Txtfinale);
 }
@@ -276,8 +277,8 @@ Exercise displayStages(std::string TxtExpr, int modello) {
     e.TxtExpr = std::move(TxtExpr);
     e.txtfinal = multiplicationSigns(e.TxtExpr);
     e.Txtfinale = divisionSigns(e.txtfinal);
-    e.txtfinale2AfterCurly = curlyStep(e.Txtfinale, modello);
-    e.txtfinale2 = squareStep(e.txtfinale2AfterCurly, e.Txtfinale, modello);
+    e.txtfinale2 = curlyStep(e.Txtfinale, modello);
+    e.txtfinale2 = squareStep(e.txtfinale2, e.Txtfinale, modello);
     // Both branches of the square step leave `Label2` equal to `txtfinale2`.
     e.Label2 = e.txtfinale2;
     return e;

@@ -92,16 +92,10 @@ std::string multiplicationSigns(std::string_view TxtExpr);
 // `txtfinal` with every "/" written ":": the text of `Txtfinale`.
 std::string divisionSigns(std::string_view txtfinal);
 
-// The two passes of one bracket replacement.
-struct BracketPasses {
-    std::string firstPass;  // "(" turned into `open` where the counter reaches 1
-    std::string secondPass; // ")" turned into `close` where the counter reaches T
-};
-
-// Counts "(" from the start, replacing the one that makes the counter 1; then,
-// counting on without a reset, replaces the ")" that makes it T. It does not
+// Counts "(" from the start, replacing the one that makes the counter 1 by `open`; then,
+// counting on without a reset, replaces the ")" that makes it T by `close`. It does not
 // parse the nesting: the thresholds fit the game's templates only.
-BracketPasses replaceBrackets(std::string_view text, char open, char close, int T);
+std::string replaceBrackets(std::string_view text, char open, char close, int T);
 
 // The curly step: the text of `txtfinale2` after it (curly pair for `modello` 2,
 // else a copy of `Txtfinale`).
@@ -119,8 +113,6 @@ struct Exercise {
     std::string txtfinale2; // after both bracket steps
     std::string Label2;     // the text shown to the player
     int modello = 0;        // template, 1 to 5
-    // `txtfinale2` between the curly and the square step.
-    std::string txtfinale2AfterCurly;
 };
 
 // Runs the display stages on an evaluated text: signs, curly step, square step.

@@ -54,10 +54,9 @@ grep -h '^soak:' "$build/Testing/Temporary/LastTest.log" || true
 
 stage "sanitizers"
 san=${QUORVANI_SAN_BUILD_DIR:-$root/build-san}
-# Slow unwinding gives whole stacks through the Qt libraries, which the leak
-# suppressions need; the suppressions name only leaks inside Qt, never ours.
+# Every leak fails the run: no library the program links leaks under these tests, so
+# nothing is suppressed. Slow unwinding gives a leak's whole stack through the Qt libraries.
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1
-export LSAN_OPTIONS=suppressions=$root/tests/robust/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ ! -f "$san/build.ninja" ]; then
   cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANI_WERROR=ON \
@@ -67,7 +66,7 @@ cmake --build "$san"
 # The long game is shortened here: under AddressSanitizer it is the memory errors that
 # count, and the memory figures mean nothing.
 QUORVANI_SOAK_EXERCISES=2000 ctest --test-dir "$san" --output-on-failure -j"$(nproc)"
-unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "fuzzer"
 "$root/scripts/fuzz.sh" 60

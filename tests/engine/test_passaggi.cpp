@@ -2,6 +2,7 @@
 // generator makes.
 #include "engine/engine.h"
 #include "generator/generator.h"
+#include "support/scriptedrandom.h"
 
 #include <array>
 #include <cmath>
@@ -199,28 +200,11 @@ bool checkWorking(const generator::Exercise& e) {
     return ok;
 }
 
-// Hands out the given fractions in order.
-class ScriptedRandom final : public generator::RandomSource {
-  public:
-    explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}
-    float next() override { return used_ < draws_.size() ? draws_[used_++] : 0.0f; }
-    void reseed(int) override {}
-    bool allUsed() const { return used_ == draws_.size(); }
-
-  private:
-    std::vector<float> draws_;
-    std::size_t used_ = 0;
-};
-
-const float kLeast = 0.0f;
-const float kGreatest = std::nextafter(1.0f, 0.0f);
-
-// The range of the factor each variant draws; 0 where it draws none.
-constexpr std::array<int, 11> kFactorRange{0, 0, 0, 0, 0, 3, 3, 0, 7, 5, 0};
-
-float pick(int v, int n) {
-    return (static_cast<float>(v) - 0.5f) / static_cast<float>(n);
-}
+using support::kFactorRange;
+using support::kGreatest;
+using support::kLeast;
+using support::pick;
+using support::ScriptedRandom;
 
 // Every variant, every factor, every template (1 to 5), with each of the eight operand
 // draws at its least or greatest: every shape the generator writes, at its corners.

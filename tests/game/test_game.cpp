@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 #include "game/impostazioni.h"
 #include "game/partita.h"
+#include "support/scriptedrandom.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,23 +14,10 @@ namespace {
 
 using game::Partita;
 
-// Gives back its script of draws in a loop and remembers the reseeds.
-class ScriptedRandom final : public generator::RandomSource {
-  public:
-    explicit ScriptedRandom(std::vector<float> script) : script_(std::move(script)) {}
-    float next() override {
-        const float r = script_[position_ % script_.size()];
-        ++position_;
-        return r;
-    }
-    void reseed(int secondsSinceMidnight) override { reseeds_.push_back(secondsSinceMidnight); }
-    const std::vector<int>& reseeds() const { return reseeds_; }
-
-  private:
-    std::vector<float> script_;
-    std::size_t position_ = 0;
-    std::vector<int> reseeds_;
-};
+// The draws of these tests stand for "any draws giving these values": given in a loop.
+support::ScriptedRandom looping(std::vector<float> draws) {
+    return support::ScriptedRandom(std::move(draws), support::ScriptedRandom::PastTheEnd::Repeat);
+}
 
 // An exercise whose evaluated text is `TxtExpr`; the shown form is made up.
 generator::Exercise exerciseOf(std::string TxtExpr) {
@@ -159,7 +147,7 @@ TEST_P(GameJudging, VerdictSoundMessageAndCounters) {
     const JudgeRow& row = GetParam();
     Partita partita;
     partita.finish(exerciseOf(row.TxtExpr));
-    ScriptedRandom random({row.draw});
+    auto random = looping({row.draw});
 
     const game::Verdict verdict = partita.judge(row.answer, random);
 
@@ -168,7 +156,6 @@ TEST_P(GameJudging, VerdictSoundMessageAndCounters) {
     EXPECT_EQ(partita.lblMessage(), row.message);
     EXPECT_EQ(partita.esatte(), row.correct ? 1 : 0);
     EXPECT_EQ(partita.errate(), row.correct ? 0 : 1);
-    EXPECT_EQ(verdict.lblScore1Changed, !row.correct);
     EXPECT_EQ(partita.lblScore(), row.correct ? "1" : "0");
     EXPECT_EQ(partita.lblScore1(), row.correct ? "0" : "1");
     EXPECT_EQ(partita.lblScore2(), "1");
@@ -206,13 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameScoring, ThreeCorrectTwoWrongAndLblScore1OnlyOnWrong) {
     Partita partita;
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
 
     partita.judge("1", random);
     EXPECT_EQ(partita.lblScore1(), "1");
-    const game::Verdict right = partita.judge("42", random);
-    EXPECT_FALSE(right.lblScore1Changed);
+    partita.judge("42", random);
     EXPECT_EQ(partita.lblScore1(), "1");
     partita.judge("42", random);
     partita.judge("2", random);
@@ -227,7 +213,7 @@ TEST(GameScoring, ThreeCorrectTwoWrongAndLblScore1OnlyOnWrong) {
 
 TEST(GameScoring, CountersAndTheirSumStopAt32767) {
     Partita partita;
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
     for (int i = 0; i < 32768; ++i)
         partita.judge("42", random);
@@ -250,7 +236,7 @@ TEST(GameScoring, CountersAndTheirSumStopAt32767) {
 
 TEST(GameNewCalculation, FinishLeavesTheGameWaitingForTheAnswer) {
     Partita partita;
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
     partita.judge("41", random);
     ASSERT_EQ(partita.lblMessage(), "Sbagliato!! 42");
@@ -259,7 +245,6 @@ TEST(GameNewCalculation, FinishLeavesTheGameWaitingForTheAnswer) {
 
     EXPECT_EQ(partita.risultato(), 12);
     EXPECT_EQ(partita.Label2(), "shown (8-2)*(1+1)");
-    EXPECT_EQ(partita.modello(), 1);
     EXPECT_EQ(partita.lblMessage(), "");
     EXPECT_FALSE(partita.cmdNextEnabled());
     EXPECT_EQ(partita.focus(), game::Focus::txtAnswer);
@@ -268,29 +253,28 @@ TEST(GameNewCalculation, FinishLeavesTheGameWaitingForTheAnswer) {
     EXPECT_EQ(partita.lblScore1(), "1");
 }
 
-TEST(GameNewCalculation, RisultatoDescribesTheGeneratedExerciseOnScreen) {
+// The value is worked out again from the text the player reads, signs and brackets of school.
+TEST(GameNewCalculation, RisultatoIsTheValueOfTheExerciseOnScreen) {
     Partita partita;
-    ScriptedRandom random({0.13F, 0.57F, 0.91F, 0.02F, 0.44F, 0.68F, 0.35F, 0.8F, 0.25F});
+    auto random = looping({0.13F, 0.57F, 0.91F, 0.02F, 0.44F, 0.68F, 0.35F, 0.8F, 0.25F});
     for (int exercise = 0; exercise < 5; ++exercise) {
         SCOPED_TRACE(exercise);
         partita.newCalculation(random, 3600 + exercise);
-        ASSERT_FALSE(partita.exercise().TxtExpr.empty());
-        EXPECT_EQ(partita.Label2(), partita.exercise().Label2);
-        EXPECT_EQ(partita.modello(), partita.exercise().modello);
-        const std::string value = engine::risolvi(partita.exercise().TxtExpr);
-        EXPECT_EQ(partita.risultato(), game::risultatoFromText(value));
+        ASSERT_FALSE(partita.Label2().empty());
+        const std::string value = engine::risolvi(engine::formaCalcolabile(partita.Label2()));
+        EXPECT_EQ(partita.risultato(), game::risultatoFromText(value)) << partita.Label2();
         EXPECT_FALSE(partita.cmdNextEnabled());
 
         // The right answer typed by the player is judged correct.
         const game::Verdict verdict = partita.judge(game::counterText(partita.risultato()), random);
-        EXPECT_TRUE(verdict.correct) << partita.exercise().TxtExpr << " = " << value;
+        EXPECT_TRUE(verdict.correct) << partita.Label2() << " = " << value;
     }
-    EXPECT_EQ(random.reseeds(), (std::vector<int>{3600, 3601, 3602, 3603, 3604}));
+    EXPECT_EQ(random.reseedTimes(), (std::vector<int>{3600, 3601, 3602, 3603, 3604}));
 }
 
 TEST(GameDefaultButton, EnterJudgesOnlyWhileAnExerciseWaitsForItsAnswer) {
     Partita partita;
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     EXPECT_EQ(partita.enterAction(), game::EnterAction::Judge);
     partita.finish(exerciseOf("6*7"));
     EXPECT_EQ(partita.enterAction(), game::EnterAction::Judge);
@@ -302,7 +286,7 @@ TEST(GameDefaultButton, EnterJudgesOnlyWhileAnExerciseWaitsForItsAnswer) {
 
 TEST(GameNewGame, StartsAgainFromTheStateAtLoad) {
     Partita partita;
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     partita.ImpostaTimer();
     partita.finish(exerciseOf("6*7"));
     partita.judge("42", random);
@@ -330,9 +314,6 @@ TEST(GameNewGame, StartsAgainFromTheStateAtLoad) {
 TEST(GameCountdown, ImpostaTimerSetsFifteenMinutes) {
     Partita partita;
     partita.ImpostaTimer();
-    EXPECT_EQ(partita.ore(), 0);
-    EXPECT_EQ(partita.minuti(), 15);
-    EXPECT_EQ(partita.secondi(), 0.0F);
     EXPECT_EQ(partita.secondiRestanti(), 900);
     EXPECT_EQ(partita.lblconto(), "00:15:00");
 }
@@ -371,10 +352,9 @@ TEST(GameCountdown, BorrowsFromTheHours) {
     EXPECT_EQ(clock.secondiRestanti(), 3600);
     EXPECT_EQ(clock.tick(), game::TickResult::Counted);
     EXPECT_EQ(clock.lblconto(), "00:59:59");
-    EXPECT_EQ(clock.ore(), 0);
-    EXPECT_EQ(clock.minuti(), 59);
-    EXPECT_EQ(clock.secondi(), 59.0F);
     EXPECT_EQ(clock.secondiRestanti(), 3599);
+    EXPECT_EQ(clock.tick(), game::TickResult::Counted);
+    EXPECT_EQ(clock.lblconto(), "00:59:58");
 }
 
 TEST(GameCountdown, EndIsReadFromTheClockText) {
@@ -415,11 +395,8 @@ TEST(GameTexts, StartUpAndLeavingTexts) {
     EXPECT_EQ(game::greeting(""), "  vediamo se sei un vero campione  ");
     EXPECT_EQ(game::greeting(" Bo "), "  Bo  vediamo se sei un vero campione  ");
     EXPECT_EQ(game::goodbye("13/12/2026"), "Ciao a presto...Data 13/12/2026");
-    EXPECT_EQ(game::kRecordSaved, "Ok ho registrato il tuo record, C A M P I O N E\"");
     EXPECT_EQ(game::recordNotSaved("disco pieno"),
               "Non sono riuscito a registrare il tuo record.\ndisco pieno");
-    EXPECT_EQ(game::kNamePrompt, "Come ti chiami?");
-    EXPECT_EQ(game::kCorrect, kRight);
 }
 
 // ---- Settings -------------------------------------------------------------------
@@ -606,7 +583,6 @@ TEST(GameLength, CountdownAndCaptionsFollowTheLength) {
         EXPECT_EQ(game::clockAtLoad(row.durata), row.atLoad);
         partita.ImpostaTimer();
         EXPECT_EQ(partita.lblconto(), row.atStart);
-        EXPECT_EQ(partita.minuti(), row.durata);
         EXPECT_EQ(partita.secondiRestanti(), row.durata * 60);
         EXPECT_EQ(partita.windowCaption(true), row.caption);
         EXPECT_EQ(partita.windowCaption(false), "Giocare con le quorvani");
@@ -650,7 +626,6 @@ TEST(GameLength, ImpostaTimerRestartsTheGamesLength) {
     clock.tick();
     clock.ImpostaTimer();
     EXPECT_EQ(clock.lblconto(), "00:20:00");
-    EXPECT_EQ(clock.durata(), 20);
     // Lengths beyond 16-bit seconds are held to the longest that fits.
     EXPECT_EQ(game::Countdown(100000).secondiRestanti(), 546 * 60);
     EXPECT_EQ(game::Countdown(100000).lblconto(), "09.06.00");
@@ -661,7 +636,7 @@ TEST(GameLength, ImpostaTimerRestartsTheGamesLength) {
 
 TEST(GameWithSettings, NewGameKeepsTheSettingsOrTakesNewOnes) {
     Partita partita(Impostazioni{5, Livello::Primo, false, true});
-    ScriptedRandom random({0.3F});
+    auto random = looping({0.3F});
     partita.ImpostaTimer();
     partita.finish(exerciseOf("6*7"));
     partita.judge("42", random);
@@ -681,27 +656,25 @@ TEST(GameWithSettings, NewGameKeepsTheSettingsOrTakesNewOnes) {
     EXPECT_EQ(partita.secondiRestanti(), 900);
 }
 
-// The level reaches the generator: the same draws give the kept choices.
+// The level reaches the generator: the same draws give the exercise of that level.
 TEST(GameWithSettings, NewCalculationMakesExercisesOfTheLevel) {
     const std::vector<float> script{0.13F, 0.57F, 0.91F, 0.02F, 0.44F,
                                     0.68F, 0.35F, 0.8F,  0.95F, 0.97F};
     for (const Livello livello : {Livello::Primo, Livello::Secondo, Livello::Terzo}) {
         SCOPED_TRACE(game::numeroDelLivello(livello));
         Partita partita(Impostazioni{15, livello, true, false});
-        ScriptedRandom random(script);
-        ScriptedRandom same(script);
+        auto random = looping(script);
+        auto same = looping(script);
         partita.newCalculation(random, 7200);
         const generator::Exercise expected = generator::makeExercise(same, 7200, livello);
-        EXPECT_EQ(partita.exercise().TxtExpr, expected.TxtExpr);
-        EXPECT_EQ(partita.modello(), expected.modello);
+        EXPECT_EQ(partita.Label2(), expected.Label2);
         EXPECT_EQ(partita.risultato(), game::risultatoFromText(engine::risolvi(expected.TxtExpr)));
     }
     // The last draws of the script pick variant 10 and `modello` 5 in Terzo, the last
-    // kept ones in Primo (variant 10, `modello` 1).
+    // kept ones in Primo: variant 10 and the flat template.
     Partita primo(Impostazioni{15, Livello::Primo, true, false});
-    ScriptedRandom random(script);
+    auto random = looping(script);
     primo.newCalculation(random, 7200);
-    EXPECT_EQ(primo.modello(), 1);
     EXPECT_EQ(primo.Label2(), "2+6+3+1+(5+7)+(6-2)");
 }
 

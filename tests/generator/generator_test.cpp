@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 #include "generator/generator.h"
+#include "support/scriptedrandom.h"
 
 #include <algorithm>
 #include <array>
@@ -22,43 +23,11 @@ namespace {
 
 using generator::Exercise;
 
-// Hands out the given fractions in order and records when it was reseeded.
-class ScriptedRandom final : public generator::RandomSource {
-  public:
-    explicit ScriptedRandom(std::vector<float> draws) : draws_(std::move(draws)) {}
-
-    float next() override {
-        if (used_ >= draws_.size()) {
-            ADD_FAILURE() << "more draws than scripted (" << draws_.size() << ")";
-            return 0.0f;
-        }
-        return draws_[used_++];
-    }
-
-    void reseed(int secondsSinceMidnight) override {
-        reseeds.push_back({secondsSinceMidnight, used_});
-    }
-
-    bool allUsed() const { return used_ == draws_.size(); }
-
-    // (seconds, number of draws taken before the reseed)
-    std::vector<std::pair<int, std::size_t>> reseeds;
-
-  private:
-    std::vector<float> draws_;
-    std::size_t used_ = 0;
-};
-
-// The middle of the interval of r that a draw from 1 to n maps to v.
-float pick(int v, int n) {
-    return (static_cast<float>(v) - 0.5f) / static_cast<float>(n);
-}
-
-const float kLeast = 0.0f;
-const float kGreatest = std::nextafter(1.0f, 0.0f);
-
-// The factor a variant draws, as a range 1 to n; 0 where the variant draws none.
-constexpr std::array<int, 11> kFactorRange{0, 0, 0, 0, 0, 3, 3, 0, 7, 5, 0};
+using support::kFactorRange;
+using support::kGreatest;
+using support::kLeast;
+using support::pick;
+using support::ScriptedRandom;
 
 // The draws of one generation as they come: operands as drawn in step 3.
 struct Script {
@@ -266,9 +235,9 @@ TEST_P(ScriptedExercise, BuildsTheTemplateWithTheVariantsSigns) {
     EXPECT_EQ(e.Label2, row.Label2);
     EXPECT_EQ(e.txtfinale2, row.Label2);
     EXPECT_TRUE(random.allUsed()) << "fewer draws taken than scripted";
-    ASSERT_EQ(random.reseeds.size(), 1u);
-    EXPECT_EQ(random.reseeds[0].first, 4321);
-    EXPECT_EQ(random.reseeds[0].second, 0u) << "reseeded after drawing";
+    ASSERT_EQ(random.reseeds().size(), 1u);
+    EXPECT_EQ(random.reseeds()[0].seconds, 4321);
+    EXPECT_EQ(random.reseeds()[0].drawsBefore, 0u) << "reseeded after drawing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Generator, ScriptedExercise, testing::ValuesIn(kRows),
@@ -303,21 +272,16 @@ TEST(DisplayStages, BracketCounterRunsOnFromTheOpeningPass) {
     struct BracketRow {
         const char* text;
         int T;
-        const char* firstPass;
-        const char* secondPass;
+        const char* replaced;
     };
     const BracketRow rows[] = {
-        {"(1)+(2)", 3, "[1)+(2)", "[1]+(2)"},
-        {"(1)+(2)", 4, "[1)+(2)", "[1)+(2]"},
-        {"(1)+(2)", 2, "[1)+(2)", "[1)+(2)"},
-        {"7x((4+3x2+(6+5)+(8-4))+8)", 8, "7x[(4+3x2+(6+5)+(8-4))+8)", "7x[(4+3x2+(6+5)+(8-4))+8]"},
-        {"1+2", 1, "1+2", "1+2"},
+        {"(1)+(2)", 3, "[1]+(2)"}, {"(1)+(2)", 4, "[1)+(2]"},
+        {"(1)+(2)", 2, "[1)+(2)"}, {"7x((4+3x2+(6+5)+(8-4))+8)", 8, "7x[(4+3x2+(6+5)+(8-4))+8]"},
+        {"1+2", 1, "1+2"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text) + " T=" + std::to_string(row.T));
-        const auto passes = generator::replaceBrackets(row.text, '[', ']', row.T);
-        EXPECT_EQ(passes.firstPass, row.firstPass);
-        EXPECT_EQ(passes.secondPass, row.secondPass);
+        EXPECT_EQ(generator::replaceBrackets(row.text, '[', ']', row.T), row.replaced);
     }
 }
 
@@ -326,18 +290,16 @@ TEST(DisplayStages, EveryStageOfTheShownExamples) {
     EXPECT_EQ(three.TxtExpr, "7*((4+3*2+(6+5)+(8-4))+8)");
     EXPECT_EQ(three.txtfinal, "7x((4+3x2+(6+5)+(8-4))+8)");
     EXPECT_EQ(three.Txtfinale, "7x((4+3x2+(6+5)+(8-4))+8)");
-    EXPECT_EQ(three.txtfinale2AfterCurly, "7x{(4+3x2+(6+5)+(8-4))+8}");
+    EXPECT_EQ(generator::curlyStep(three.Txtfinale, 2), "7x{(4+3x2+(6+5)+(8-4))+8}");
     EXPECT_EQ(three.txtfinale2, "7x{[4+3x2+(6+5)+(8-4)]+8}");
     EXPECT_EQ(three.Label2, "7x{[4+3x2+(6+5)+(8-4)]+8}");
 
     const Exercise two = generator::displayStages("7+(6/3*2+(9-5)+(8-4))", 3);
     EXPECT_EQ(two.txtfinal, "7+(6/3x2+(9-5)+(8-4))");
     EXPECT_EQ(two.Txtfinale, "7+(6:3x2+(9-5)+(8-4))");
-    EXPECT_EQ(two.txtfinale2AfterCurly, "7+(6:3x2+(9-5)+(8-4))");
     EXPECT_EQ(two.Label2, "7+[6:3x2+(9-5)+(8-4)]");
 
     const Exercise flat = generator::displayStages("7+6/3*2+(9-5)+(8-4)", 1);
-    EXPECT_EQ(flat.txtfinale2AfterCurly, "7+6:3x2+(9-5)+(8-4)");
     EXPECT_EQ(flat.Label2, "7+6:3x2+(9-5)+(8-4)");
 }
 

@@ -6,6 +6,7 @@
 #include "window/platform/canberrasounds.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,10 +18,10 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -457,11 +458,18 @@ ProbeRun runProbe(const std::string& server, const std::vector<std::string>& ext
     return run;
 }
 
+// The number after the first "<name> " of the probe's output that is followed by digits.
+// Read by hand: GCC 12 warns inside std::regex when built with the sanitizers.
 std::optional<long long> probeFigure(const std::string& out, const std::string& name) {
-    std::smatch match;
-    if (!std::regex_search(out, match, std::regex(name + " (\\d+)")))
-        return std::nullopt;
-    return std::stoll(match[1]);
+    const std::string key = name + " ";
+    for (auto at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+        const char* first = out.data() + at + key.size();
+        long long value = 0;
+        const auto [end, error] = std::from_chars(first, out.data() + out.size(), value);
+        if (error == std::errc() && end != first && *first != '-')
+            return value;
+    }
+    return std::nullopt;
 }
 
 // The probe plays six sounds with 0.9 s of pauses between them; anything much longer than that
