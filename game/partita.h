@@ -208,8 +208,6 @@ class Partita {
     std::int16_t errate() const { return errate_; }
     std::int16_t risultato() const { return risultato_; }
     std::int16_t secondiRestanti() const { return countdown_.secondiRestanti(); }
-    // The exercise on screen (empty before the first one).
-    const generator::Exercise& exercise() const { return exercise_; }
 
     // What the game's controls must show.
     const std::string& Label2() const { return exercise_.Label2; }

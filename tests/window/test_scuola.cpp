@@ -136,7 +136,7 @@ TEST_F(SettingsFile, ForeignValuesFallBackToTheDefaults) {
         {"byte array", "[General]\ndurata=@ByteArray(5)\nsuoni=@ByteArray(false)\n", {}},
         {"negative and huge", "[General]\ndurata=-5\nlivello=99999999999999999999\n", {}},
         {"keys in another group", "[altro]\ndurata=5\n", {}},
-        {"not an ini file", QByteArray("\x00\xff\xfe garbage\n=\n[[[\n", 20), {}},
+        {"not an ini file", QByteArray("\x00\xff\xfe garbage\n=\n[[[\n", 18), {}},
         {"good value after garbage",
          "\xff\xfe\n[General]\nlavagnaDopoErrore=1\n",
          {15, Livello::Terzo, true, true}},

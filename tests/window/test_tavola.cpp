@@ -139,7 +139,8 @@ TEST_F(TavolaTest, ExerciseWaitsForItsAnswer) {
     EXPECT_TRUE(answer()->hasFocus());
     EXPECT_EQ(caption("lblMessage"), "");
     EXPECT_EQ(t.partita().risultato(),
-              game::risultatoFromText(engine::risolvi(t.partita().exercise().TxtExpr)));
+              game::risultatoFromText(
+                  engine::risolvi(engine::formaCalcolabile(t.partita().Label2()))));
 }
 
 TEST_F(TavolaTest, KeyFilterKeepsDigitsAndBackspaceOnly) {
