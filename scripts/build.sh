@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures (when needed) and builds the project in build/ (or QUORVANI_BUILD_DIR); later runs
 # build incrementally.
-#   build.sh --play    only the game: the program, its sound module, its pictures and sounds
+#   build.sh --play    only the game: the program, the progress window's program, the pictures
+#                      and sounds
 #   build.sh           everything: the game, the tests and the benchmarks
 # CI=true turns warnings into errors. CMAKE_BUILD_PARALLEL_LEVEL sets the number of compiler
 # jobs (Ninja's own default otherwise: the number of cores plus two).
@@ -32,7 +33,8 @@ if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
   echo "build: $CMAKE_BUILD_PARALLEL_LEVEL parallel jobs (CMAKE_BUILD_PARALLEL_LEVEL)"
 fi
 if [ "$play" = 1 ]; then
-  # The program depends on its sound module and on the pictures, sounds and pointer it loads.
+  # The program depends on the progress window's program and on the pictures, sounds and
+  # pointer it loads.
   cmake --build "$build" --target quorvani
 else
   cmake --build "$build"
