@@ -5,10 +5,11 @@
 //
 // Disks that are full or read-only are small tmpfs mounts in a mount namespace of this
 // program's own; where it cannot have one (no root), those rows are skipped and say so.
-#include "support/qtmain.h"
-#include "support/fakes.h"
 #include "game/partita.h"
 #include "record/record.h"
+#include "support/fakes.h"
+#include "support/qtmain.h"
+#include "support/smalldisk.h"
 #include "window/programma.h"
 #include "window/tavola.h"
 
@@ -61,61 +62,7 @@ void put(const fs::path& file, const std::string& bytes) {
     ASSERT_TRUE(out.good()) << file;
 }
 
-// A tmpfs of 64 KiB mounted on `dir` for the life of the object.
-class SmallDisk {
-  public:
-    explicit SmallDisk(const fs::path& dir) : dir_(dir) {
-        fs::create_directories(dir);
-        mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-        if (!mounted_)
-            error_ = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount2(dir_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-    // Fills the disk with one file until a write fails for want of room, then frees
-    // `pagesLeft` pages of it; returns the errno of the failed write.
-    int fill(int pagesLeft) {
-        const fs::path filler = dir_ / "riempitivo";
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return errno;
-        const std::string page(4096, 'x');
-        off_t size = 0;
-        int err = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, page.data(), page.size());
-            if (n < 0) {
-                err = errno;
-                break;
-            }
-            size += n;
-        }
-        const off_t kept = size - static_cast<off_t>(pagesLeft) * 4096;
-        if (::ftruncate(fd, kept > 0 ? kept : 0) != 0)
-            err = errno;
-        ::close(fd);
-        return err;
-    }
-
-    // Makes the mounted disk read-only.
-    bool makeReadOnly() {
-        return ::mount(nullptr, dir_.c_str(), nullptr,
-                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
-    }
-
-  private:
-    fs::path dir_;
-    bool mounted_ = false;
-    std::string error_;
-};
+using support::SmallDisk;
 
 // One game with the fakes: started, played to `score` right answers, left with cmdExit1
 // (after `meanwhile`, when given: what happens elsewhere during the game).
@@ -375,11 +322,7 @@ TEST_F(RecordFaults, AFullOrReadOnlyDiskKeepsTheOldRecordAndSaysSo) {
 int main(int argc, char** argv) {
     // The mount namespace is made while the program is still one thread, as unshare asks;
     // mounts made in it are private and vanish with the program.
-    if (::unshare(CLONE_NEWNS) != 0)
-        noMountsReason = std::strerror(errno);
-    else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        noMountsReason = std::strerror(errno);
-    else
-        privateMounts = true;
+    noMountsReason = support::enterPrivateMounts();
+    privateMounts = noMountsReason.empty();
     return runWindowTests(argc, argv);
 }

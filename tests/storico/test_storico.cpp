@@ -5,6 +5,7 @@
 // Full and read-only disks are small tmpfs mounts in a mount namespace of this program's
 // own; where it cannot have one (no root), those cases are skipped and say so.
 #include "storico/storico.h"
+#include "support/smalldisk.h"
 
 #include <cctype>
 #include <cerrno>
@@ -704,50 +705,7 @@ TEST_F(StoricoTest, AFolderThatCannotBeHadIsReportedNotThrown) {
 
 // ---- Full and read-only disks -----------------------------------------------------------
 
-// A tmpfs mounted on `dir` for the life of the object.
-class SmallDisk {
-  public:
-    SmallDisk(const fs::path& dir, const char* size) : dir_(dir) {
-        fs::create_directories(dir);
-        const std::string options = std::string("size=") + size;
-        mounted_ =
-            ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_)
-            error_ = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount2(dir_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-    // Fills the disk with one file until a write fails for want of room; the errno.
-    int fill() {
-        const int fd = ::open((dir_ / "riempitivo").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return errno;
-        const std::string page(4096, 'x');
-        int err = 0;
-        while (err == 0)
-            if (::write(fd, page.data(), page.size()) < 0)
-                err = errno;
-        ::close(fd);
-        return err;
-    }
-    void empty() { fs::remove(dir_ / "riempitivo"); }
-    bool makeReadOnly() {
-        return ::mount(nullptr, dir_.c_str(), nullptr,
-                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
-    }
-
-  private:
-    fs::path dir_;
-    bool mounted_ = false;
-    std::string error_;
-};
+using support::SmallDisk;
 
 struct DiskRow {
     const char* name;
@@ -810,12 +768,8 @@ TEST_F(StoricoTest, AFullOrReadOnlyDiskLosesOnlyTheNewGame) {
 
 int main(int argc, char** argv) {
     // The mount namespace is made while the program is still one thread, as unshare asks.
-    if (::unshare(CLONE_NEWNS) != 0)
-        noMountsReason = std::strerror(errno);
-    else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        noMountsReason = std::strerror(errno);
-    else
-        privateMounts = true;
+    noMountsReason = support::enterPrivateMounts();
+    privateMounts = noMountsReason.empty();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
