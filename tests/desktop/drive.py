@@ -19,14 +19,21 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
   drive.py lavagna PROGRAM...        la lavagna opened by Ctrl+L from the answer box: the
                                      invitation before the verdict, the working spoken line by
                                      line after a wrong answer, and the game keeping the focus
+  drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
+                                     killed) after the first sound, then left each way a player
+                                     or a session leaves it: every end is prompt, clean and
+                                     with status 0. Exits 77 where no sound server can start
 
 Exits 0 when every check holds; prints each failed check and exits 1 otherwise."""
 
+import ctypes
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from fractions import Fraction
 
@@ -168,8 +175,8 @@ def evaluate(shown):
 
 
 class Program:
-    def __init__(self, argv, env=None):
-        self.process = subprocess.Popen(argv, env=env, start_new_session=True)
+    def __init__(self, argv, env=None, **popen):
+        self.process = subprocess.Popen(argv, env=env, start_new_session=True, **popen)
 
     def stop(self):
         if sys.exc_info()[0] is not None or failures:
@@ -678,6 +685,291 @@ def lavagna(argv):
         program.stop()
 
 
+# The game on a sound server that stops answering. ctest counts this exit status as skipped.
+SKIPPED = 77
+SINK = "quorvani_sink"
+# How long the game may take to end after the last action of a way out.
+PROMPT_END = 1.0
+
+
+class Skipped(Exception):
+    pass
+
+
+class SoundServer:
+    """A PulseAudio server of the test's own with one silent sink, reached by its socket only."""
+
+    def __init__(self, folder):
+        for tool in ("pulseaudio", "pactl", "parec", "sox"):
+            if shutil.which(tool) is None:
+                raise Skipped(tool + " is not installed")
+        runtime = os.path.join(folder, "run")
+        os.makedirs(runtime, mode=0o700)
+        self.folder = folder
+        self.address = "unix:" + os.path.join(runtime, "native")
+        env = dict(os.environ, PULSE_RUNTIME_PATH=runtime, XDG_RUNTIME_DIR=runtime, HOME=folder,
+                   PULSE_STATE_PATH=folder)
+        env.pop("PULSE_SERVER", None)
+        log = os.path.join(folder, "pulseaudio.log")
+        # Its log goes to a file: an unread pipe would fill up and stall it.
+        with open(log, "w") as out:
+            self.process = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false",
+                 "--disable-shm=yes", "-L",
+                 "module-native-protocol-unix auth-anonymous=1 socket=" + self.address[5:],
+                 "-L", "module-null-sink sink_name=" + SINK, "-L", "module-always-sink"],
+                env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                start_new_session=True)
+        # The socket is there before the server answers on it: wait for a client to be served.
+        end = time.monotonic() + 15
+        while time.monotonic() < end and self.process.poll() is None:
+            if os.path.exists(self.address[5:]) and self.pactl("info").returncode == 0:
+                return
+            time.sleep(0.1)
+        self.end()
+        with open(log) as out:
+            raise Skipped("no PulseAudio server could start here: " + out.read().strip())
+
+    def pactl(self, *args):
+        return subprocess.run(["pactl", "--server=" + self.address, *args], capture_output=True,
+                              text=True, timeout=15)
+
+    def signal(self, number):
+        if self.process.poll() is None:
+            os.kill(self.process.pid, number)
+
+    def end(self):
+        """Resumes the server if it was stopped, then kills it."""
+        if self.process.poll() is None:
+            os.kill(self.process.pid, signal.SIGCONT)
+            os.kill(self.process.pid, signal.SIGKILL)
+        self.process.wait(5)
+
+    def loudest(self, name, action, after):
+        """Records the sink while `action` runs and `after` seconds more; the highest
+        amplitude heard, from 0 to 1."""
+        out = os.path.join(self.folder, name)
+        recorder = subprocess.Popen(["parec", "--server=" + self.address, "-d", SINK + ".monitor",
+                                     "--latency-msec=20", "--file-format=wav", out],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The monitor may take a while to deliver its first data: act once it records.
+        end = time.monotonic() + 10
+        while time.monotonic() < end and (not os.path.exists(out) or os.path.getsize(out) < 4096):
+            time.sleep(0.05)
+        try:
+            action()
+            time.sleep(after)
+        finally:
+            recorder.send_signal(signal.SIGTERM)  # parec closes the file properly on SIGTERM
+            recorder.wait(5)
+        report = subprocess.run(["sox", out, "-n", "stat"], capture_output=True, text=True,
+                                timeout=30).stderr
+        match = re.search(r"Maximum amplitude:\s*([0-9.]+)", report)
+        return float(match.group(1)) if match else 0.0
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def only_window(pid):
+    """The one window of the program on screen."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=15).stdout.split()
+    if len(found) != 1:
+        raise Failed("one window of the game on screen, not %r" % found)
+    return int(found[0])
+
+
+def close_request(window):
+    """What a window manager sends when the close button of the title bar is pressed: a
+    WM_DELETE_WINDOW message of the WM_PROTOCOLS, to a window that takes part in them. Returns
+    the moment it was sent.
+    (xdotool's windowclose destroys the window and windowkill drops the program's connection
+    to the X server: neither is a request.)"""
+    protocols = subprocess.run(["xprop", "-id", str(window), "WM_PROTOCOLS"], capture_output=True,
+                               text=True, timeout=15).stdout
+    if "WM_DELETE_WINDOW" not in protocols:
+        raise Failed("the window does not take the close request: " + protocols.strip())
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failed("no connection to the X server")
+    try:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        sent = time.monotonic()
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise Failed("the close request could not be sent")
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
+    return sent
+
+
+def reap(process, since, limit):
+    """Waits up to `limit` seconds from `since` for the end of `process`; its wait status and
+    the seconds from `since` to the end, or (None, None) if it still runs."""
+    while True:
+        done, status = os.waitpid(process.pid, os.WNOHANG)
+        if done == process.pid:
+            elapsed = time.monotonic() - since
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return status, elapsed
+        if time.monotonic() - since > limit:
+            return None, None
+        time.sleep(0.002)
+
+
+def how_it_ended(status):
+    if os.WIFEXITED(status):
+        return "status %d" % os.WEXITSTATUS(status)
+    number = os.WTERMSIG(status)
+    return "killed by %s%s" % (signal.Signals(number).name,
+                               " (core dumped)" if os.WCOREDUMP(status) else "")
+
+
+# Lines of stderr that tell of the sound server's library or of a failed check in the program.
+TROUBLE = re.compile(r"pulse|canberra|assert|abort|mutex|terminate", re.IGNORECASE)
+
+# One game each: how the sound server stops answering (after the first sound, or from before
+# the game starts), and how the game is left.
+HUNG_ROWS = [
+    ("close request, server stopped", signal.SIGSTOP, False, "close"),
+    ("Ctrl+Q, server stopped", signal.SIGSTOP, False, "ctrl+q"),
+    ("Esci, server stopped", signal.SIGSTOP, False, "exit"),
+    ("Nuovo gioco then close request, server stopped", signal.SIGSTOP, False, "new"),
+    ("SIGTERM, server stopped", signal.SIGSTOP, False, "sigterm"),
+    ("close request, server killed", signal.SIGKILL, False, "close"),
+    ("close request, server stopped from the start", signal.SIGSTOP, True, "close"),
+]
+
+
+def leave(way, pid):
+    """Leaves the game `way`; the moment the last action began (for a key or a click, the
+    moment xdotool was started)."""
+    if way == "close":
+        return close_request(only_window(pid))
+    if way == "ctrl+q":
+        started = time.monotonic()
+        key("ctrl+q")
+        return started
+    if way == "exit":
+        click(wait_for("the exit button", named("push button", "Esci")))
+        click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+        # No record was kept and the score is above 0: a last box says the record was saved.
+        ok = wait_for("the record box", lambda: find_in_dialog(SAVED, "push button"))
+        started = time.monotonic()
+        click(ok)
+        return started
+    if way == "new":
+        click(wait_for("Nuovo gioco", lambda: find("menu item", lambda n: n == "Nuovo gioco")))
+        answer_name_prompt()
+        first_exercise()
+        return close_request(only_window(pid))
+    if way == "sigterm":
+        started = time.monotonic()
+        os.kill(pid, signal.SIGTERM)
+        return started
+    raise Failed("no way out named " + way)
+
+
+def hung_game(argv, server, name, server_signal, from_start, way):
+    """One game on `server`: a sound heard, the server stopped or killed (or stopped before the
+    game starts, and no sound heard), one more verdict, then the way out. The seconds from the
+    last action to the end, or None."""
+    data = os.path.join(server.folder, "data")  # no record kept yet: Esci saves one
+    os.makedirs(data)
+    errors = os.path.join(server.folder, "stderr.txt")
+    env = dict(os.environ, PULSE_SERVER=server.address, XDG_DATA_HOME=data)
+    if from_start:
+        server.signal(server_signal)
+    with open(errors, "w") as err:
+        program = Program(argv, env, stderr=err)
+    pid = program.process.pid
+    elapsed = None
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        if from_start:
+            answer_exercise(label2, True)
+        else:
+            peak = server.loudest("first.wav", lambda: answer_exercise(label2, True), 1.0)
+            check(peak > 0.1, "%s: the first verdict is heard on the server (peak %.2f)"
+                  % (name, peak))
+            server.signal(server_signal)
+        key("Return")  # Nuovo calcolo: the next exercise
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        wait_for("the focus back in the answer box", lambda: is_focused(answer))
+        # Its sound is asked of a server that does not answer.
+        answer_exercise(label2, True)
+        pump(0.3)
+        last = leave(way, pid)
+        status, elapsed = reap(program.process, last, 10.0)
+        if check(status is not None, "%s: the game ends (%s)" % (
+                name, "%.3f s after the last action" % elapsed if status is not None
+                else "still running 10 s after the last action")):
+            check(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0,
+                  "%s: the game ends with status 0: %s" % (name, how_it_ended(status)))
+            check(elapsed < PROMPT_END, "%s: the game ends within %.1f s: %.3f s"
+                  % (name, PROMPT_END, elapsed))
+    finally:
+        program.stop()
+        with open(errors) as err:
+            written = err.read()
+        if written:
+            print("     stderr of the game (%s):\n%s" % (name, written.rstrip()))
+        trouble = [line for line in written.splitlines() if TROUBLE.search(line)]
+        check(trouble == [], "%s: nothing on stderr about the sound server or a failed check: %r"
+              % (name, trouble))
+    return elapsed
+
+
+def hung(argv):
+    base = tempfile.mkdtemp(prefix="hung-", dir=os.environ.get("QUORVANI_SESSION_DIR"))
+    measured = []
+    for number, (name, server_signal, from_start, way) in enumerate(HUNG_ROWS):
+        folder = os.path.join(base, str(number))
+        os.makedirs(folder)
+        try:
+            server = SoundServer(folder)
+        except Skipped as e:
+            if number == 0:
+                raise
+            check(False, "%s: the sound server starts again: %s" % (name, e))
+            continue
+        try:
+            measured.append((name, hung_game(argv, server, name, server_signal, from_start, way)))
+        except Failed as e:
+            check(False, "%s: %s" % (name, e))
+            measured.append((name, None))
+        finally:
+            server.end()
+    print("From the last action to the end of the game:")
+    for name, elapsed in measured:
+        print("  %-50s %s" % (name, "%.3f s" % elapsed if elapsed is not None else "-"))
+
+
 def dump():
     """The accessibility tree as it stands, to see what a failed wait was looking at."""
     app = application()
@@ -707,12 +999,17 @@ def main():
             faults(rest)
         elif mode == "lavagna":
             lavagna(rest)
+        elif mode == "hung":
+            hung(rest)
         elif mode == "screenshot":
             screenshot(rest[0], rest[1], rest[2:])
         else:
             raise Failed("unknown mode " + mode)
     except Failed as e:
         check(False, str(e))
+    except Skipped as e:
+        print("drive %s: skipped: %s" % (mode, e))
+        return SKIPPED
     print("drive %s: %s" % (mode, "%d check(s) failed" % len(failures) if failures else "all checks held"))
     return 1 if failures else 0
 
