@@ -80,7 +80,12 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritoc
     afterFirstFrame(programma.tavola(), [&sounds] { sounds.prepare(); });
     if (started)
         started(programma);
-    return app.exec();
+    const int status = app.exec();
+    // The window was closed: the program ends the way every other way out ends it, without the
+    // libraries' exit-time destructors, which a sound worker left in a hung server may still
+    // be using.
+    ending.endNow();
+    return status;
 }
 
 } // namespace avvio
