@@ -60,6 +60,12 @@ long peakRssKb() {
     return usage.ru_maxrss;
 }
 
+#ifdef QUORVANI_UNDER_ASAN
+constexpr bool kUnderAsan = true;
+#else
+constexpr bool kUnderAsan = false;
+#endif
+
 // True when the program runs under valgrind.
 bool underValgrind() {
 #if __has_include(<valgrind/valgrind.h>)
@@ -231,13 +237,12 @@ TEST(Soak, TwoHundredNewGamesLeaveNothingBehind) {
     const long end = rssKb();
     std::printf("soak: RSS after %d new games %ld kB, after %d %ld kB (%+ld kB)\n", kSettled,
                 settled, kGames, end, end - settled);
-#ifndef QUORVANI_UNDER_ASAN
     // A window left behind costs far more than this: its pixmaps, fonts and controls. Under
-    // valgrind the process's memory is valgrind's; it checks for leaks itself.
-    if (!underValgrind()) {
+    // valgrind the process's memory is valgrind's, and AddressSanitizer holds freed memory
+    // back; both check for leaks themselves.
+    if (!underValgrind() && !kUnderAsan) {
         EXPECT_LT(end - settled, 1024) << "each new game leaves memory behind";
     }
-#endif
 }
 
 } // namespace
