@@ -218,6 +218,12 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
         const Game game = play({{}, {}}, 5);
         EXPECT_EQ(game.lblpunti, "");
         expectTruthfulEnd(game, root() / "nowhere", false, std::nullopt, std::nullopt);
+        // The last box tells why there was no record folder, as found at the start.
+        const std::string why = record::GetSystemDir({{}, {}}).error;
+        ASSERT_FALSE(why.empty());
+        ASSERT_EQ(game.leaving.size(), 2);
+        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromStdString(why)))
+            << game.leaving[1].toStdString();
     }
     {
         SCOPED_TRACE("HOME below a file");
@@ -226,6 +232,12 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
         expectTruthfulEnd(game, root() / "file/home/.local/share/quorvani", false, std::nullopt,
                           std::nullopt);
         EXPECT_EQ(bytesOf(root() / "file"), "x");
+        const std::string why =
+            record::GetSystemDir({{}, (root() / "file" / "home").string()}).error;
+        ASSERT_FALSE(why.empty());
+        ASSERT_EQ(game.leaving.size(), 2);
+        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromStdString(why)))
+            << game.leaving[1].toStdString();
     }
 }
 
