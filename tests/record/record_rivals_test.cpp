@@ -2,6 +2,7 @@
 // whichever order they leave in, or at once, the higher record survives with its own
 // holder, and a process reading meanwhile never sees a score beside another's name.
 #include "record/record.h"
+#include "support/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,14 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using record::SaveResult;
 
-std::optional<std::string> bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using support::bytesOf;
 
 void put(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

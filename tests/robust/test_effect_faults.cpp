@@ -2,9 +2,10 @@
 // a socket that is not there), sound files that vanish or break after the player read
 // them, and a pointer file that is missing or damaged. The game must run on with the
 // ordinary pointer and in silence.
-#include "support/qtmain.h"
 #include "effect_game.h"
 #include "game/partita.h"
+#include "support/files.h"
+#include "support/qtmain.h"
 #include "window/platform/animatedpointer.h"
 #include "window/platform/canberrasounds.h"
 
@@ -29,8 +30,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QByteArray::fromStdString(support::readFile(path.toStdString()));
 }
 
 TEST(SoundFaults, SoundFilesThatBreakOrVanishLeaveTheGameRunningInSilence) {

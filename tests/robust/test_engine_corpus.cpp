@@ -3,6 +3,7 @@
 // and against engines with a planted fault.
 #include "engine/engine.h"
 #include "fuzz/engine_checks.h"
+#include "support/files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,8 +28,7 @@ namespace fs = std::filesystem;
 using enginecheck::Expectation;
 
 std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return support::readFile(file);
 }
 
 std::vector<fs::path> filesIn(const fs::path& dir) {

@@ -8,6 +8,7 @@
 #include "game/partita.h"
 #include "record/record.h"
 #include "support/fakes.h"
+#include "support/files.h"
 #include "support/qtmain.h"
 #include "support/smalldisk.h"
 #include "window/programma.h"
@@ -50,10 +51,7 @@ const std::string kOldName = "Vecchio\r\n";
 std::optional<std::string> bytesOf(const fs::path& file) {
     if (fs::is_directory(file))
         return "<folder>";
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return support::bytesOf(file);
 }
 
 void put(const fs::path& file, const std::string& bytes) {

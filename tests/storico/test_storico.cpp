@@ -5,6 +5,7 @@
 // Full and read-only disks are small tmpfs mounts in a mount namespace of this program's
 // own; where it cannot have one (no root), those cases are skipped and say so.
 #include "storico/storico.h"
+#include "support/files.h"
 #include "support/smalldisk.h"
 
 #include <cctype>
@@ -41,8 +42,7 @@ bool privateMounts = false;
 std::string noMountsReason;
 
 std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return support::readFile(file);
 }
 
 void put(const fs::path& file, const std::string& bytes) {
