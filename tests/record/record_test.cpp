@@ -480,6 +480,24 @@ class SaveSteps : public RecordDir {
             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         record::load(dir_);
     }
+    // Saves 9 by "Nuovo" over the old record in a child process killed at `step`; true when
+    // the save reached the step.
+    bool crashAt(SaveStep step) {
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return false;
+        if (pid == 0) {
+            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep reached) {
+                if (reached == step)
+                    ::_exit(42);
+                return true;
+            });
+            ::_exit(1);
+        }
+        int status = 0;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 42;
+    }
     static mode_t modeOf(const std::string& file) {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -492,20 +510,7 @@ TEST_F(SaveSteps, ACrashAtAnyStepEndsInTheOldPairOrTheNewOne) {
     for (const auto& row : kSteps) {
         SCOPED_TRACE(row.name);
         putOldRecord();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
-                if (step == row.step)
-                    ::_exit(42);
-                return true;
-            });
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 42) << "the save never reached the step";
+        ASSERT_TRUE(crashAt(row.step)) << "the save never reached the step";
         EXPECT_EQ(entries().size(), recordFiles().size() + row.leftBehind);
 
         const record::Record r = record::load(dir_);
@@ -533,19 +538,7 @@ TEST_F(SaveSteps, TheNextSaveFinishesACrashedOneBeforeItCompares) {
     for (const auto& row : kSteps) {
         SCOPED_TRACE(row.name);
         putOldRecord();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
-                if (step == row.step)
-                    ::_exit(42);
-                return true;
-            });
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_EQ(WEXITSTATUS(status), 42);
+        ASSERT_TRUE(crashAt(row.step)) << "the save never reached the step";
 
         // A copy that showed the old record leaves with 7: only above the old one.
         const auto outcome = record::save(dir_, "4\r\n", "7", "Settimo");
