@@ -30,7 +30,7 @@ inline constexpr std::string_view kNomeFile = "storico.sqlite";
 inline constexpr int kVersioneSchema = 2;
 // How an empty name (or one of blanks only) is shown.
 inline constexpr std::string_view kSenzaNome = "Senza nome";
-// The game as the specification plays it: fifteen minutes, every kind of bracket.
+// The standard game: fifteen minutes, every kind of bracket.
 inline constexpr int kDurataNormale = 15;
 inline constexpr int kLivelloNormale = 3;
 
