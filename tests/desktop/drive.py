@@ -524,8 +524,9 @@ def screenshot(what, out, argv):
         elif what == "progressi":
             window = open_from_menu("p", "the progress window",
                                     lambda: top_window("I miei progressi"))
-            tab = wait_for("the players' tab", lambda: find("page tab",
-                                                           lambda n: n == "Per ogni giocatore"))
+            tab = wait_for("the players' tab", lambda: next(
+                (n for n in walk(window) if n.getRoleName() == "page tab"
+                 and n.name == "Per ogni giocatore"), None))
             click(tab)
             players = wait_for("the players", lambda: next(
                 (n for n in walk(window) if n.getRoleName() == "combo box"
@@ -573,14 +574,17 @@ def unspoken(words):
 
 
 def top_window(name):
-    """A top-level window of the program by its accessible name, whatever role Qt gives it."""
-    app = application()
-    if app is None:
-        return None
-    for i in range(app.childCount):
-        window = app.getChildAtIndex(i)
-        if window is not None and window.name == name:
-            return window
+    """A top-level window of the program, or of a program it started (the progress window is
+    one of its own), by its accessible name, whatever role Qt gives it."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in range(desktop.childCount):
+        app = desktop.getChildAtIndex(a)
+        if app is None or app.name != "quorvani":
+            continue
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and window.name == name:
+                return window
     return None
 
 
