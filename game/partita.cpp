@@ -117,6 +117,14 @@ int filterKey(int KeyAscii) {
     return digit || KeyAscii == kBackspace || KeyAscii == kEnter ? KeyAscii : 0;
 }
 
+bool answerFits(std::string_view txtAnswer) {
+    return txtAnswer.size() <= kAnswerLength &&
+           std::all_of(txtAnswer.begin(), txtAnswer.end(), [](char c) {
+               return c != kBackspace && c != kEnter &&
+                      filterKey(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
 Countdown::Countdown(int durata)
     : durata_(std::clamp(durata, 1, kMaxDurata)), ore_(static_cast<std::int16_t>(durata_ / 60)),
       minuti_(static_cast<std::int16_t>(durata_ % 60)),

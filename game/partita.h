@@ -103,6 +103,14 @@ inline constexpr int kEnter = 13;
 // unchanged, any other code comes back as 0, which means the key is dropped.
 int filterKey(int KeyAscii);
 
+// The most characters txtAnswer holds.
+inline constexpr std::size_t kAnswerLength = 4;
+
+// True when `txtAnswer` is a text the answer box may hold, however it came in (a key, a
+// paste, an input method): at most kAnswerLength characters, each a digit the key filter
+// keeps.
+bool answerFits(std::string_view txtAnswer);
+
 // ---- The game ---------------------------------------------------------------
 
 // The control that must hold the focus.

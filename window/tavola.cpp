@@ -51,19 +51,13 @@ class Sfondo : public QWidget {
 };
 
 // What the answer box may hold, whatever brings the text in (a key with any modifier, a dead
-// key, an input method, a paste, a drop): up to four ASCII digits. The key filter decides what
-// a key does; this keeps the paths that no key event shows honest too.
+// key, an input method, a paste, a drop): the game's rule, asked of every change. The key
+// filter decides what a key does; this keeps the paths that no key event shows honest too.
 class Cifre final : public QValidator {
   public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        if (input.size() > 4)
-            return Invalid;
-        for (const QChar c : input) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return Invalid;
-        }
-        return Acceptable;
+        return game::answerFits(input.toStdString()) ? Acceptable : Invalid;
     }
 };
 
@@ -128,7 +122,7 @@ QLabel* makeLabel(QWidget* client, const tabella::Controllo& row) {
 
 QLineEdit* makeTextBox(QWidget* client, const tabella::Controllo& row) {
     auto* box = new QLineEdit(client);
-    box->setMaxLength(4);
+    box->setMaxLength(static_cast<int>(game::kAnswerLength));
     box->setFrame(true);
     box->setValidator(new Cifre(box));
     box->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -296,9 +290,9 @@ void Tavola::load(const game::Impostazioni& impostazioni) {
         // best game of its own board from the history, or nothing.
         mostrato_ = {};
         storico::Storico history = storico::Storico::apri(dirsistema_);
-        const auto best = history.classifica(partita_.impostazioni().durata,
-                                             game::numeroDelLivello(partita_.impostazioni().livello),
-                                             1);
+        const auto best =
+            history.classifica(partita_.impostazioni().durata,
+                               game::numeroDelLivello(partita_.impostazioni().livello), 1);
         if (!best.empty()) {
             mostrato_.punti = std::to_string(best.front().esatte);
             mostrato_.nome = best.front().nome;

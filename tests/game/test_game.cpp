@@ -68,6 +68,23 @@ TEST(GameKeyFilter, PassesDigitsBackspaceAndEnterDropsEverythingElse) {
     }
 }
 
+// Whatever path brings text into txtAnswer, it holds up to four digits and nothing else.
+TEST(GameKeys, AnswerBoxHoldsUpToFourDigits) {
+    struct Row {
+        const char* text;
+        bool fits;
+    };
+    const Row rows[] = {
+        {"", true},    {"0", true},   {"9999", true},      {"12345", false},
+        {"ab", false}, {"3-", false}, {" 5", false},       {"1.5", false},
+        {"\r", false}, {"\b", false}, {"\xc3\xa9", false}, {"\xd9\xa3", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(game::answerFits(row.text), row.fits);
+    }
+}
+
 // ---- Numbers ----------------------------------------------------------------
 
 TEST(GameNumbers, RisultatoFromResolverText) {
