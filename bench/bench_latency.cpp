@@ -9,13 +9,13 @@
 #include "bench/benchworld.h"
 #include "game/partita.h"
 #include "generator/generator.h"
-#include "window/caratteri.h"
-#include "window/platform/animatedpointer.h"
-#include "window/platform/canberrasounds.h"
-#include "window/platform/clock.h"
-#include "window/platform/datafolders.h"
-#include "window/programma.h"
-#include "window/tavola.h"
+#include "avvioqt/caratteri.h"
+#include "platform/animatedpointer.h"
+#include "platform/canberrasounds.h"
+#include "platform/clock.h"
+#include "platform/datafolders.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

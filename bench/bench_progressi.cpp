@@ -4,7 +4,7 @@
 // temporary folder. Prints the first opening of the process (Qt Charts and fonts warming
 // up) and the median and worst of the following ones, against the 300 ms target.
 #include "bench/storico_finto.h"
-#include "window/progressi.h"
+#include "progressi/progressi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

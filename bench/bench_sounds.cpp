@@ -1,7 +1,6 @@
-// The two ways of playing the verdict sounds side by side, in one run: Qt Multimedia (the
-// QSoundEffect player on a thread of its own, as the window drives it today) and libcanberra
-// (the desktop's event-sound library, platform::CanberraSounds). Each path runs in a child
-// process of this program, beside a child that plays nothing (the baseline), against a private
+// The game's way of playing the verdict sounds, libcanberra (the desktop's event-sound library,
+// platform::CanberraSounds), measured in one run. The path runs in a child process of this
+// program, beside a child that plays nothing (the baseline), against a private
 // PulseAudio server with a null sink when pulseaudio is installed. Printed:
 //  - peak resident memory after the four sounds have played, and what the path added to it;
 //  - start-up: the adapter's construction, and from it to the first sound's stream appearing on
@@ -14,13 +13,8 @@
 //  - the code of each path and the shared libraries it brought into the process.
 // Usage: bench_sounds [--runs N]   (runs of each path, 3 unless told)
 #include "bench/benchclock.h"
-#include "window/platform/ports.h"
+#include "platform/ports.h"
 
-#ifdef QUORVANI_BENCH_QT_SOUNDS
-#include "window/effects/soundplayer.h"
-
-#include <QThread>
-#endif
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -72,8 +66,7 @@ class NoSounds final : public Path {
     void suona(std::string_view) override {}
 };
 
-// Each path's code lies in a module that only its child loads: Qt Multimedia's is the game's
-// own quorvani-suoni; libcanberra's is built beside this program.
+// The path's code lies in a module that only its child loads, built beside this program.
 void* loadModule(const char* file) {
     return ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
 }
@@ -100,47 +93,6 @@ class CanberraPath final : public Path {
     std::unique_ptr<Sounds> sounds_;
 };
 
-#ifdef QUORVANI_BENCH_QT_SOUNDS
-// As the window's EffectSounds: the player made by the module on a thread of its own, which is
-// left to the end of the process when it does not stop within 500 ms; the player is never
-// deleted.
-class QtPath final : public Path {
-  public:
-    explicit QtPath(const std::string& folder) {
-        thread_ = new QThread;
-        onThread_ = new QObject;
-        onThread_->moveToThread(thread_);
-        thread_->start();
-        const QStringList folders = {QString::fromStdString(folder)};
-        QMetaObject::invokeMethod(onThread_, [this, folders] {
-            using Make = effects::SoundPlayer* (*)(const QStringList&);
-            if (void* module = loadModule(QUORVANI_QT_MODULE))
-                if (const auto make =
-                        reinterpret_cast<Make>(::dlsym(module, "quorvani_suoni_player")))
-                    player_ = make(folders);
-        });
-    }
-    ~QtPath() override {
-        thread_->quit();
-        if (!thread_->wait(500))
-            return;
-        delete onThread_;
-        delete thread_;
-    }
-    void suona(std::string_view name) override {
-        QMetaObject::invokeMethod(
-            onThread_, [this, n = QString::fromUtf8(name.data(), qsizetype(name.size()))] {
-                if (player_)
-                    player_->play(n);
-            });
-    }
-
-  private:
-    QThread* thread_ = nullptr;
-    QObject* onThread_ = nullptr;
-    effects::SoundPlayer* player_ = nullptr; // made, used and kept on thread_ only
-};
-#endif
 
 // Runs the event loop of the main thread for `ms`, as the window's would.
 void pump(int ms) {
@@ -203,10 +155,6 @@ int child(int argc, char** argv) {
     std::unique_ptr<Path> sounds;
     if (path == "canberra")
         sounds = std::make_unique<CanberraPath>(folder);
-#ifdef QUORVANI_BENCH_QT_SOUNDS
-    else if (path == "qt")
-        sounds = std::make_unique<QtPath>(folder);
-#endif
     else
         sounds = std::make_unique<NoSounds>();
     report("construct_ns", nowNs() - t0);
@@ -536,22 +484,6 @@ long long lines(const std::string& file) {
     return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
-// Lines of `file` from the first holding `from` up to the one before the next holding `to`.
-long long linesBetween(const std::string& file, const std::string& from, const std::string& to) {
-    std::ifstream in(std::string(QUORVANI_SOURCE_DIR) + "/" + file);
-    std::string line;
-    long long count = 0;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside && line.find(from) != std::string::npos)
-            inside = true;
-        else if (inside && line.find(to) != std::string::npos)
-            return count;
-        count += inside;
-    }
-    return -1;
-}
-
 long long sum(std::initializer_list<long long> parts) {
     long long total = 0;
     for (long long p : parts) {
@@ -589,9 +521,6 @@ int launcher(const std::string& self, int runs) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     std::vector<std::string> paths = {"none", "canberra"};
-#ifdef QUORVANI_BENCH_QT_SOUNDS
-    paths.insert(paths.begin() + 1, "qt");
-#endif
     std::printf("sound: %s; %d run(s) of each path, medians shown\n",
                 pulse ? "a private PulseAudio server with a null sink"
                       : "no pulseaudio here, so only the figures without a server",
@@ -718,19 +647,11 @@ int launcher(const std::string& self, int runs) {
 
     // What each path is made of and brings along.
     std::printf("-- code and dependencies\n");
-    const long long qtLines =
-        sum({lines("window/effects/soundplayer.h"), lines("window/effects/soundplayer.cpp"),
-             lines("window/suoni.cpp"),
-             linesBetween("window/qtports.h", "class QObject;", "class EffectPointer"),
-             linesBetween("window/qtports.cpp", "SoundPlayerMaker moduleSoundPlayer()",
-                          "void EffectPointer::install")});
     const long long canberraLines = sum(
-        {lines("window/platform/canberrasounds.h"), lines("window/platform/canberrasounds.cpp")});
+        {lines("platform/canberrasounds.h"), lines("platform/canberrasounds.cpp")});
     std::vector<std::string> code;
     for (const std::string& path : paths)
-        code.push_back(path == "none"       ? "0"
-                       : path == "canberra" ? figure(double(canberraLines), "%.0f")
-                                            : figure(double(qtLines), "%.0f"));
+        code.push_back(path == "none" ? "0" : figure(double(canberraLines), "%.0f"));
     row("lines of the adapter (C++)", code);
     if (pulse) {
         const std::set<std::string> base(libraries["none"].begin(), libraries["none"].end());

@@ -1,6 +1,6 @@
 // libcanberra's sound path as a module, so that the sound benchmark loads it only in the child
 // that measures it, as it loads Qt Multimedia's module only in that path's child.
-#include "window/platform/canberrasounds.h"
+#include "platform/canberrasounds.h"
 
 #include <string>
 

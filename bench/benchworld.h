@@ -2,7 +2,7 @@
 // place of a child at the keyboard, and an ending that leaves as the real one does.
 #pragma once
 
-#include "window/platform/ports.h"
+#include "platform/ports.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The program quorvani-progressi as the game's menu starts it (the same code), reporting the end
 // of the first paint of its window ("painted <ns>"), then quitting.
 #include "bench/paintstamp.h"
-#include "window/avvioprogressi.h"
+#include "progressi/avvioprogressi.h"
 
 #include <QApplication>
 #include <memory>

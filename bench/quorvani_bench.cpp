@@ -1,4 +1,4 @@
-// The game as window/main.cpp starts it (the same start-up code, with the real clock, sounds,
+// The game as gioco/main.cpp starts it (the same start-up code, with the real clock, sounds,
 // animated pointer and countdown), with the name prompt answered at once. It reports the end
 // of the first paint of the first exercise and the window's place, then quits. With --stay it
 // stays up for the idle figure: first it answers exercises, right and wrong in turn, through
@@ -8,10 +8,11 @@
 #include "bench/benchworld.h"
 #include "bench/paintstamp.h"
 #include "game/partita.h"
-#include "window/avvio.h"
-#include "window/platform/datafolders.h"
-#include "window/programma.h"
-#include "window/tavola.h"
+#include "avvioqt/avvioqt.h"
+#include "gioco/avvio.h"
+#include "platform/datafolders.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ class Answerer : public QObject {
 
 int main(int argc, char* argv[]) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
-    avvio::WarmUp warmUp;
+    avvioqt::WarmUp warmUp;
     QApplication app(argc, argv);
     avvio::prepareApplication();
     AnsweringDialogs dialogs;

@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVANI_BUILD_DIR:-$root/build}
-program=$build/window/quorvani
+program=$build/bin/quorvani
 example=$build/tests/desktop/storico_esempio
 session=$root/tests/desktop/session.sh
 drive=$root/tests/desktop/drive.py

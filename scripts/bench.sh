@@ -59,8 +59,8 @@ cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ../window/quorvani_bench \
-  --latency ../window/bench_latency --progressi ../window/quorvani_progressi_bench \
+  ./bench_window --bare ./bench_bare_window --game ../bin/quorvani_bench \
+  --latency ../bin/bench_latency --progressi ../bin/quorvani_progressi_bench \
   --storico "$scratch/storico" "$@" 2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then

@@ -14,7 +14,7 @@ ready=$(now)
 echo "play: packages $(seconds "$start" "$built") s, build $(seconds "$built" "$ready") s," \
   "ready in $(seconds "$start" "$ready") s"
 
-exe="${QUORVANI_BUILD_DIR:-$root/build}/window/quorvani"
+exe="${QUORVANI_BUILD_DIR:-$root/build}/bin/quorvani"
 if [ ! -x "$exe" ]; then
   echo "play: the game window is not there yet; the libraries are built." >&2
   exit 1

@@ -1,10 +1,10 @@
 // What the window tells screen readers, and how it draws on a screen with two device pixels per
 // point. The whole program runs at QT_SCALE_FACTOR=2 on the offscreen platform.
 #include "support/fakes.h"
-#include "window/accessibile.h"
-#include "window/caratteri.h"
-#include "window/tabella.h"
-#include "window/tavola.h"
+#include "gioco/accessibile.h"
+#include "avvioqt/caratteri.h"
+#include "gioco/tabella.h"
+#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 #include "testfiles.h"
-#include "window/platform/anifile.h"
+#include "platform/anifile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "palette16.h"
 #include "pictures.h"
 #include "testfiles.h"
-#include "window/platform/anifile.h"
+#include "platform/anifile.h"
 
 #include <QBuffer>
 #include <QFile>

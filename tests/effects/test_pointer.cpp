@@ -2,8 +2,8 @@
 #include "iconwriter.h"
 #include "pictures.h"
 #include "testfiles.h"
-#include "window/platform/animatedcursor.h"
-#include "window/platform/animatedpointer.h"
+#include "platform/animatedcursor.h"
+#include "platform/animatedpointer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

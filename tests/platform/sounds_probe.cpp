@@ -4,7 +4,7 @@
 // With "stop PID" or "kill PID", the first sound plays for a while and then the process PID
 // (the sound server) is stopped or killed under it. Prints on stdout, one per line:
 // "suona_max_us N" (the slowest Suona) and "destroy_ms N" (how long the adapter took to go).
-#include "window/platform/canberrasounds.h"
+#include "platform/canberrasounds.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 // And the game's side of a missing or hung server, watched from outside on a probe program:
 // every call returns at once, nothing is written on stderr, the end is prompt and clean.
 // Where no private server can start, the tests that need one say so and are skipped.
-#include "window/platform/canberrasounds.h"
+#include "platform/canberrasounds.h"
 
 #include <cerrno>
 #include <charconv>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "support/fakes.h"
-#include "window/programma.h"
-#include "window/tavola.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 
 #include <QLineEdit>
 #include <QTest>

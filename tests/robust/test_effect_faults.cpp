@@ -6,8 +6,8 @@
 #include "game/partita.h"
 #include "support/files.h"
 #include "support/qtmain.h"
-#include "window/platform/animatedpointer.h"
-#include "window/platform/canberrasounds.h"
+#include "platform/animatedpointer.h"
+#include "platform/canberrasounds.h"
 
 #include <QAction>
 #include <QApplication>

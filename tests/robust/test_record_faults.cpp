@@ -11,8 +11,8 @@
 #include "support/files.h"
 #include "support/qtmain.h"
 #include "support/smalldisk.h"
-#include "window/programma.h"
-#include "window/tavola.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "support/fakes.h"
 #include "support/files.h"
 #include "game/partita.h"
-#include "window/programma.h"
-#include "window/tavola.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 
 #include <QAction>
 #include <QApplication>

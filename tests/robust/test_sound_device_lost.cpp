@@ -2,7 +2,7 @@
 // the real player into a private PulseAudio server, the server is killed, and the game
 // goes on answering and sounding until it is left. Skipped where no server can start.
 #include "effect_game.h"
-#include "window/platform/canberrasounds.h"
+#include "platform/canberrasounds.h"
 
 #include <QApplication>
 #include <QDir>

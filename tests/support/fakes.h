@@ -2,7 +2,7 @@
 // log what they showed, a fixed clock, and sounds, pointer and ending that record.
 #pragma once
 
-#include "window/platform/ports.h"
+#include "platform/ports.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The main of a test program that drives Qt widgets.
 #pragma once
 
-#include "window/caratteri.h"
+#include "avvioqt/caratteri.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

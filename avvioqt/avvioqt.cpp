@@ -1,0 +1,45 @@
+#include "avvioqt/avvioqt.h"
+
+#include "avvioqt/caratteri.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#ifdef QUORVANI_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace avvioqt {
+
+WarmUp::WarmUp() {
+#ifdef QUORVANI_FONTCONFIG
+    // Parsing the configuration files and loading the font caches takes a few milliseconds
+    // that the first text of the window would otherwise wait for; Qt's own later call finds
+    // the configuration ready. Fontconfig makes its configuration safely from any thread.
+    thread_ = std::thread([] { FcInit(); });
+#endif
+}
+
+WarmUp::~WarmUp() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void prepara() {
+    QApplication::setApplicationName(QStringLiteral("quorvani"));
+    QApplication::setOrganizationName(QStringLiteral("quorvani"));
+    // No display name: on X11 Qt would append it to every caption the desktop shows, and the
+    // window's caption is the game's own ("Giocare con le quorvani", or the time left).
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    caratteri::registerFonts();
+    // The game speaks Italian whatever the locale: so do the buttons of its boxes.
+    static QTranslator qtItalian;
+    if (qtItalian.load(QStringLiteral("qtbase_it"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtItalian);
+}
+
+} // namespace avvioqt

@@ -1,0 +1,63 @@
+#include "avvioqt/caratteri.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace caratteri {
+namespace {
+
+// MS Sans Serif is a bitmap face; the copy this system has holds the cells of 13, 16 and
+// 20 pixels (8, 10 and 12 points). A size it holds is drawn with it; any other size with
+// the nearest scalable sans, as the bitmap cannot be scaled. 0 when it has no such cell.
+int msSansSerifStrike(int emPixels) {
+    static const bool present = QFontDatabase::families().contains("MS Sans Serif");
+    // On a scaled screen the cell would be drawn at its own size, too small for the layout.
+    if (!present || (qGuiApp != nullptr && qGuiApp->devicePixelRatio() != 1.0))
+        return 0;
+    const long cell = std::lround(emPixels * 1.21);
+    for (int strike : {13, 16, 20}) {
+        if (std::abs(cell - strike) <= 1)
+            return strike;
+    }
+    return 0;
+}
+
+} // namespace
+
+QFont font(const FontSpec& spec) {
+    const std::string_view family = spec.family != nullptr ? spec.family : kWindowFont.family;
+    const double points = spec.pointSize > 0 ? spec.pointSize : kWindowFont.pointSize;
+    const int pixels = static_cast<int>(std::lround(points * 96.0 / 72.0));
+    QFont f;
+    f.setPixelSize(pixels);
+    // The faces named by the layout, then their metric-compatible stand-ins.
+    if (family == "Times New Roman") {
+        f.setFamilies({"Times New Roman", "Liberation Serif"});
+    } else if (family == "Arial") {
+        f.setFamilies({"Arial", "Liberation Sans"});
+    } else if (family == "Arial Black") {
+        f.setFamilies({"Arial Black", "Liberation Sans"});
+    } else if (const int strike = msSansSerifStrike(pixels); strike > 0) {
+        f.setFamilies({"MS Sans Serif", "Liberation Sans"});
+        f.setPixelSize(strike);
+    } else {
+        f.setFamilies({"Liberation Sans", "Arial"});
+    }
+    const bool bold = spec.pointSize > 0 ? spec.bold : kWindowFont.bold;
+    f.setWeight(family == "Arial Black" ? QFont::Black : (bold ? QFont::Bold : QFont::Normal));
+    f.setItalic(spec.italic);
+    return f;
+}
+
+void registerFonts() {
+    // The bitmap-era face the layout was drawn with, shipped by fonts-wine.
+    static const char* const kMsSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+    if (QFile::exists(kMsSansSerif))
+        QFontDatabase::addApplicationFont(kMsSansSerif);
+}
+
+} // namespace caratteri

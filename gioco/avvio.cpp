@@ -1,0 +1,60 @@
+#include "gioco/avvio.h"
+
+#include "generator/generator.h"
+#include "avvioqt/avvioqt.h"
+#include "platform/animatedpointer.h"
+#include "platform/canberrasounds.h"
+#include "platform/clock.h"
+#include "platform/datafolders.h"
+#include "platform/firstframe.h"
+#include "platform/segnali.h"
+#include "gioco/programma.h"
+
+#include <QApplication>
+#include <chrono>
+#include <random>
+
+namespace avvio {
+
+void prepareApplication() {
+    avvioqt::prepara();
+    // The start-up's boxes come before the window; only closing the window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The menu bar is part of the window's layout: it stays in the window on desktops with a
+    // global menu too, and the start-up does not wait for the session bus to ask about one.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+}
+
+int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritocchi& ritocchi,
+        const std::function<void(Programma&)>& started) {
+    platform::SystemClock clock;
+    std::vector<std::string> folders;
+    for (const QString& folder : platform::dataFolders())
+        folders.push_back(folder.toStdString());
+    platform::CanberraSounds sounds(std::move(folders));
+    platform::AnimatedPointer pointer(platform::dataFile("numeri.ani"));
+    generator::UniformRandom random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    World world{dialogs, clock, sounds, pointer, ending, random, record::processEnvironment()};
+
+    Programma programma(world, ritocchi);
+    QObject::connect(&programma, &Programma::finito, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    // Ctrl+C or a SIGTERM ends the game as closing its window does, nothing saved, and at
+    // once, whatever box is open and whatever the sound server does.
+    const platform::SegnaliDiFine segnali([&ending] { ending.endNow(); });
+    programma.start();
+    // The sound server is met once the first frame is on screen; no verdict comes sooner.
+    afterFirstFrame(programma.tavola(), [&sounds] { sounds.prepare(); });
+    if (started)
+        started(programma);
+    const int status = app.exec();
+    // The window was closed: the program ends the way every other way out ends it, without the
+    // libraries' exit-time destructors, which a sound worker left in a hung server may still
+    // be using.
+    ending.endNow();
+    return status;
+}
+
+} // namespace avvio

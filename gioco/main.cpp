@@ -1,0 +1,21 @@
+// quorvani: arithmetic expressions with brackets, one after another, for fifteen minutes.
+#include "avvioqt/avvioqt.h"
+#include "gioco/avvio.h"
+#include "platform/dialogs.h"
+#include "platform/ending.h"
+#include "scuola/riga.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    // --help, --version and a wrong option end here, before any window or display.
+    const scuola::Riga riga = scuola::leggiRiga(argc, argv);
+    if (riga.esci)
+        return *riga.esci;
+    avvioqt::WarmUp warmUp;
+    QApplication app(argc, argv);
+    avvio::prepareApplication();
+    platform::QtDialogs dialogs;
+    platform::ProcessEnding ending;
+    return avvio::run(app, dialogs, ending, riga.ritocchi);
+}

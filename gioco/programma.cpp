@@ -1,0 +1,209 @@
+#include "gioco/programma.h"
+
+#include "scuola/aiuto.h"
+#include "scuola/impostazioni.h"
+#include "gioco/lavagna.h"
+#include "gioco/tavola.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPixmapCache>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <algorithm>
+
+namespace {
+
+using scuola::archivio;
+using scuola::chiave::kLavagnaAperta;
+using scuola::chiave::kLavagnaPosizione;
+
+// Where la lavagna stands: where it stood last time, unless that covers the game or lies off
+// every screen; else beside the game, on its right where there is room, on its left if not,
+// and where neither side has room, as far from the game as the screen allows, all of it on
+// the screen.
+QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
+    const QRect gioco = tavola.frameGeometry();
+    const QSize size = lavagna.frameGeometry().size();
+    const QVariant saved = archivio().value(kLavagnaPosizione);
+    if (saved.canConvert<QPoint>() && saved.isValid()) {
+        const QRect there(saved.toPoint(), size);
+        const QScreen* screen = QGuiApplication::screenAt(there.center());
+        if (screen != nullptr && screen->availableGeometry().contains(there) &&
+            !there.intersects(gioco))
+            return there.topLeft();
+    }
+    const QScreen* screen = tavola.screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QPoint right(gioco.right() + 1 + 8, gioco.top());
+    const QPoint left(gioco.left() - 8 - size.width(), gioco.top());
+    if (room.isNull() || right.x() + size.width() <= room.right() + 1)
+        return right;
+    if (left.x() >= room.left())
+        return left;
+    // No side has room: the screen's right edge, overlapping the game as little as it can.
+    const int x = std::max(room.left(), room.right() + 1 - size.width());
+    const int y = std::clamp(gioco.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+} // namespace
+
+Programma::Programma(World& world, scuola::Ritocchi ritocchi)
+    : world_(world), ritocchi_(std::move(ritocchi)) {}
+
+Programma::~Programma() {
+    delete tavola_.data();
+}
+
+void Programma::start() {
+    auto* tavola = new Tavola(world_);
+    tavola->setAttribute(Qt::WA_DeleteOnClose);
+    tavola_ = tavola;
+    connect(tavola, &Tavola::nuovoGioco, this, &Programma::nuovoGioco);
+    connect(tavola, &Tavola::chiusa, this, &Programma::finito);
+    aggiungiVoci(tavola);
+    if (lavagna_) {
+        connect(tavola, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
+        connect(tavola, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
+    }
+    // After an error, la lavagna opens by itself when the teacher asked for it.
+    connect(tavola, &Tavola::giudicata, this, [this](const QString&, const QString&, bool right) {
+        if (!right && tavola_ && tavola_->partita().impostazioni().lavagnaDopoErrore &&
+            voceLavagna_)
+            voceLavagna_->setChecked(true);
+    });
+
+    // Each game takes the settings as they are now: a change holds from the next game.
+    tavola->load(ritocchi_.applica(scuola::caricaImpostazioni()));
+    tavola->show();
+    const bool aperta = lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
+    voceLavagna_->setChecked(aperta);
+}
+
+void Programma::aggiungiVoci(Tavola* tavola) {
+    // Below the notice, which stays first. Each entry is also a shortcut of the window,
+    // taken before the answer box's key filter sees the key.
+    QMenu* menu = tavola->scuola();
+    const auto add = [menu, tavola](const char* name, const QString& text, QKeySequence keys,
+                                    const QString& tip) {
+        auto* action = new QAction(text, tavola);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+        menu->addAction(action);
+        tavola->addAction(action);
+        return action;
+    };
+    menu->addSeparator();
+    QAction* lavagna =
+        add("lavagna", QStringLiteral("La &lavagna"), QKeySequence(Qt::CTRL | Qt::Key_L),
+            QStringLiteral("Mostra tutti i passaggi di ogni calcolo"));
+    lavagna->setCheckable(true);
+    voceLavagna_ = lavagna;
+    connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
+    QAction* progressi = add("progressi", QStringLiteral("&Progressi e classifica..."), {},
+                             QStringLiteral("Le partite di ogni giocatore e la classifica"));
+    connect(progressi, &QAction::triggered, this, &Programma::mostraProgressi);
+    menu->addSeparator();
+    QAction* settings = add("impostazioni", QStringLiteral("&Impostazioni..."), {},
+                            QStringLiteral("Durata, livello, suoni e lavagna"));
+    connect(settings, &QAction::triggered, tavola,
+            [tavola] { scuola::modificaImpostazioni(tavola); });
+    QAction* help = add("aiuto", QStringLiteral("&Come si gioca"), QKeySequence(Qt::Key_F1),
+                        QStringLiteral("Le regole del gioco, spiegate semplici"));
+    connect(help, &QAction::triggered, tavola, [tavola] { scuola::mostraAiuto(tavola); });
+    QAction* about = add("informazioni", scuola::titoloInformazioni(), {},
+                         QStringLiteral("Versione e licenza del gioco"));
+    connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
+    menu->addSeparator();
+    // As closing the window: the game ends and no score is kept.
+    QAction* quit =
+        add("esci", QStringLiteral("&Chiudi il gioco"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QStringLiteral("Chiude il gioco senza registrare il punteggio"));
+    connect(quit, &QAction::triggered, tavola, &QWidget::close);
+}
+
+void Programma::mostraProgressi() {
+    if (!tavola_ || tavola_->dirsistema().empty())
+        return;
+    // A program of its own: the game does not load Qt Charts, nor wait for the window.
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("quorvani-progressi");
+    for (const QString& program :
+         {here.absoluteFilePath(name), QDir::cleanPath(here.absoluteFilePath(
+                                           QStringLiteral(QUORVANI_PROGRESSI_DIR "/") + name))}) {
+        if (QFileInfo(program).isExecutable() &&
+            QProcess::startDetached(program, {QString::fromStdString(tavola_->dirsistema())}))
+            return;
+    }
+    world_.dialogs.messageBox(
+        tavola_, QStringLiteral("Impossibile aprire i progressi."),
+        QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
+}
+
+void Programma::mostraLavagna(bool mostrare) {
+    if (mostrare && !lavagna_) {
+        lavagna_ = std::make_unique<Lavagna>();
+        lavagna_->installEventFilter(this);
+        if (tavola_) {
+            connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
+            connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
+            if (!tavola_->partita().Label2().empty())
+                lavagna_->mostraEsercizio(QString::fromStdString(tavola_->partita().Label2()));
+        }
+    }
+    if (lavagna_ && mostrare != lavagna_->isVisible()) {
+        if (mostrare) {
+            lavagna_->adjustSize();
+            if (tavola_)
+                lavagna_->move(posto(*lavagna_, *tavola_));
+            lavagna_->show();
+            // Its frame is known once it is shown: place it again with the frame counted.
+            if (tavola_)
+                lavagna_->move(posto(*lavagna_, *tavola_));
+        } else {
+            lavagna_->hide();
+        }
+    }
+    QSettings settings = archivio();
+    settings.setValue(kLavagnaAperta, mostrare);
+    settings.sync(); // the game may end at once, with no return to the event loop
+}
+
+bool Programma::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lavagna_.get()) {
+        if (event->type() == QEvent::Move && lavagna_->isVisible()) {
+            QSettings settings = archivio();
+            settings.setValue(kLavagnaPosizione, lavagna_->pos());
+        } else if (event->type() == QEvent::Close) {
+            // Closed by its own title bar: the menu entry follows.
+            if (voceLavagna_)
+                voceLavagna_->setChecked(false);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Programma::nuovoGioco() {
+    // The old window is unloaded (its pointer given back) and a new one loaded in
+    // its place; the score of the game left this way is not saved.
+    Tavola* old = tavola_;
+    old->unload();
+    old->disconnect(this);
+    old->hide();
+    old->deleteLater();
+    // The style keeps the faces it drew of the old window's buttons under the old palettes'
+    // keys, which no new window ever asks for again: a hundred games would fill the cache.
+    QPixmapCache::clear();
+    start();
+}

@@ -1,0 +1,52 @@
+// The life of the game's window: the first load, "Nuovo gioco" (unload and load
+// again) and the end of the program when the window is closed; and the windows that
+// live beside the game from one game to the next, such as la lavagna.
+#pragma once
+
+#include "platform/ports.h"
+#include "scuola/riga.h"
+#include "gioco/tavola.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class Lavagna;
+class QAction;
+
+class Programma : public QObject {
+    Q_OBJECT
+
+  public:
+    // `ritocchi` are the command line's choices for this run, over the settings file.
+    explicit Programma(World& world, scuola::Ritocchi ritocchi = {});
+    ~Programma() override;
+
+    // Loads a fresh window (start-up, name prompt...) and shows it.
+    void start();
+
+    // The window of the game under way.
+    Tavola* tavola() const { return tavola_; }
+    // La lavagna, shown or not.
+    Lavagna* lavagna() const { return lavagna_.get(); }
+
+  signals:
+    // The window was closed: the program should end.
+    void finito();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void nuovoGioco();
+    // The entries of the "Scuola" menu below the notice, wired to this program.
+    void aggiungiVoci(Tavola* tavola);
+    void mostraLavagna(bool mostrare);
+    void mostraProgressi();
+
+    World& world_;
+    scuola::Ritocchi ritocchi_;
+    QPointer<Tavola> tavola_;
+    std::unique_ptr<Lavagna> lavagna_;
+    QPointer<QAction> voceLavagna_; // "La lavagna" in the menu of the game under way
+};

@@ -1,0 +1,455 @@
+#include "gioco/tavola.h"
+
+#include "assets/assets.h"
+#include "gioco/accessibile.h"
+#include "gioco/adatta.h"
+#include "avvioqt/caratteri.h"
+#include "gioco/pictures.h"
+#include "platform/firstframe.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
+
+namespace {
+
+// Dynamic property of the labels that grow with their caption, keeping left and top.
+constexpr const char* kFitsText = "fitsText";
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// The client area: it paints the background picture in tiles behind the controls.
+class Sfondo : public QWidget {
+  public:
+    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::kBackground) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!Picture2_.isNull())
+            painter.drawTiledPixmap(rect(), Picture2_);
+    }
+
+  private:
+    QPixmap Picture2_;
+};
+
+// What the answer box may hold, whatever brings the text in (a key with any modifier, a dead
+// key, an input method, a paste, a drop): the game's rule, asked of every change. The key
+// filter decides what a key does; this keeps the paths that no key event shows honest too.
+class Cifre final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return game::answerFits(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
+// The character code that a key press gives the answer box, as the key filter
+// reads it; -1 for keys that type no character (arrows, Tab, Delete...), which
+// edit or move as usual and are not filtered.
+int keyCode(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return game::kEnter;
+    case Qt::Key_Backspace:
+        return game::kBackspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return -1;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    if (text.isEmpty())
+        return -1;
+    return text.at(0).unicode();
+}
+
+bool isEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+QRect pixels(const tabella::Controllo& row) {
+    using tabella::kTwipsPerPixel;
+    return {row.left / kTwipsPerPixel, row.top / kTwipsPerPixel, row.width / kTwipsPerPixel,
+            row.height / kTwipsPerPixel};
+}
+
+void paint(QWidget* widget, QPalette::ColorRole textRole, QPalette::ColorRole backRole,
+           const tabella::Controllo& row) {
+    QPalette palette = widget->palette();
+    palette.setColor(textRole, row.text != 0 ? QColor::fromRgb(row.text) : QColor(Qt::black));
+    if (row.background != 0) {
+        palette.setColor(backRole, QColor::fromRgb(row.background));
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+QLabel* makeLabel(QWidget* client, const tabella::Controllo& row) {
+    auto* label = new QLabel(QString::fromUtf8(row.caption), client);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(row.centred ? Qt::AlignHCenter | Qt::AlignTop
+                                    : Qt::AlignLeft | Qt::AlignTop);
+    if (row.border) {
+        label->setFrameShape(QFrame::Box);
+        label->setFrameShadow(QFrame::Plain);
+        label->setLineWidth(1);
+    }
+    paint(label, QPalette::WindowText, QPalette::Window, row);
+    label->setProperty(kFitsText, row.fits);
+    return label;
+}
+
+QLineEdit* makeTextBox(QWidget* client, const tabella::Controllo& row) {
+    auto* box = new QLineEdit(client);
+    box->setMaxLength(static_cast<int>(game::kAnswerLength));
+    box->setFrame(true);
+    box->setValidator(new Cifre(box));
+    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    paint(box, QPalette::Text, QPalette::Base, row);
+    return box;
+}
+
+QToolButton* makeButton(QWidget* client, const tabella::Controllo& row) {
+    auto* button = new QToolButton(client);
+    button->setText(QString::fromUtf8(row.caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(32, 32));
+    button->setFocusPolicy(Qt::StrongFocus);
+    paint(button, QPalette::ButtonText, QPalette::Button, row);
+    return button;
+}
+
+// Makes the control of `row` under `client`, puts it where the window finds it, and gives it
+// everything its row says.
+QWidget* make(QWidget* client, const tabella::Controllo& row, tabella::Vista& vista) {
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+    case tabella::Kind::Label:
+        widget = makeLabel(client, row);
+        if (row.label != nullptr)
+            vista.*row.label = static_cast<QLabel*>(widget);
+        break;
+    case tabella::Kind::TextBox:
+        widget = makeTextBox(client, row);
+        if (row.box != nullptr)
+            vista.*row.box = static_cast<QLineEdit*>(widget);
+        break;
+    case tabella::Kind::Image: {
+        auto* image = new QLabel(client);
+        image->setPixmap(pictures::icon(row.picture).pixmap(QSize(32, 32)));
+        widget = image;
+        break;
+    }
+    case tabella::Kind::Button: {
+        auto* button = makeButton(client, row);
+        button->setIcon(pictures::icon(row.picture));
+        if (row.button != nullptr)
+            vista.*row.button = button;
+        widget = button;
+        break;
+    }
+    }
+    widget->setObjectName(row.name);
+    widget->setGeometry(pixels(row));
+    if (row.font.pointSize > 0)
+        widget->setFont(caratteri::font(row.font));
+    if (row.tooltip != nullptr)
+        widget->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.fits)
+        widget->adjustSize(); // fitted to its caption in the face this system has
+    if (row.pointer != nullptr) {
+        // A control's own pointer is decoded after the window's first frame, which it does
+        // not change.
+        afterFirstFrame(client->window(), [control = QPointer<QWidget>(widget), row] {
+            if (control)
+                control->setCursor(pictures::cursor(row.pointer));
+        });
+    }
+    accessibile::describe(widget, row);
+    return widget;
+}
+
+const QFont& designFont(const char* name) {
+    // The rows live as long as the program; one font per fitted control.
+    static const QFont label2 = caratteri::font(tabella::riga("Label2").font);
+    static const QFont message = caratteri::font(tabella::riga("lblMessage").font);
+    return std::string_view(name) == "Label2" ? label2 : message;
+}
+
+} // namespace
+
+Tavola::Tavola(World& world, QWidget* parent) : QMainWindow(parent), world_(world) {
+    setObjectName("Tavola");
+    setWindowTitle(qs(game::kInitialCaption));
+    // The icon file holds every size up to 256 pixels: it is read after the first frame.
+    afterFirstFrame(this, [this] { setWindowIcon(pictures::icon(assets::kWindowIcon)); });
+    buildMenu();
+    buildControls();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(1000);
+    timer1_->setTimerType(Qt::CoarseTimer);
+    connect(timer1_, &QTimer::timeout, this, &Tavola::tick);
+    timer1_->start(); // enabled as the window is made; the start-up stops it at once
+}
+
+Tavola::~Tavola() = default;
+
+void Tavola::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("menuBar");
+    scuola_ = bar->addMenu("&Scuola"); // Alt+S opens it
+    scuola_->setObjectName("Scuola");
+    QAction* copy = scuola_->addAction(tabella::kCopyNotice);
+    copy->setObjectName("copy");
+
+    QAction* nuovo = bar->addAction("Nuovo gioco");
+    nuovo->setObjectName("new");
+    connect(nuovo, &QAction::triggered, this, &Tavola::nuovoGioco);
+
+    QAction* copyr = bar->addAction(tabella::kCopyrNotice);
+    copyr->setObjectName("copyr");
+}
+
+void Tavola::buildControls() {
+    auto* client = new Sfondo(this);
+    client->setObjectName("client");
+    client->setFixedSize(tabella::kClientWidth, tabella::kClientHeight);
+    client->setFont(caratteri::font(caratteri::kWindowFont));
+    setCentralWidget(client);
+
+    for (const tabella::Controllo& row : tabella::controlli())
+        make(client, row, vista_);
+
+    QToolButton* next = vista_.cmdNext;
+    QIcon normal;
+    normal.addFile(assets::kNextPng, QSize(), QIcon::Normal);
+    normal.addFile(assets::kNextDisabledPng, QSize(), QIcon::Disabled);
+    next->setIcon(normal);
+    next->setEnabled(false);
+    // The pressed face is shown while the button is held down. It is read once: an icon
+    // read anew at every press would leave one more copy in the pixmap cache each time.
+    const QIcon pressed = pictures::icon(assets::kNextPressedPng);
+    connect(next, &QToolButton::pressed, next, [next, pressed] { next->setIcon(pressed); });
+    connect(next, &QToolButton::released, next, [next, normal] { next->setIcon(normal); });
+
+    vista_.txtAnswer->installEventFilter(this);
+    vista_.cmdNext->installEventFilter(this);
+    vista_.cmdExit1->installEventFilter(this);
+    connect(vista_.cmdNext, &QToolButton::clicked, this, &Tavola::newCalculation);
+    connect(vista_.cmdExit1, &QToolButton::clicked, this, &Tavola::leave);
+
+    setTabOrder(vista_.cmdNext, vista_.txtAnswer);
+    setTabOrder(vista_.txtAnswer, vista_.cmdExit1);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Tavola::load(const game::Impostazioni& impostazioni) {
+    world_.random.reseed(world_.clock.secondsSinceMidnight());
+    world_.pointer.install(this);
+    timer1_->stop();
+
+    const QString nome = world_.dialogs.inputBox(this, qs(game::kNamePrompt), qs(game::kTitle));
+    world_.dialogs.messageBox(this, qs(game::greeting(utf8(nome))), qs(game::kTitle));
+    sessione_.inizia(record::GetSystemDir(world_.environment), impostazioni, utf8(nome),
+                     sessione::Orologio::now());
+    timer1_->start();
+    loaded_ = true;
+    render();
+}
+
+void Tavola::activate() {
+    if (activated_)
+        return;
+    activated_ = true;
+    newCalculation();
+}
+
+void Tavola::newCalculation() {
+    sessione_.nuovoCalcolo(world_.random, world_.clock.secondsSinceMidnight(),
+                           sessione::Orologio::now());
+    // setText, unlike clear(), also empties the box's undo history, which would
+    // otherwise grow with every exercise of the game.
+    vista_.txtAnswer->setText(QString());
+    centralWidget()->update(); // the background is painted anew for every exercise
+    render();
+    emit nuovoEsercizio(qs(sessione_.partita().Label2()));
+}
+
+void Tavola::judge() {
+    const QString answer = vista_.txtAnswer->text();
+    const game::Verdict verdict =
+        sessione_.giudica(utf8(answer), world_.random, sessione::Orologio::now());
+    if (!verdict.sound.empty())
+        world_.sounds.Suona(verdict.sound);
+    render();
+    emit giudicata(qs(sessione_.partita().Label2()), answer, verdict.correct);
+}
+
+void Tavola::render() {
+    if (!sessione_.partita().Label2().empty()) {
+        setCaption(vista_.Label2, sessione_.partita().Label2());
+        adatta::fitExercise(vista_.Label2, designFont("Label2"));
+    }
+    setCaption(vista_.lblMessage, sessione_.partita().lblMessage());
+    adatta::fitInside(vista_.lblMessage, designFont("lblMessage"));
+    setCaption(vista_.lblScore, sessione_.partita().lblScore());
+    setCaption(vista_.lblScore1, sessione_.partita().lblScore1());
+    setCaption(vista_.lblScore2, sessione_.partita().lblScore2());
+    setCaption(vista_.lblconto, sessione_.partita().lblconto());
+    if (loaded_) {
+        setCaption(vista_.lblnome1, sessione_.nome());
+        setCaption(vista_.lblpunti, sessione_.record().punti);
+        setCaption(vista_.lblnome, sessione_.record().nome);
+    }
+    accessibile::announce(vista_.txtAnswer, vista_.cmdNext, qs(sessione_.partita().Label2()),
+                          qs(sessione_.partita().lblMessage()));
+    vista_.cmdNext->setEnabled(sessione_.partita().cmdNextEnabled());
+    if (sessione_.partita().focus() == game::Focus::cmdNext)
+        vista_.cmdNext->setFocus(Qt::OtherFocusReason);
+    else
+        vista_.txtAnswer->setFocus(Qt::OtherFocusReason);
+}
+
+void Tavola::tick() {
+    if (sessione_.partita().tick() == game::TickResult::Leave) {
+        leave();
+        return;
+    }
+    setCaption(vista_.lblconto, sessione_.partita().lblconto());
+    if (isMinimized())
+        showCaption();
+}
+
+void Tavola::leave() {
+    // The countdown may come back while a box of the leaving is open: leave once.
+    if (leaving_)
+        return;
+    leaving_ = true;
+    timer1_->stop();
+    const sessione::Congedo congedo = sessione_.congedo();
+    if (congedo.storico)
+        scrittura_ = storico::registraInDisparte(
+            sessione_.cartella().dir,
+            sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()));
+
+    world_.dialogs.messageBox(this, qs(game::goodbye(utf8(world_.clock.shortDate()))),
+                              qs(game::kTitle));
+    if (congedo.record) {
+        const record::SaveOutcome outcome = sessione_.salvaRecord();
+        if (outcome.result == record::SaveResult::Saved)
+            world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
+        else if (outcome.result == record::SaveResult::Failed)
+            world_.dialogs.messageBox(this, qs(game::recordNotSaved(outcome.error)),
+                                      qs(game::kTitle));
+    }
+    endAfterHistory();
+}
+
+void Tavola::endAfterHistory() {
+    // The process ends at once: the history's write, begun before the boxes, must be done.
+    // It waits for another game's write at most a few seconds; what it says changes nothing
+    // the player is shown.
+    if (scrittura_.valid())
+        scrittura_.wait_for(std::chrono::seconds(10));
+    world_.ending.endNow();
+}
+
+void Tavola::unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    timer1_->stop();
+    world_.pointer.restore(this);
+}
+
+void Tavola::showCaption() {
+    setWindowTitle(qs(sessione_.partita().windowCaption(isMinimized())));
+}
+
+void Tavola::setCaption(QLabel* label, const std::string& text) {
+    const QString caption = qs(text);
+    if (label->text() == caption)
+        return;
+    label->setText(caption);
+    if (label->property(kFitsText).toBool())
+        label->adjustSize(); // keeps Left and Top
+    accessibile::speakCaption(label);
+}
+
+bool Tavola::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button != nullptr && isEnter(key)) {
+        // Enter presses the focused button.
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    if (watched != vista_.txtAnswer)
+        return QMainWindow::eventFilter(watched, event);
+    if (key.modifiers() & Qt::AltModifier)
+        return false; // access keys of the buttons; the box's validator keeps out the rest
+    const int code = keyCode(key);
+    if (code < 0)
+        return false;
+    const int kept = game::filterKey(code);
+    if (kept == 0)
+        return true;
+    if (kept == game::kEnter) {
+        if (sessione_.partita().enterAction() == game::EnterAction::NewCalculation)
+            vista_.cmdNext->click();
+        else
+            judge();
+        return true;
+    }
+    return false;
+}
+
+void Tavola::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    showCaption();
+    if (!activated_)
+        QMetaObject::invokeMethod(this, &Tavola::activate, Qt::QueuedConnection);
+}
+
+void Tavola::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    showCaption();
+}
+
+void Tavola::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        showCaption();
+}
+
+void Tavola::closeEvent(QCloseEvent* event) {
+    unload();
+    event->accept();
+    emit chiusa();
+}

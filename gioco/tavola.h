@@ -1,0 +1,86 @@
+// Tavola, the window of the game. It makes its controls from the table of controls, turns
+// Qt events into calls on game::Partita and record::, and shows what they answer. It keeps
+// no state in its controls: the game, the player's name and the record read at start-up are
+// values held here, and every control is written from them, never read back.
+#pragma once
+
+#include "gioco/tabella.h"
+#include "platform/ports.h"
+#include "sessione/sessione.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <chrono>
+#include <future>
+#include <string>
+
+class QMenu;
+class QTimer;
+
+class Tavola : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Builds the window as its description makes it; nothing runs until load().
+    explicit Tavola(World& world, QWidget* parent = nullptr);
+    ~Tavola() override;
+
+    // The start-up of a game with `impostazioni`: seed, pointer, counters, name prompt,
+    // greeting, countdown, record. The window is shown afterwards by the caller.
+    void load(const game::Impostazioni& impostazioni = {});
+
+    // The tick of Timer1, also called directly by tests.
+    void tick();
+
+    // The unload: stops the clock and gives the pointer back. Runs once.
+    void unload();
+
+    const game::Partita& partita() const { return sessione_.partita(); }
+    const std::string& dirsistema() const { return sessione_.cartella().dir; }
+    QTimer* Timer1() const { return timer1_; }
+    // The "Scuola" menu, whose first entry is the notice; other windows add theirs below it.
+    QMenu* scuola() const { return scuola_; }
+
+  signals:
+    // "Nuovo gioco" was chosen: the owner unloads this window and loads a new one.
+    void nuovoGioco();
+    // The window was closed by the platform's means (its close button, Alt+F4).
+    void chiusa();
+    // An answer was judged; `shown` is the exercise as the player saw it.
+    void giudicata(const QString& shown, const QString& answer, bool correct);
+    // A new exercise is on screen.
+    void nuovoEsercizio(const QString& shown);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildMenu();
+    void activate();
+    void newCalculation();
+    void judge();
+    void leave();
+    void render();
+    void showCaption();
+    void setCaption(QLabel* label, const std::string& text);
+
+    // Ends the program once the history's write is done.
+    void endAfterHistory();
+
+    World& world_;
+    sessione::Sessione sessione_;
+    std::future<storico::Esito> scrittura_; // the history being written
+    bool loaded_ = false;
+    bool activated_ = false;
+    bool leaving_ = false;
+    bool unloaded_ = false;
+
+    QTimer* timer1_ = nullptr;
+    QMenu* scuola_ = nullptr;
+    tabella::Vista vista_;
+};

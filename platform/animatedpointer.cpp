@@ -1,0 +1,72 @@
+#include "platform/animatedpointer.h"
+
+#include "platform/firstframe.h"
+
+#include <utility>
+
+namespace platform {
+
+AnimatedPointer::AnimatedPointer(QString aniPath, QObject* parent)
+    : QObject(parent), path_(std::move(aniPath)) {
+    timer_.setSingleShot(true); // each step sets its own length
+    connect(&timer_, &QTimer::timeout, this, &AnimatedPointer::step);
+}
+
+AnimatedPointer::~AnimatedPointer() = default;
+
+void AnimatedPointer::install(QWidget* window) {
+    const int ticket = ++ticket_;
+    if (window->isVisible()) {
+        installNow(*window);
+        return;
+    }
+    // The frame watcher is the window's child: it never runs after the window is gone.
+    afterFirstFrame(window, [this, window, ticket] {
+        if (ticket == ticket_)
+            installNow(*window);
+    });
+}
+
+void AnimatedPointer::restore(QWidget*) {
+    ++ticket_;
+    giveBack();
+}
+
+void AnimatedPointer::installNow(QWidget& window) {
+    giveBack();
+    window_ = &window;
+    cursoreOriginale_ = {window.testAttribute(Qt::WA_SetCursor), window.cursor()};
+    step_ = 0;
+    cursor_ = loadAnimatedCursor(path_);
+    if (!cursor_ || cursor_->stepFrames.isEmpty()) {
+        window.unsetCursor();
+        return;
+    }
+    show();
+}
+
+void AnimatedPointer::giveBack() {
+    timer_.stop();
+    if (window_) {
+        if (cursoreOriginale_.hadOwn)
+            window_->setCursor(cursoreOriginale_.cursor);
+        else
+            window_->unsetCursor();
+    }
+    window_ = nullptr;
+}
+
+void AnimatedPointer::step() {
+    if (!window_ || !cursor_ || cursor_->stepFrames.isEmpty())
+        return;
+    step_ = (step_ + 1) % int(cursor_->stepFrames.size());
+    show();
+}
+
+void AnimatedPointer::show() {
+    window_->setCursor(cursor_->frames[cursor_->stepFrames[step_]]);
+    if (cursor_->stepFrames.size() > 1)
+        timer_.start(cursor_->stepMs[step_]);
+}
+
+} // namespace platform

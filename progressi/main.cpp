@@ -1,0 +1,10 @@
+// quorvani-progressi [CARTELLA]: the window "I miei progressi" over the history of the games kept
+// in CARTELLA (the game's data folder when none is named). The game's menu starts it.
+#include "progressi/avvioprogressi.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    return progressi::esegui(app);
+}

@@ -1,0 +1,233 @@
+#include "scuola/impostazioni.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <optional>
+#include <string>
+
+namespace scuola {
+
+namespace {
+
+const QString kDurata = QString::fromLatin1(chiave::kDurata);
+const QString kLivello = QString::fromLatin1(chiave::kLivello);
+const QString kSuoni = QString::fromLatin1(chiave::kSuoni);
+const QString kLavagna = QString::fromLatin1(chiave::kLavagnaDopoErrore);
+
+// A value as the text game::daTesti reads. A value read from the file is a text; one set
+// in this run is still the int or bool it was given as. Anything else (a list, a value
+// written in Qt's own @Variant form) is foreign and reads as its default.
+std::optional<std::string> testo(const QSettings& store, const QString& key) {
+    if (!store.contains(key))
+        return std::nullopt;
+    const QVariant value = store.value(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return value.toString().toStdString();
+    default:
+        return std::string();
+    }
+}
+
+QString qs(const std::optional<std::string>& text) {
+    return QString::fromStdString(text.value_or(std::string()));
+}
+
+struct Livello {
+    generator::Livello livello;
+    const char* nome;
+    const char* spiegazione; // UTF-8
+};
+
+// The brackets are joined by no-break spaces, so that a pair never breaks across lines.
+const Livello kLivelli[] = {
+    {generator::Livello::Primo, "Primo", "Solo parentesi tonde (\u00a0) e numeri piccoli."},
+    {generator::Livello::Secondo, "Secondo", "Parentesi tonde (\u00a0) e quadre [\u00a0]."},
+    {generator::Livello::Terzo, "Terzo",
+     "Parentesi tonde (\u00a0), quadre [\u00a0] e graffe {\u00a0}: tutti gli esercizi del "
+     "gioco."},
+};
+
+} // namespace
+
+QSettings archivio() {
+    // Given here rather than taken from the application's names, so that the file is the
+    // same whatever the program sets them to, and is there before any QApplication.
+    // On Linux the native format is an INI file named .conf.
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("quorvani"),
+                     QStringLiteral("quorvani"));
+}
+
+QString fileImpostazioni() {
+    return archivio().fileName();
+}
+
+game::Impostazioni caricaImpostazioni() {
+    QSettings store = archivio();
+    return caricaImpostazioni(store);
+}
+
+game::Impostazioni caricaImpostazioni(QSettings& store) {
+    game::TestiImpostazioni testi;
+    testi.durata = testo(store, kDurata);
+    testi.livello = testo(store, kLivello);
+    testi.suoni = testo(store, kSuoni);
+    testi.lavagnaDopoErrore = testo(store, kLavagna);
+    return game::daTesti(testi);
+}
+
+bool salvaImpostazioni(const game::Impostazioni& impostazioni) {
+    QSettings store = archivio();
+    return salvaImpostazioni(store, impostazioni);
+}
+
+bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni) {
+    // Written as plain texts, so that the file reads "durata=15", not Qt's @Variant form.
+    const game::TestiImpostazioni testi = game::inTesti(impostazioni);
+    store.setValue(kDurata, qs(testi.durata));
+    store.setValue(kLivello, qs(testi.livello));
+    store.setValue(kSuoni, qs(testi.suoni));
+    store.setValue(kLavagna, qs(testi.lavagnaDopoErrore));
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidget* parent)
+    : QDialog(parent), durata_(new QComboBox(this)), livello_(new QComboBox(this)),
+      spiegazioneLivello_(new QLabel(this)), suoni_(new QCheckBox(QStringLiteral("Suoni"), this)),
+      lavagna_(new QCheckBox(QStringLiteral("La lavagna si apre da sola dopo un errore"), this)) {
+    setObjectName(QStringLiteral("ImpostazioniDialog"));
+    setWindowTitle(QStringLiteral("Impostazioni"));
+    setAccessibleName(QStringLiteral("Impostazioni"));
+    setAccessibleDescription(
+        QStringLiteral("Durata della partita, livello, suoni e lavagna. Le modifiche valgono "
+                       "dalla prossima partita."));
+
+    durata_->setObjectName(QStringLiteral("durata"));
+    for (const int minuti : game::kDurate)
+        durata_->addItem(QStringLiteral("%1 minuti").arg(minuti), minuti);
+    durata_->setAccessibleName(QStringLiteral("Durata della partita"));
+    durata_->setAccessibleDescription(
+        QStringLiteral("Quanti minuti dura una partita. Normale: 15 minuti."));
+
+    livello_->setObjectName(QStringLiteral("livello"));
+    for (const Livello& l : kLivelli) {
+        livello_->addItem(QString::fromUtf8(l.nome), game::numeroDelLivello(l.livello));
+        livello_->setItemData(livello_->count() - 1, QString::fromUtf8(l.spiegazione),
+                              Qt::ToolTipRole);
+    }
+    livello_->setAccessibleName(QStringLiteral("Livello"));
+    livello_->setAccessibleDescription(
+        QStringLiteral("Primo: solo parentesi tonde e numeri piccoli. Secondo: tonde e quadre. "
+                       "Terzo: tonde, quadre e graffe."));
+    spiegazioneLivello_->setObjectName(QStringLiteral("spiegazioneLivello"));
+    spiegazioneLivello_->setWordWrap(true);
+    spiegazioneLivello_->setAccessibleName(QStringLiteral("Che cosa dà il livello"));
+    spiegazioneLivello_->setAccessibleDescription(
+        QStringLiteral("Le parentesi degli esercizi del livello scelto."));
+
+    suoni_->setObjectName(QStringLiteral("suoni"));
+    suoni_->setAccessibleName(QStringLiteral("Suoni"));
+    suoni_->setAccessibleDescription(
+        QStringLiteral("Se è spuntato, il gioco suona dopo ogni risposta."));
+    lavagna_->setObjectName(QStringLiteral("lavagna"));
+    lavagna_->setAccessibleName(QStringLiteral("La lavagna si apre da sola dopo un errore"));
+    lavagna_->setAccessibleDescription(QStringLiteral(
+        "Se è spuntato, dopo una risposta sbagliata si apre la lavagna con i passaggi."));
+
+    auto* form = new QFormLayout;
+    auto* etichettaDurata = new QLabel(QStringLiteral("&Durata della partita"), this);
+    etichettaDurata->setBuddy(durata_);
+    auto* etichettaLivello = new QLabel(QStringLiteral("&Livello"), this);
+    etichettaLivello->setBuddy(livello_);
+    form->addRow(etichettaDurata, durata_);
+    form->addRow(etichettaLivello, livello_);
+    form->addRow(QString(), spiegazioneLivello_);
+    form->addRow(suoni_);
+    form->addRow(lavagna_);
+
+    auto* nota = new QLabel(
+        QStringLiteral("Le modifiche valgono dalla prossima partita: con «Nuovo\u00A0gioco» o al "
+                       "prossimo avvio.\nIl record si registra solo nelle partite di 15 minuti "
+                       "al livello Terzo."),
+        this);
+    nota->setObjectName(QStringLiteral("nota"));
+    nota->setWordWrap(true);
+    nota->setAccessibleName(QStringLiteral("Quando valgono le modifiche"));
+    nota->setAccessibleDescription(nota->text());
+
+    auto* bottoni = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
+    struct Bottone {
+        QDialogButtonBox::StandardButton quale;
+        const char* testo;
+        const char* nome;
+        const char* descrizione;
+    };
+    const Bottone descritti[] = {
+        {QDialogButtonBox::Ok, "OK", "ok", "Tiene le scelte per la prossima partita."},
+        {QDialogButtonBox::Cancel, "Annulla", "annulla", "Chiude senza cambiare niente."},
+        {QDialogButtonBox::RestoreDefaults, "&Valori normali", "predefinite",
+         "Rimette 15 minuti, livello Terzo, suoni accesi e lavagna solo a richiesta."},
+    };
+    for (const Bottone& b : descritti) {
+        QPushButton* button = bottoni->button(b.quale);
+        button->setText(QString::fromUtf8(b.testo));
+        button->setObjectName(QString::fromUtf8(b.nome));
+        button->setAccessibleName(QString(button->text()).remove(QLatin1Char('&')));
+        button->setAccessibleDescription(QString::fromUtf8(b.descrizione));
+    }
+    connect(bottoni, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(bottoni->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+            [this] { mostra(game::Impostazioni{}); });
+    connect(livello_, &QComboBox::currentIndexChanged, this, &ImpostazioniDialog::descriviLivello);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(nota);
+    layout->addWidget(bottoni);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    mostra(attuali);
+}
+
+game::Impostazioni ImpostazioniDialog::scelte() const {
+    game::Impostazioni out;
+    out.durata = durata_->currentData().toInt();
+    out.livello =
+        game::livelloDaNumero(livello_->currentData().toInt()).value_or(game::kLivelloStandard);
+    out.suoni = suoni_->isChecked();
+    out.lavagnaDopoErrore = lavagna_->isChecked();
+    return game::valide(out);
+}
+
+void ImpostazioniDialog::mostra(const game::Impostazioni& impostazioni) {
+    const game::Impostazioni v = game::valide(impostazioni);
+    durata_->setCurrentIndex(durata_->findData(v.durata));
+    livello_->setCurrentIndex(livello_->findData(game::numeroDelLivello(v.livello)));
+    suoni_->setChecked(v.suoni);
+    lavagna_->setChecked(v.lavagnaDopoErrore);
+    descriviLivello();
+}
+
+void ImpostazioniDialog::descriviLivello() {
+    spiegazioneLivello_->setText(livello_->currentData(Qt::ToolTipRole).toString());
+}
+
+bool modificaImpostazioni(QWidget* parent) {
+    ImpostazioniDialog dialog(caricaImpostazioni(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return salvaImpostazioni(dialog.scelte());
+}
+
+} // namespace scuola

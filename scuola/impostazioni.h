@@ -1,0 +1,73 @@
+// The teacher's settings on disk and the dialog that changes them. The settings
+// live in one file, ~/.config/quorvani/quorvani.conf (under $XDG_CONFIG_HOME when
+// it is set); a value that anyone has spoiled there is read as its default,
+// silently, and is left in the file until the dialog writes it again.
+#pragma once
+
+#include "game/impostazioni.h"
+
+#include <QDialog>
+#include <QSettings>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace scuola {
+
+// Every key of the settings file, named once.
+namespace chiave {
+inline constexpr const char* kDurata = "durata";
+inline constexpr const char* kLivello = "livello";
+inline constexpr const char* kSuoni = "suoni";
+inline constexpr const char* kLavagnaDopoErrore = "lavagnaDopoErrore";
+// Whether la lavagna was open when the game last ended, and where it stood.
+inline constexpr const char* kLavagnaAperta = "lavagna/aperta";
+inline constexpr const char* kLavagnaPosizione = "lavagna/posizione";
+} // namespace chiave
+
+// The user's settings file as a store; what the program keeps there between runs goes
+// through it, under the keys above.
+QSettings archivio();
+
+// The settings file of the user: ~/.config/quorvani/quorvani.conf.
+QString fileImpostazioni();
+
+// The settings in the user's file; defaults for a missing file, key or value.
+game::Impostazioni caricaImpostazioni();
+// The settings in the given store; defaults for a missing key or a foreign value.
+game::Impostazioni caricaImpostazioni(QSettings& store);
+
+// Writes the settings to the user's file; false when the file could not be written.
+bool salvaImpostazioni(const game::Impostazioni& impostazioni);
+// Writes the settings to the given store and flushes it; false when that failed.
+bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni);
+
+// "Impostazioni": the length of the game, the level, the sounds and the lavagna.
+// It only shows and collects a choice; whoever opens it saves what it returns.
+class ImpostazioniDialog : public QDialog {
+  public:
+    // A dialog showing `attuali`, the settings that the next game would take.
+    explicit ImpostazioniDialog(const game::Impostazioni& attuali, QWidget* parent = nullptr);
+
+    // The settings as the dialog shows them now.
+    game::Impostazioni scelte() const;
+    // Shows `impostazioni` in the controls (values outside their sets as defaults).
+    void mostra(const game::Impostazioni& impostazioni);
+
+  private:
+    void descriviLivello();
+
+    QComboBox* durata_;
+    QComboBox* livello_;
+    QLabel* spiegazioneLivello_;
+    QCheckBox* suoni_;
+    QCheckBox* lavagna_;
+};
+
+// Opens the dialog on the user's settings and saves them when the teacher confirms;
+// true when settings were saved. The change holds from the next game on.
+bool modificaImpostazioni(QWidget* parent);
+
+} // namespace scuola

@@ -1,0 +1,83 @@
+#include "sessione/sessione.h"
+
+namespace sessione {
+
+namespace {
+
+double secondiTra(Orologio::time_point da, Orologio::time_point a) {
+    return std::chrono::duration<double>(a - da).count();
+}
+
+} // namespace
+
+record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impostazioni) {
+    if (game::partitaStandard(impostazioni))
+        return record::load(dir);
+    // The record files belong to the standard game; another length or level shows the best
+    // game of its own board from the history, or nothing.
+    record::Record riga;
+    if (dir.empty())
+        return riga;
+    storico::Storico history = storico::Storico::apri(dir);
+    const auto best =
+        history.classifica(impostazioni.durata, game::numeroDelLivello(impostazioni.livello), 1);
+    if (!best.empty()) {
+        riga.punti = std::to_string(best.front().esatte);
+        riga.nome = best.front().nome;
+    }
+    return riga;
+}
+
+void Sessione::inizia(record::SystemDir cartella, const game::Impostazioni& impostazioni,
+                      std::string_view nomeDigitato, Orologio::time_point adesso) {
+    partita_.newGame(impostazioni);
+    partita_.ImpostaTimer();
+    cartella_ = std::move(cartella);
+    // The name is one line, as the record file that may keep it.
+    nome_ = record::nomeSuUnaRiga(nomeDigitato);
+    record_ = rigaRecord(cartella_.dir, partita_.impostazioni());
+    storia_ = {};
+    storia_.nome = nome_;
+    storia_.durataMinuti = partita_.impostazioni().durata;
+    storia_.livello = game::numeroDelLivello(partita_.impostazioni().livello);
+    inizio_ = adesso;
+    esercizio_ = adesso;
+}
+
+void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMidnight,
+                            Orologio::time_point adesso) {
+    partita_.newCalculation(random, secondsSinceMidnight);
+    esercizio_ = adesso;
+}
+
+game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSource& random,
+                                Orologio::time_point adesso) {
+    const game::Verdict verdict = partita_.judge(risposta, random);
+    storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
+                                verdict.correct, secondiTra(esercizio_, adesso)});
+    return verdict;
+}
+
+Congedo Sessione::congedo() const {
+    // Only the standard game writes the record files; the history keeps every game it can.
+    return {!cartella_.dir.empty(), partita_.standard()};
+}
+
+storico::PartitaFinita Sessione::partitaFinita(const storico::Istante& fine,
+                                               Orologio::time_point adesso) {
+    storico::PartitaFinita finita = std::move(storia_);
+    storia_ = {};
+    finita.fine = fine;
+    finita.esatte = partita_.esatte();
+    finita.errate = partita_.errate();
+    finita.totale = partita_.esatte() + partita_.errate();
+    finita.secondi = secondiTra(inizio_, adesso);
+    return finita;
+}
+
+record::SaveOutcome Sessione::salvaRecord() const {
+    // With no record folder, the player learns what was wrong with it at the start.
+    return record::save(cartella_, record_.punti, partita_.lblScore(), nome_);
+}
+
+} // namespace sessione

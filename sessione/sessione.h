@@ -1,0 +1,82 @@
+// One game from the name to the end, as the window asks about it: the name kept, the record
+// row shown, each answer judged and the row the history keeps of it, and at the end who
+// writes the record and what the history keeps. The window turns its events into calls here
+// and shows what comes back; it decides nothing of this on its own.
+//
+// What the outside world gives is passed in: the data folder, the random source, the moments
+// of the steady clock and of the calendar. The stores are the real ones (the record files,
+// the history on SQLite), in the data folder given.
+#pragma once
+
+#include "game/partita.h"
+#include "record/record.h"
+#include "storico/storico.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sessione {
+
+using Orologio = std::chrono::steady_clock;
+
+// What the end of a game does with the game's files; known as soon as the leaving starts.
+struct Congedo {
+    bool storico = false; // the history keeps the game: there is a data folder
+    bool record = false;  // the record files are asked to keep the score: the standard game
+};
+
+class Sessione {
+  public:
+    // No game yet: the standard game's counters, no name, no data folder.
+    Sessione() = default;
+
+    // Starts a game with `impostazioni` in the data folder `cartella`, for the player who
+    // typed `nomeDigitato` at the prompt, at `adesso`: the name kept, the record row read,
+    // the counters at zero and no answer kept. The clock is set (ImpostaTimer).
+    void inizia(record::SystemDir cartella, const game::Impostazioni& impostazioni,
+                std::string_view nomeDigitato, Orologio::time_point adesso);
+
+    game::Partita& partita() { return partita_; }
+    const game::Partita& partita() const { return partita_; }
+    // The data folder, or why there is none.
+    const record::SystemDir& cartella() const { return cartella_; }
+    // The name as kept: one line (record::nomeSuUnaRiga), shown in lblnome1.
+    const std::string& nome() const { return nome_; }
+    // The record row shown: the record files for the standard game, the best game of its own
+    // board in the history for any other length or level (empty when there is none).
+    const record::Record& record() const { return record_; }
+
+    // A new exercise of the game's level, on screen from `adesso`.
+    void nuovoCalcolo(generator::RandomSource& random, int secondsSinceMidnight,
+                      Orologio::time_point adesso);
+    // Judges `risposta` (the answer box's text) at `adesso`, and keeps the answer's row.
+    game::Verdict giudica(std::string_view risposta, generator::RandomSource& random,
+                          Orologio::time_point adesso);
+    // The rows of the answers judged so far, in order.
+    const std::vector<storico::Risposta>& risposte() const { return storia_.risposte; }
+
+    // Who writes what when this game ends by the Exit button or the clock.
+    Congedo congedo() const;
+    // The game as the history keeps it, ended at `fine` (calendar) and `adesso` (steady
+    // clock). Hands the rows over: call it once, at the end.
+    storico::PartitaFinita partitaFinita(const storico::Istante& fine, Orologio::time_point adesso);
+    // Writes the score into the record files if it beats the record shown; call it only when
+    // congedo().record. Without a data folder it fails with the reason found at the start.
+    record::SaveOutcome salvaRecord() const;
+
+  private:
+    game::Partita partita_;
+    record::SystemDir cartella_;
+    std::string nome_;
+    record::Record record_;
+    storico::PartitaFinita storia_;
+    Orologio::time_point inizio_{};
+    Orologio::time_point esercizio_{};
+};
+
+// The record row a game of `impostazioni` shows from the data folder `dir` ("" for none).
+record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impostazioni);
+
+} // namespace sessione

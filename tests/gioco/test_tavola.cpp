@@ -1,0 +1,589 @@
+// The window offscreen, driven as a player would: keys, clicks, menu, ticks.
+#include "engine/engine.h"
+#include "support/fakes.h"
+#include "support/files.h"
+#include "gioco/lavagna.h"
+#include "scuola/impostazioni.h"
+#include "gioco/programma.h"
+#include "gioco/tabella.h"
+#include "gioco/tavola.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+const QString kTitle = "Gioca con le quorvani";
+
+using support::readFile;
+
+class TavolaTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        // Every game starts from the default settings unless a test writes its own.
+        QSettings(scuola::fileImpostazioni(), QSettings::NativeFormat).clear();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    }
+
+    // Loads the window, shows it and lets its activation make the first exercise.
+    Tavola& startGame(const scuola::Ritocchi& ritocchi = {}) {
+        programma_ = std::make_unique<Programma>(world_, ritocchi);
+        programma_->start();
+        Tavola* t = programma_->tavola();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(t));
+        t->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(t));
+        QCoreApplication::processEvents();
+        return *t;
+    }
+
+    template <typename T> T* find(const char* name) {
+        return programma_->tavola()->findChild<T*>(name);
+    }
+    QString caption(const char* label) { return find<QLabel>(label)->text(); }
+    QLineEdit* answer() { return find<QLineEdit>("txtAnswer"); }
+    QToolButton* next() { return find<QToolButton>("cmdNext"); }
+
+    void type(const QString& keys) { QTest::keyClicks(answer(), keys); }
+    void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    QString rightAnswer() { return QString::number(programma_->tavola()->partita().risultato()); }
+    QString wrongAnswer() {
+        return QString::number((programma_->tavola()->partita().risultato() + 1) % 10000);
+    }
+
+    std::filesystem::path recordDir() const {
+        return std::filesystem::path(home_.path().toStdString()) / "quorvani";
+    }
+
+    FakeWorld fake_;
+    QTemporaryDir& home_ = fake_.home;
+    FakeDialogs& dialogs_ = fake_.dialogs;
+    FakePointer& pointer_ = fake_.pointer;
+    FakeSounds& sounds_ = fake_.sounds;
+    FakeEnding& ending_ = fake_.ending;
+    World& world_ = fake_.world;
+    std::unique_ptr<Programma> programma_;
+};
+
+TEST_F(TavolaTest, StartUpAsksGreetsSetsTheClockAndReadsTheRecordBeforeAnyExercise) {
+    programma_ = std::make_unique<Programma>(world_);
+    programma_->start();
+    Tavola* t = programma_->tavola();
+
+    EXPECT_EQ(dialogs_.log,
+              QStringList({"input:" + kTitle + ":Come ti chiami?",
+                           "box:" + kTitle + ": Sole vediamo se sei un vero campione  "}));
+    EXPECT_EQ(pointer_.log, QStringList({"install"}));
+    EXPECT_EQ(caption("lblnome1"), "Sole");
+    EXPECT_EQ(caption("lblconto"), "00:15:00");
+    EXPECT_TRUE(t->Timer1()->isActive());
+    EXPECT_EQ(t->Timer1()->interval(), 1000);
+    // First run: both record files created empty, the record shows blank.
+    EXPECT_EQ(t->dirsistema(), recordDir().string() + "/");
+    EXPECT_TRUE(std::filesystem::exists(recordDir() / "qorv.txt"));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "nomqorv.txt"), 0u);
+    EXPECT_EQ(caption("lblpunti"), "");
+    EXPECT_EQ(caption("lblnome"), "");
+    // The start-up itself makes no exercise: the window's activation does, once.
+    EXPECT_EQ(caption("Label2"), "50*(85-(3*5)-(2+(2+1)))");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+    QCoreApplication::processEvents();
+    const QString first = caption("Label2");
+    EXPECT_NE(first, "50*(85-(3*5)-(2+(2+1)))");
+    EXPECT_EQ(first.toStdString(), t->partita().Label2());
+    t->hide();
+    t->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption("Label2"), first);
+    EXPECT_EQ(t->windowTitle(), "Giocare con le quorvani");
+}
+
+TEST_F(TavolaTest, NamesAreTakenAsTyped) {
+    const std::vector<std::pair<QString, QString>> rows = {
+        {"", "  vediamo se sei un vero campione  "},
+        {"  Ada ", "   Ada  vediamo se sei un vero campione  "},
+    };
+    for (const auto& [name, greeting] : rows) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs_.log.clear();
+        dialogs_.names = {name};
+        programma_ = std::make_unique<Programma>(world_);
+        programma_->start();
+        EXPECT_EQ(dialogs_.log.value(1), "box:" + kTitle + ":" + greeting);
+        EXPECT_EQ(caption("lblnome1"), name);
+    }
+}
+
+TEST_F(TavolaTest, ExerciseWaitsForItsAnswer) {
+    Tavola& t = startGame();
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_TRUE(answer()->text().isEmpty());
+    EXPECT_TRUE(answer()->hasFocus());
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_EQ(t.partita().risultato(),
+              game::risultatoFromText(
+                  engine::risolvi(engine::formaCalcolabile(t.partita().Label2()))));
+}
+
+TEST_F(TavolaTest, KeyFilterKeepsDigitsAndBackspaceOnly) {
+    startGame();
+    type("4a -.,x2");
+    EXPECT_EQ(answer()->text(), "42");
+    QTest::keyClick(answer(), Qt::Key_Backspace);
+    EXPECT_EQ(answer()->text(), "4");
+    type("12345");
+    EXPECT_EQ(answer()->text(), "4123") << "the box takes four characters at most";
+    QTest::keyClick(answer(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(answer()->text(), "4123");
+}
+
+TEST_F(TavolaTest, VerdictsCountShowAndSound) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_EQ(caption("lblMessage"), "Esatto, è incredibile!!!");
+    EXPECT_EQ(caption("lblScore"), "1");
+    EXPECT_EQ(caption("lblScore1"), "0");
+    EXPECT_EQ(caption("lblScore2"), "1");
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    EXPECT_TRUE(sounds_.played[0] == "a.wav" || sounds_.played[0] == "aok.wav");
+    EXPECT_TRUE(next()->isEnabled());
+    EXPECT_TRUE(next()->hasFocus());
+    EXPECT_EQ(answer()->text(), rightAnswer()) << "the answer stays until the next exercise";
+
+    // Enter on the focused button brings the next exercise.
+    enter(next());
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_TRUE(answer()->text().isEmpty());
+
+    const QString expected = QString::number(t.partita().risultato());
+    type(wrongAnswer());
+    enter(answer());
+    EXPECT_EQ(caption("lblMessage"), "Sbagliato!! " + expected);
+    EXPECT_EQ(caption("lblScore"), "1");
+    EXPECT_EQ(caption("lblScore1"), "1");
+    EXPECT_EQ(caption("lblScore2"), "2");
+    ASSERT_EQ(sounds_.played.size(), 2u);
+    EXPECT_TRUE(sounds_.played[1] == "c.wav" || sounds_.played[1] == "e.wav");
+
+    // A click works as well as Enter; an empty box is judged as 0.
+    QTest::mouseClick(next(), Qt::LeftButton);
+    EXPECT_FALSE(next()->isEnabled());
+    enter(answer());
+    EXPECT_EQ(caption("lblScore2"), "3");
+}
+
+TEST_F(TavolaTest, EnterInTheAnswerBoxAfterAVerdictAsksForTheNextExercise) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    answer()->setFocus();
+    enter(answer());
+    EXPECT_EQ(caption("lblScore2"), "1") << "the same exercise was judged twice";
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_TRUE(answer()->text().isEmpty());
+    EXPECT_EQ(t.partita().Label2(), caption("Label2").toStdString());
+}
+
+TEST_F(TavolaTest, CountdownEndsTheGameThroughTheLeaving) {
+    Tavola& t = startGame();
+    const std::vector<std::pair<int, QString>> marks = {
+        {1, "00:14:59"}, {60, "00:14:00"}, {61, "00:13:59"}, {900, "00:00:00"}};
+    int done = 0;
+    for (const auto& [tick, text] : marks) {
+        for (; done < tick; ++done)
+            t.tick();
+        EXPECT_EQ(caption("lblconto"), text) << "tick " << tick;
+    }
+    EXPECT_EQ(t.partita().secondiRestanti(), 0);
+    EXPECT_EQ(ending_.calls, 0);
+    dialogs_.log.clear();
+    t.tick(); // the 901st
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_FALSE(t.Timer1()->isActive());
+    t.tick(); // a tick that still came is not a second leaving
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, LeavingWithANewRecordSavesAndConfirms) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "0\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Luca\r\n";
+    startGame();
+    EXPECT_EQ(caption("lblpunti"), "0\r\n");
+    EXPECT_EQ(caption("lblnome"), "Luca\r\n");
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    // Alt+X is the button's access key; Qt delivers it as a click.
+    QToolButton* exit = find<QToolButton>("cmdExit1");
+    EXPECT_EQ(exit->shortcut(), QKeySequence("Alt+X"));
+    EXPECT_EQ(next()->shortcut(), QKeySequence("Alt+N"));
+    exit->animateClick();
+    QTest::qWait(200);
+    EXPECT_EQ(
+        dialogs_.log,
+        QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002",
+                     "box:" + kTitle + ":Ok ho registrato il tuo record, C A M P I O N E\""}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "1\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Sole\r\n");
+}
+
+TEST_F(TavolaTest, LeavingWithoutARecordWritesNothing) {
+    startGame();
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, AFailedSaveIsNeverReportedAsSaved) {
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    std::filesystem::remove_all(recordDir());
+    std::ofstream(recordDir()) << "a file where the folder was";
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    ASSERT_EQ(dialogs_.log.size(), 2);
+    EXPECT_FALSE(dialogs_.log[1].contains("C A M P I O N E"));
+    EXPECT_TRUE(dialogs_.log[1].startsWith("box:" + kTitle + ":Non sono riuscito a registrare"));
+    EXPECT_EQ(ending_.calls, 1);
+}
+
+TEST_F(TavolaTest, NewGameStartsAfreshAndSavesNothing) {
+    Tavola& first = startGame();
+    type(rightAnswer());
+    enter(answer());
+    for (int i = 0; i < 5; ++i)
+        first.tick();
+    dialogs_.names = {"Bea"};
+    dialogs_.log.clear();
+    first.findChild<QAction*>("new")->trigger();
+    Tavola* second = programma_->tavola();
+    ASSERT_NE(second, &first);
+    EXPECT_EQ(pointer_.log, QStringList({"install", "restore", "install"}));
+    EXPECT_EQ(dialogs_.log.value(0), "input:" + kTitle + ":Come ti chiami?");
+    EXPECT_EQ(caption("lblnome1"), "Bea");
+    for (const char* score : {"lblScore", "lblScore1", "lblScore2"})
+        EXPECT_EQ(caption(score), "0") << score;
+    EXPECT_EQ(caption("lblMessage"), "");
+    EXPECT_EQ(caption("lblconto"), "00:15:00");
+    EXPECT_FALSE(next()->isEnabled());
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 0);
+}
+
+TEST_F(TavolaTest, ClosingTheWindowGivesThePointerBackAndSavesNothing) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    bool ended = false;
+    QObject::connect(programma_.get(), &Programma::finito, [&ended] { ended = true; });
+    t.close();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(dialogs_.log.isEmpty());
+    EXPECT_EQ(pointer_.log, QStringList({"install", "restore"}));
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(ending_.calls, 0);
+}
+
+TEST_F(TavolaTest, CaptionFollowsTheWindowState) {
+    Tavola& t = startGame();
+    EXPECT_EQ(t.windowTitle(), "Giocare con le quorvani");
+    t.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.windowTitle(), "Tempo restante 15:00");
+    t.tick();
+    EXPECT_EQ(t.windowTitle(), "Tempo restante 14:59");
+    t.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.windowTitle(), "Giocare con le quorvani");
+}
+
+TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
+    EXPECT_EQ(Tavola(world_).windowTitle(), QString(103, ' ') + "Gioca con le quorvani");
+    programma_ = std::make_unique<Programma>(world_);
+    programma_->start();
+    Tavola* t = programma_->tavola();
+    EXPECT_EQ(t->centralWidget()->size(), QSize(640, 474));
+    for (const tabella::Controllo& row : tabella::controlli()) {
+        SCOPED_TRACE(row.name);
+        auto* w = t->findChild<QWidget*>(row.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisibleTo(t));
+        EXPECT_EQ(w->pos(), QPoint(row.left / 15, row.top / 15));
+        if (!row.fits) {
+            EXPECT_EQ(w->size(), QSize(row.width / 15, row.height / 15));
+        }
+    }
+    EXPECT_EQ(find<QLineEdit>("txtAnswer")->maxLength(), 4);
+    // Tab order of the controls the player reaches.
+    EXPECT_EQ(next()->nextInFocusChain(), answer());
+    EXPECT_EQ(answer()->nextInFocusChain(), find<QToolButton>("cmdExit1"));
+    // Menu bar: Scuola (Alt+S, with copy first), then Nuovo gioco and copyr on the bar.
+    const auto actions = t->menuBar()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "&Scuola");
+    ASSERT_NE(actions[0]->menu(), nullptr);
+    EXPECT_EQ(actions[0]->menu()->actions().value(0)->objectName(), "copy");
+    EXPECT_EQ(actions[1]->objectName(), "new");
+    EXPECT_EQ(actions[1]->text(), "Nuovo gioco");
+    EXPECT_EQ(actions[2]->objectName(), "copyr");
+    EXPECT_NE(t->findChild<QAction*>("copy"), nullptr);
+}
+
+TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {
+    startGame();
+    type(wrongAnswer());
+    enter(answer());
+    QLabel* message = find<QLabel>("lblMessage");
+    EXPECT_EQ(message->pos(), QPoint(4995 / 15, 2280 / 15));
+    EXPECT_EQ(message->size(), message->sizeHint());
+    EXPECT_GT(message->width(), 1 + 4995 % 15) << "still the design width";
+}
+
+TEST_F(TavolaTest, ALongVerdictStaysInsideTheWindow) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    QLabel* message = find<QLabel>("lblMessage");
+    EXPECT_EQ(message->text(), "Esatto, è incredibile!!!");
+    EXPECT_EQ(message->pos(), QPoint(4995 / 15, 2280 / 15));
+    EXPECT_LE(message->geometry().right(), t.centralWidget()->width());
+    EXPECT_EQ(message->size(), message->sizeHint());
+}
+
+// Whatever brings text into the answer box, it holds nothing but up to four digits: keys with
+// Alt that are no access key, a dead key's or an input method's character, and the pastes
+// that no key event shows (Shift+Insert, the middle button and the context menu all paste).
+TEST_F(TavolaTest, OnlyDigitsReachTheAnswerBoxWhateverThePath) {
+    startGame();
+    QLineEdit* box = answer();
+    type("4");
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Minus, Qt::Key_N})
+        QTest::keyClick(box, key, Qt::AltModifier);
+    QTest::keyClick(box, Qt::Key_Eacute, Qt::NoModifier);
+    EXPECT_EQ(box->text(), "4");
+
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\u00E9"));
+    QCoreApplication::sendEvent(box, &composed);
+    EXPECT_EQ(box->text(), "4") << "a dead key or an input method";
+    QInputMethodEvent digit;
+    digit.setCommitString("2");
+    QCoreApplication::sendEvent(box, &digit);
+    EXPECT_EQ(box->text(), "42") << "an input method may still type digits";
+
+    for (const char* pasted : {"ab", "3-", " 5", "1.5", "\u0663"}) {
+        QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        box->paste();
+        EXPECT_EQ(box->text(), "42") << pasted;
+    }
+    QApplication::clipboard()->setText("17");
+    box->paste();
+    EXPECT_EQ(box->text(), "4217");
+    box->insert("9");
+    EXPECT_EQ(box->text(), "4217") << "four characters at most";
+}
+
+// Enter presses the focused button: Tab from the answer box reaches the exit button, and
+// Return or the keypad's Enter there leaves the game as a click does.
+TEST_F(TavolaTest, EnterOnTheFocusedExitButtonLeaves) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        FakeWorld fake;
+        Programma programma(fake.world);
+        programma.start();
+        Tavola* t = programma.tavola();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+        t->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t));
+        QCoreApplication::processEvents();
+        auto* box = t->findChild<QLineEdit*>("txtAnswer");
+        auto* exit = t->findChild<QToolButton*>("cmdExit1");
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_TRUE(exit->hasFocus());
+        fake.dialogs.log.clear();
+        QTest::keyClick(exit, key);
+        EXPECT_EQ(fake.dialogs.log,
+                  QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+        EXPECT_EQ(fake.ending.calls, 1);
+    }
+}
+
+// What the leaving saves comes from the game and from the record read at the start, never
+// from what the labels happen to show.
+TEST_F(TavolaTest, TheSaveTrustsTheGameNotTheLabels) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "5\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Ugo\r\n";
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    find<QLabel>("lblpunti")->setText("0");
+    find<QLabel>("lblScore")->setText("99");
+    find<QLabel>("lblnome1")->setText("Intruso");
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "5\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Ugo\r\n");
+}
+
+// Ctrl+L, which the answer box's key filter would drop, opens and closes la lavagna from the
+// menu's shortcut: beside the game, never over it, and with the focus left where it was.
+TEST_F(TavolaTest, CtrlLOpensLaLavagnaBesideTheGameAndItIsRememberedNextTime) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    Tavola& t = startGame();
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    Lavagna* lavagna = programma_->lavagna();
+    ASSERT_NE(lavagna, nullptr);
+    EXPECT_TRUE(lavagna->isVisible());
+    // The offscreen platform activates every window it shows; la lavagna hands it back.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
+    EXPECT_EQ(answer()->text(), "");
+    // On the screen always; beside the game wherever the screen has room for both.
+    const QRect room = t.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(lavagna->frameGeometry()));
+    if (room.width() >= t.frameGeometry().width() + 8 + lavagna->frameGeometry().width()) {
+        EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
+    }
+    EXPECT_NE(lavagna->findChild<QLabel*>("invito"), nullptr) << "before the verdict";
+
+    type(wrongAnswer());
+    enter(answer());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
+    EXPECT_NE(lavagna->findChild<QLabel*>("riga1"), nullptr) << "the working after it";
+
+    // A new game, or the next start, opens it again.
+    programma_.reset();
+    fake_.dialogs.names = {"Sole"};
+    startGame();
+    ASSERT_NE(programma_->lavagna(), nullptr);
+    EXPECT_TRUE(programma_->lavagna()->isVisible());
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(programma_->lavagna()->isVisible());
+    programma_.reset();
+    fake_.dialogs.names = {"Sole"};
+    startGame();
+    EXPECT_EQ(programma_->lavagna(), nullptr) << "closed last time, so not opened";
+}
+
+// The settings a teacher saves hold from the next game: a game of another length counts down
+// from it, shows the best game of its own board, never writes the record files, and is kept
+// in the history like every game that ends by Exit or by the clock.
+TEST_F(TavolaTest, AShorterGameCountsItsOwnTimeAndLeavesTheRecordFilesAlone) {
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "0\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Luca\r\n";
+    game::Impostazioni cinque;
+    cinque.durata = 5;
+    ASSERT_TRUE(scuola::salvaImpostazioni(cinque));
+    Tavola& t = startGame();
+    EXPECT_EQ(caption("lblconto"), "00:05:00");
+    EXPECT_EQ(caption("lblpunti"), "") << "no game of five minutes was played yet";
+    EXPECT_EQ(caption("lblnome"), "");
+    type(rightAnswer());
+    enter(answer());
+    dialogs_.log.clear();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_.log, QStringList({"box:" + kTitle + ":Ciao a presto...Data 15/03/2002"}));
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_EQ(readFile(recordDir() / "qorv.txt"), "0\r\n");
+    EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Luca\r\n");
+    (void)t;
+
+    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    ASSERT_TRUE(history.pronto()) << history.errore();
+    const auto best = history.classifica(5, 3);
+    ASSERT_EQ(best.size(), 1u);
+    EXPECT_EQ(best[0].nome, "Sole");
+    EXPECT_EQ(best[0].esatte, 1);
+    EXPECT_TRUE(history.classifica(15, 3).empty());
+
+    // The next game of five minutes shows that game as the one to beat.
+    fake_.dialogs.names = {"Bea"};
+    startGame();
+    EXPECT_EQ(caption("lblpunti"), "1");
+    EXPECT_EQ(caption("lblnome"), "Sole");
+}
+
+// A game left by "Nuovo gioco" or by closing the window keeps no score, in the history too.
+TEST_F(TavolaTest, OnlyAGameThatEndsIsKeptInTheHistory) {
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    fake_.dialogs.names = {"Bea"};
+    t.findChild<QAction*>("new")->trigger();
+    QCoreApplication::processEvents();
+    programma_->tavola()->close();
+    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    ASSERT_TRUE(history.pronto()) << history.errore();
+    EXPECT_TRUE(history.giocatori().empty());
+}
+
+// The level decides the brackets, the sound switch the sounds, and the command line's choices
+// hold for this run over the settings file.
+TEST_F(TavolaTest, LevelSoundsAndTheCommandLineShapeTheGame) {
+    game::Impostazioni secondo;
+    secondo.livello = generator::Livello::Secondo;
+    secondo.suoni = false;
+    ASSERT_TRUE(scuola::salvaImpostazioni(secondo));
+    scuola::Ritocchi primo;
+    primo.livello = generator::Livello::Primo;
+    primo.durata = 10;
+    startGame(primo);
+    EXPECT_EQ(caption("lblconto"), "00:10:00");
+    for (int i = 0; i < 40; ++i) {
+        const QString shown = caption("Label2");
+        EXPECT_FALSE(shown.contains('[') || shown.contains('{')) << shown.toStdString();
+        type(wrongAnswer());
+        enter(answer());
+        enter(next());
+    }
+    EXPECT_TRUE(sounds_.played.empty()) << "sounds are off in the settings file";
+    EXPECT_EQ(scuola::caricaImpostazioni(), secondo) << "the command line writes no setting";
+}
+
+// With the teacher's switch on, la lavagna opens by itself after a wrong answer, and only then.
+TEST_F(TavolaTest, LaLavagnaOpensByItselfAfterAnErrorWhenAskedTo) {
+    game::Impostazioni dopoErrore;
+    dopoErrore.lavagnaDopoErrore = true;
+    ASSERT_TRUE(scuola::salvaImpostazioni(dopoErrore));
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_TRUE(programma_->lavagna() == nullptr || !programma_->lavagna()->isVisible());
+    enter(next());
+    type(wrongAnswer());
+    enter(answer());
+    ASSERT_NE(programma_->lavagna(), nullptr);
+    EXPECT_TRUE(programma_->lavagna()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
+}
+
+} // namespace

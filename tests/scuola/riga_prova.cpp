@@ -1,0 +1,18 @@
+// A stand-in for the program's main: reads the command line as the program does, before
+// any QApplication, and prints the settings the run's game would take.
+#include "scuola/impostazioni.h"
+#include "scuola/riga.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const scuola::Riga riga = scuola::leggiRiga(argc, argv);
+    if (riga.esci)
+        return *riga.esci;
+    const game::Impostazioni impostazioni = riga.ritocchi.applica(scuola::caricaImpostazioni());
+    std::cout << "durata=" << impostazioni.durata
+              << " livello=" << game::numeroDelLivello(impostazioni.livello)
+              << " suoni=" << impostazioni.suoni << " lavagna=" << impostazioni.lavagnaDopoErrore
+              << " standard=" << game::partitaStandard(impostazioni) << '\n';
+    return 0;
+}
