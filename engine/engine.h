@@ -5,6 +5,7 @@
 // the engine returns one of its fixed Italian messages in place of the value.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ inline constexpr std::string_view kNumeroTroppoGrande = "Errore: numero troppo g
 inline constexpr std::string_view kParentesiChiusa = "Parentesi chiusa non motivata";
 inline constexpr std::string_view kParentesiNonBilanciate = "Parentesi non bilanciate";
 inline constexpr std::string_view kEspressioneTroppoLunga = "Errore: espressione troppo lunga";
+// Every message given whole; kSegnoSconosciuto is followed by the character met and ")".
+inline constexpr std::array<std::string_view, 9> kMessaggiInteri{
+    kParentesiNonFiltrate, kSegnoNonSeguito,   kDueSegni,
+    kOperazioneNonValida,  kDivisionePerZero,  kNumeroTroppoGrande,
+    kParentesiChiusa,      kParentesiNonBilanciate, kEspressioneTroppoLunga};
 
 // Longest filtered text that risolvi accepts (its positions are 16-bit).
 inline constexpr std::size_t kMaxExprLength = 32767;

@@ -18,12 +18,12 @@ constexpr std::int64_t kFixedLimit = 1'000'000'000'000'000;
 constexpr std::size_t kMaxExactFlatLength = 1024;
 constexpr int kMaxExactDepth = 500;
 
-bool isDigit(char c) {
+bool digitChar(char c) {
     return c >= '0' && c <= '9';
 }
 
 bool isKept(char c) {
-    return isDigit(c) || c == '.' || c == '+' || c == '-' || c == '*' || c == '/' || c == '(' ||
+    return digitChar(c) || c == '.' || c == '+' || c == '-' || c == '*' || c == '/' || c == '(' ||
            c == ')';
 }
 
@@ -58,7 +58,7 @@ std::string shown(std::string_view text) {
 
 // The UTF-8 sequence of the code point that starts at text[i], or U+FFFD when the bytes
 // there are not one (cut, overlong, a surrogate, beyond U+10FFFF).
-std::string codePointAt(std::string_view text, std::size_t i) {
+std::string shownCharacter(std::string_view text, std::size_t i) {
     static const std::string kReplacement = "\xEF\xBF\xBD";
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -103,13 +103,13 @@ bool isValueText(std::string_view text) {
         if (i < text.size() && text[i] == '-')
             ++i;
         std::size_t digits = 0;
-        while (i < text.size() && isDigit(text[i])) {
+        while (i < text.size() && digitChar(text[i])) {
             ++i;
             ++digits;
         }
         if (i < text.size() && text[i] == '.') {
             ++i;
-            while (i < text.size() && isDigit(text[i])) {
+            while (i < text.size() && digitChar(text[i])) {
                 ++i;
                 ++digits;
             }
@@ -146,7 +146,7 @@ struct Outcome {
 Outcome plain(std::string text) {
     return {Outcome::Kind::Plain, std::move(text), 0};
 }
-Outcome message(std::string_view text) {
+Outcome messageOutcome(std::string_view text) {
     return {Outcome::Kind::Message, std::string(text), 0};
 }
 Outcome unknown() {
@@ -165,7 +165,7 @@ bool isWrittenWhole(std::string_view text) {
     if (i == text.size())
         return false;
     for (; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
+        if (!digitChar(text[i]))
             return false;
     }
     return true;
@@ -248,14 +248,14 @@ Outcome evalFlat(std::string_view flat) {
     }
 
     if (!isWhole(tokens[1]) || !isWhole(tokens.back()))
-        return message(engine::kSegnoNonSeguito);
+        return messageOutcome(engine::kSegnoNonSeguito);
     for (std::size_t j = 2; j < tokens.size(); ++j) {
         if (isSign(tokens[j]) && isSign(tokens[j - 1]))
-            return message(engine::kDueSegni);
+            return messageOutcome(engine::kDueSegni);
     }
 
     bool exact = true;
-    const auto reduce = [&](std::initializer_list<std::string_view> ops) {
+    const auto reduceSigns = [&](std::initializer_list<std::string_view> ops) {
         for (bool again = true; again && exact;) {
             again = false;
             for (std::size_t k = 3; k < tokens.size(); ++k) {
@@ -287,12 +287,12 @@ Outcome evalFlat(std::string_view flat) {
             }
         }
     };
-    reduce({"*"});
-    reduce({"+", "-"});
+    reduceSigns({"*"});
+    reduceSigns({"+", "-"});
     if (!exact)
         return unknown();
     if (tokens.size() != 2)
-        return message(engine::kOperazioneNonValida);
+        return messageOutcome(engine::kOperazioneNonValida);
 
     const Token& result = tokens[1];
     if (!result.computed)
@@ -336,7 +336,7 @@ Outcome evalLevel(std::string_view text, int depth) {
     // there: the first character Eval does not accept. Every text a lost group could
     // have given has its "E", if any, there too, so the "E" decides.
     if (letter)
-        return message(std::string(engine::kSegnoSconosciuto) + "E)");
+        return messageOutcome(std::string(engine::kSegnoSconosciuto) + "E)");
     if (lost)
         return unknown();
     return evalFlat(flat);
@@ -397,7 +397,7 @@ Engine realEngine() {
 
 std::optional<Expectation> exactEval(std::string_view text) {
     for (char c : text) {
-        if (!isDigit(c) && c != '+' && c != '-' && c != '*')
+        if (!digitChar(c) && c != '+' && c != '-' && c != '*')
             return std::nullopt;
     }
     return expectationOf(evalFlat(text));
@@ -440,7 +440,7 @@ std::string checkEval(std::string_view text, const Engine& engine, Stats* stats)
         const std::string expected =
             text[bad] == '(' || text[bad] == ')'
                 ? std::string(engine::kParentesiNonFiltrate)
-                : std::string(engine::kSegnoSconosciuto) + codePointAt(text, bad) + ")";
+                : std::string(engine::kSegnoSconosciuto) + shownCharacter(text, bad) + ")";
         if (result != expected)
             note(problems,
                  "Eval: the first character it does not accept gives " + shown(expected) +
@@ -466,7 +466,7 @@ std::string checkEval(std::string_view text, const Engine& engine, Stats* stats)
             note(problems, "Eval: a division by zero without a division", text);
     } else if (result == engine::kNumeroTroppoGrande) {
         // Beyond the range of a double (about 1.8E+308) only with 309 digits or more.
-        if (std::count_if(text.begin(), text.end(), isDigit) < 309)
+        if (std::count_if(text.begin(), text.end(), digitChar) < 309)
             note(problems, "Eval: too big a number from a short text", text);
     } else if (valueText) {
         note(problems, "Eval: no value for a well-formed text but " + shown(result), text);

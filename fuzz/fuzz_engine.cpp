@@ -4,6 +4,7 @@
 // onto whole-number characters and the brackets paired, so that many texts fall where
 // the exact evaluation has an answer.
 #include "fuzz/engine_checks.h"
+#include "fuzz/inputs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,17 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string problems = enginecheck::checkRisolvi(text, engine, &stats);
     problems += enginecheck::checkEval(text, engine, &stats);
     // Brackets that would not pair are dropped or closed: the raw input covers those.
-    static constexpr std::string_view kWhole = "0123456789+-*()";
-    std::string mapped;
-    int open = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = kWhole[data[i] % kWhole.size()];
-        if (c == ')' && open == 0)
-            continue;
-        open += c == '(' ? 1 : c == ')' ? -1 : 0;
-        mapped += c;
-    }
-    mapped.append(static_cast<std::size_t>(open), ')');
+    const std::string mapped = enginecheck::wholeNumberText(data, size);
     problems += enginecheck::checkRisolvi(mapped, engine, &stats);
     if (!problems.empty()) {
         std::fputs(problems.c_str(), stderr);

@@ -28,6 +28,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -242,43 +243,55 @@ void Progressi::buildGiocatore(QWidget* page) {
                         "tabella con gli stessi numeri"));
     layout->addWidget(grafici, 1);
 
-    andamentoGrafico_ = makeChartView(grafici);
-    name(andamentoGrafico_, "andamentoGrafico", QStringLiteral("Grafico delle partite"),
-         QStringLiteral("Risposte esatte e sbagliate di ogni partita nel tempo; gli stessi "
-                        "numeri sono nella tabella qui sotto"));
-    andamentoTabella_ = makeTable(grafici, {QStringLiteral("Data"), QStringLiteral("Esatte"),
-                                            QStringLiteral("Sbagliate"), QStringLiteral("Minuti"),
-                                            QStringLiteral("Livello")});
-    name(andamentoTabella_, "andamentoTabella", QStringLiteral("Tabella delle partite"),
-         QStringLiteral("Una riga per partita: data, risposte esatte e sbagliate, durata e "
-                        "livello"));
-    grafici->addTab(chartPage(grafici, andamentoGrafico_, andamentoTabella_),
-                    QStringLiteral("Partite"));
-
-    tipiGrafico_ = makeChartView(grafici);
-    name(tipiGrafico_, "tipiGrafico", QStringLiteral("Grafico dei tipi di esercizio"),
-         QStringLiteral("La parte di risposte esatte per parentesi tonde, quadre, graffe, per "
-                        "e diviso; gli stessi numeri sono nella tabella qui sotto"));
-    tipiTabella_ = makeTable(grafici, {QStringLiteral("Esercizi con"), QStringLiteral("Risposte"),
-                                       QStringLiteral("Esatte"), QStringLiteral("Sbagliate"),
-                                       QStringLiteral("Esatte in percentuale")});
-    name(tipiTabella_, "tipiTabella", QStringLiteral("Tabella dei tipi di esercizio"),
-         QStringLiteral("Per ogni tipo di parentesi e di segno: risposte, esatte, sbagliate e "
-                        "percentuale di esatte"));
-    grafici->addTab(chartPage(grafici, tipiGrafico_, tipiTabella_),
-                    QStringLiteral("Tipi di esercizio"));
-
-    settimaneGrafico_ = makeChartView(grafici);
-    name(settimaneGrafico_, "settimaneGrafico", QStringLiteral("Grafico delle settimane"),
-         QStringLiteral("Partite giocate e minuti di gioco di ogni settimana; gli stessi numeri "
-                        "sono nella tabella qui sotto"));
-    settimaneTabella_ =
-        makeTable(grafici, {QStringLiteral("Settimana dal"), QStringLiteral("Partite"),
-                            QStringLiteral("Minuti di gioco")});
-    name(settimaneTabella_, "settimaneTabella", QStringLiteral("Tabella delle settimane"),
-         QStringLiteral("Una riga per settimana, dal lunedì: partite giocate e minuti di gioco"));
-    grafici->addTab(chartPage(grafici, settimaneGrafico_, settimaneTabella_),
-                    QStringLiteral("Settimane"));
+    // Each page: a chart above, the same numbers in a table below for a screen reader.
+    struct Pagina {
+        const char* scheda;
+        QChartView* Progressi::*grafico;
+        const char* graficoNome;
+        const char* graficoVoce;
+        const char* graficoDescrizione;
+        QTableWidget* Progressi::*tabella;
+        const char* tabellaNome;
+        const char* tabellaVoce;
+        const char* tabellaDescrizione;
+        std::vector<const char*> colonne;
+    };
+    const Pagina pagine[] = {
+        {"Partite", &Progressi::andamentoGrafico_, "andamentoGrafico", "Grafico delle partite",
+         "Risposte esatte e sbagliate di ogni partita nel tempo; gli stessi numeri sono nella "
+         "tabella qui sotto",
+         &Progressi::andamentoTabella_, "andamentoTabella", "Tabella delle partite",
+         "Una riga per partita: data, risposte esatte e sbagliate, durata e livello",
+         {"Data", "Esatte", "Sbagliate", "Minuti", "Livello"}},
+        {"Tipi di esercizio", &Progressi::tipiGrafico_, "tipiGrafico",
+         "Grafico dei tipi di esercizio",
+         "La parte di risposte esatte per parentesi tonde, quadre, graffe, per e diviso; gli "
+         "stessi numeri sono nella tabella qui sotto",
+         &Progressi::tipiTabella_, "tipiTabella", "Tabella dei tipi di esercizio",
+         "Per ogni tipo di parentesi e di segno: risposte, esatte, sbagliate e percentuale di "
+         "esatte",
+         {"Esercizi con", "Risposte", "Esatte", "Sbagliate", "Esatte in percentuale"}},
+        {"Settimane", &Progressi::settimaneGrafico_, "settimaneGrafico", "Grafico delle settimane",
+         "Partite giocate e minuti di gioco di ogni settimana; gli stessi numeri sono nella "
+         "tabella qui sotto",
+         &Progressi::settimaneTabella_, "settimaneTabella", "Tabella delle settimane",
+         "Una riga per settimana, dal lunedì: partite giocate e minuti di gioco",
+         {"Settimana dal", "Partite", "Minuti di gioco"}},
+    };
+    for (const Pagina& p : pagine) {
+        QChartView* view = makeChartView(grafici);
+        name(view, p.graficoNome, QString::fromUtf8(p.graficoVoce),
+             QString::fromUtf8(p.graficoDescrizione));
+        QStringList headers;
+        for (const char* colonna : p.colonne)
+            headers << QString::fromUtf8(colonna);
+        QTableWidget* table = makeTable(grafici, headers);
+        name(table, p.tabellaNome, QString::fromUtf8(p.tabellaVoce),
+             QString::fromUtf8(p.tabellaDescrizione));
+        this->*p.grafico = view;
+        this->*p.tabella = table;
+        grafici->addTab(chartPage(grafici, view, table), QString::fromUtf8(p.scheda));
+    }
     nameTabScrollers(grafici);
 
     connect(giocatore_, &QComboBox::currentIndexChanged, this, &Progressi::showPlayer);
