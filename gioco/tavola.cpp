@@ -355,16 +355,19 @@ void Tavola::leave() {
             sessione_.cartella().dir,
             sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()));
 
+    // The record is kept before any box of the leaving opens: the PC may be shut down, or the
+    // session closed, while the child has walked away from the goodbye box, and the process
+    // then ends at once. The boxes only tell what is already done.
+    record::SaveOutcome salvato;
+    if (congedo.record)
+        salvato = sessione_.salvaRecord();
+
     world_.dialogs.messageBox(this, qs(game::goodbye(utf8(world_.clock.shortDate()))),
                               qs(game::kTitle));
-    if (congedo.record) {
-        const record::SaveOutcome outcome = sessione_.salvaRecord();
-        if (outcome.result == record::SaveResult::Saved)
-            world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
-        else if (outcome.result == record::SaveResult::Failed)
-            world_.dialogs.messageBox(this, qs(game::recordNotSaved(outcome.error)),
-                                      qs(game::kTitle));
-    }
+    if (salvato.result == record::SaveResult::Saved)
+        world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
+    else if (salvato.result == record::SaveResult::Failed)
+        world_.dialogs.messageBox(this, qs(game::recordNotSaved(salvato.error)), qs(game::kTitle));
     endAfterHistory();
 }
 

@@ -250,6 +250,24 @@ TEST_F(TavolaTest, LeavingWithANewRecordSavesAndConfirms) {
     EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Sole\r\n");
 }
 
+TEST_F(TavolaTest, TheRecordIsKeptBeforeAnyBoxOfTheLeavingOpens) {
+    // A shutdown or a logout ends the process while a box is open: whatever box that is, the
+    // record must already be on disk as OK would leave it.
+    std::filesystem::create_directories(recordDir());
+    std::ofstream(recordDir() / "qorv.txt", std::ios::binary) << "0\r\n";
+    std::ofstream(recordDir() / "nomqorv.txt", std::ios::binary) << "Luca\r\n";
+    startGame();
+    type(rightAnswer());
+    enter(answer());
+    QStringList onDisk;
+    dialogs_.onBox = [&](const QString&) {
+        onDisk << QString::fromStdString(readFile(recordDir() / "qorv.txt") + "|" +
+                                         readFile(recordDir() / "nomqorv.txt"));
+    };
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(onDisk, QStringList({"1\r\n|Sole\r\n", "1\r\n|Sole\r\n"}));
+}
+
 TEST_F(TavolaTest, LeavingWithoutARecordWritesNothing) {
     startGame();
     dialogs_.log.clear();

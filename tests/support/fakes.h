@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class FakeDialogs final : public Dialogs {
   public:
     std::deque<QString> names; // answers of the name prompt, in order; "" when none left
     QStringList log;           // "input:<title>:<prompt>" and "box:<title>:<text>"
+    std::function<void(const QString&)> onBox; // sees each box's text while it is open
 
     QString inputBox(QWidget*, const QString& prompt, const QString& title) override {
         log << "input:" + title + ":" + prompt;
@@ -27,6 +29,8 @@ class FakeDialogs final : public Dialogs {
     }
     void messageBox(QWidget*, const QString& text, const QString& title) override {
         log << "box:" + title + ":" + text;
+        if (onBox)
+            onBox(text);
     }
 };
 
