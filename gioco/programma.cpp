@@ -158,7 +158,11 @@ void Programma::mostraLavagna(bool mostrare) {
         if (tavola_) {
             connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
             connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
-            if (!tavola_->partita().Label2().empty())
+            // After a verdict it shows that exercise's working; before it, the invitation.
+            if (const storico::Risposta* r = tavola_->sessione().giudicato())
+                lavagna_->mostraPassaggi(QString::fromStdString(r->esercizio),
+                                         QString::fromStdString(r->data), r->esatta);
+            else if (!tavola_->partita().Label2().empty())
                 lavagna_->mostraEsercizio(QString::fromStdString(tavola_->partita().Label2()));
         }
     }

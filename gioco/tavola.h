@@ -36,6 +36,7 @@ class Tavola : public QMainWindow {
     void unload();
 
     const game::Partita& partita() const { return sessione_.partita(); }
+    const sessione::Sessione& sessione() const { return sessione_; }
     const std::string& dirsistema() const { return sessione_.cartella().dir; }
     QTimer* Timer1() const { return timer1_; }
     // The "Scuola" menu, whose first entry is the notice; other windows add theirs below it.

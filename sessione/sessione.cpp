@@ -58,6 +58,13 @@ game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSour
     return verdict;
 }
 
+const storico::Risposta* Sessione::giudicato() const {
+    // The verdict enables "Nuovo calcolo", and the next exercise disables it again.
+    if (!partita_.cmdNextEnabled() || storia_.risposte.empty())
+        return nullptr;
+    return &storia_.risposte.back();
+}
+
 Congedo Sessione::congedo() const {
     // Only the standard game writes the record files; the history keeps every game it can.
     return {!cartella_.dir.empty(), partita_.standard()};

@@ -56,6 +56,8 @@ class Sessione {
                           Orologio::time_point adesso);
     // The rows of the answers judged so far, in order.
     const std::vector<storico::Risposta>& risposte() const { return storia_.risposte; }
+    // The answer to the exercise on screen once it is judged; null before its verdict.
+    const storico::Risposta* giudicato() const;
 
     // Who writes what when this game ends by the Exit button or the clock.
     Congedo congedo() const;

@@ -602,6 +602,33 @@ TEST_F(TavolaTest, LaLavagnaOpensByItselfAfterAnErrorWhenAskedTo) {
     ASSERT_NE(programma_->lavagna(), nullptr);
     EXPECT_TRUE(programma_->lavagna()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
+    // It opens on the working of the exercise just judged, not on the invitation.
+    EXPECT_NE(programma_->lavagna()->findChild<QLabel*>("riga1"), nullptr);
+    EXPECT_FALSE(programma_->lavagna()->findChild<QLabel*>("invito")->isVisible());
+}
+
+// Opened after a verdict, la lavagna shows that exercise's working at once.
+TEST_F(TavolaTest, LaLavagnaOpenedAfterAVerdictShowsItsWorking) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    startGame();
+    type(wrongAnswer());
+    enter(answer());
+    QTest::keyClick(next(), Qt::Key_L, Qt::ControlModifier);
+    Lavagna* lavagna = programma_->lavagna();
+    ASSERT_NE(lavagna, nullptr);
+    ASSERT_TRUE(lavagna->isVisible());
+    EXPECT_NE(lavagna->findChild<QLabel*>("riga1"), nullptr);
+    EXPECT_FALSE(lavagna->findChild<QLabel*>("invito")->isVisible());
+    auto* given = lavagna->findChild<QLabel*>("rispostaData");
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->text().contains(wrongAnswer()));
+    // Closed and opened again before the next exercise: still the working.
+    QTest::keyClick(next(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(next(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(lavagna->findChild<QLabel*>("invito")->isVisible());
+    // The next exercise brings the invitation back.
+    enter(next());
+    EXPECT_TRUE(lavagna->findChild<QLabel*>("invito")->isVisible());
 }
 
 } // namespace

@@ -165,6 +165,7 @@ TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
     EXPECT_EQ(ultima.data, std::to_string(s.partita().risultato() + 1));
     EXPECT_FALSE(ultima.esatta);
     EXPECT_TRUE(s.risposte().front().esatta);
+    EXPECT_EQ(s.giudicato(), &ultima); // the exercise on screen has its verdict
 
     const storico::Istante fine = storico::istante(1'750'000'000);
     const storico::PartitaFinita finita = s.partitaFinita(fine, t + 11s);
@@ -185,6 +186,21 @@ TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
     next.inizia(cartella(), con(10, Livello::Secondo), "Fabio", t);
     EXPECT_EQ(next.record().punti, "2");
     EXPECT_EQ(next.record().nome, "Dora Elia");
+}
+
+TEST_F(Cartella, AnExerciseIsJudgedOnlyBetweenItsVerdictAndTheNextExercise) {
+    sessione::Sessione s;
+    Orologio::time_point t{};
+    s.inizia(cartella(), kStandard, "Ivo", t);
+    EXPECT_EQ(s.giudicato(), nullptr);
+    generator::UniformRandom random(3);
+    s.nuovoCalcolo(random, 36000, t);
+    EXPECT_EQ(s.giudicato(), nullptr);
+    s.giudica("1", random, t);
+    ASSERT_NE(s.giudicato(), nullptr);
+    EXPECT_EQ(s.giudicato()->data, "1");
+    s.nuovoCalcolo(random, 36000, t);
+    EXPECT_EQ(s.giudicato(), nullptr);
 }
 
 TEST_F(Cartella, ANewGameStartsFromNothing) {
