@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 
 #ifdef QUORVANI_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -27,7 +29,34 @@ WarmUp::~WarmUp() {
         thread_.join();
 }
 
+namespace {
+
+const char* programmaSenzaSchermo = "quorvani";
+const char* consiglio = "";
+
+// Until the application stands, Qt speaks only of its platform plugins: their warnings are
+// held back, and the fatal one that ends the start becomes an Italian sentence and status 1.
+void primaDellApplicazione(QtMsgType type, const QMessageLogContext&, const QString&) {
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr,
+                 "%s: non trovo uno schermo su cui aprire la finestra: manca una sessione "
+                 "grafica (DISPLAY o WAYLAND_DISPLAY).\n%s\n",
+                 programmaSenzaSchermo, consiglio);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void seNonCeSchermo(const char* programma, const char* comeAvviare) {
+    programmaSenzaSchermo = programma;
+    consiglio = comeAvviare;
+    qInstallMessageHandler(primaDellApplicazione);
+}
+
 void prepara() {
+    qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("quorvani"));
     QApplication::setOrganizationName(QStringLiteral("quorvani"));
     // No display name: on X11 Qt would append it to every caption the desktop shows, and the

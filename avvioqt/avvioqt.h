@@ -24,6 +24,12 @@ class WarmUp {
     std::thread thread_;
 };
 
+// Call first in main(), before the QApplication: when no display can be opened (no graphical
+// session, as over ssh or on a text console), the program says so in Italian on stderr, with
+// how to start the game instead, and ends with status 1, in place of Qt's English text and an
+// abort. `comeAvviare` is that advice. prepara() puts Qt's own messages back.
+void seNonCeSchermo(const char* programma, const char* comeAvviare);
+
 // Names the application, gives the desktop its id, sets the style, the language of Qt's boxes
 // and registers the faces; call once, right after the QApplication is made.
 void prepara();

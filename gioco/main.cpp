@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
     if (riga.esci)
         return *riga.esci;
     avvioqt::WarmUp warmUp;
+    avvioqt::seNonCeSchermo("quorvani", "Avvia il gioco dal menu del desktop, in una sessione "
+                                        "grafica; per le opzioni: quorvani --help");
     QApplication app(argc, argv);
     avvio::prepareApplication();
     platform::QtDialogs dialogs;

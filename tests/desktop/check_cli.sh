@@ -50,6 +50,21 @@ done <<'ROWS'
 --senza-suoni=si|--senza-suoni
 ROWS
 
+# With no display at all, the game says in Italian what is missing and how to start it, and
+# ends with status 1, not with Qt's English text and an abort.
+run
+[ "$status" = 1 ] && ok "without a display the game exits 1" || fail "without a display: status $status"
+grep -q 'non trovo uno schermo' <<<"$err" && grep -q 'quorvani --help' <<<"$err" &&
+  ! grep -q -i 'reinstalling\|platform plugin' <<<"$err" &&
+  ok "without a display the reason is told in Italian" || fail "without a display: $err"
+progressi="$(dirname "$program")/quorvani-progressi"
+"$progressi" "$scratch/data" >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" = 1 ] && grep -q 'non trovo uno schermo' "$scratch/err" &&
+  ! grep -q -i 'reinstalling' "$scratch/err" &&
+  ok "without a display the progress window exits 1, told in Italian" ||
+  fail "progress window without a display: status $status, $(cat "$scratch/err")"
+
 [ ! -e "$XDG_CONFIG_HOME/quorvani" ] && ok "no settings file was written" ||
   fail "the command line wrote $(ls -R "$XDG_CONFIG_HOME")"
 exit $failed
