@@ -58,10 +58,25 @@ QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
 } // namespace
 
 Programma::Programma(World& world, scuola::Ritocchi ritocchi)
-    : world_(world), ritocchi_(std::move(ritocchi)) {}
+    : world_(world), ritocchi_(std::move(ritocchi)) {
+    scriviPosto_.setSingleShot(true);
+    scriviPosto_.setInterval(kAttesaPostoMs);
+    connect(&scriviPosto_, &QTimer::timeout, this, &Programma::ricordaPosto);
+}
 
 Programma::~Programma() {
+    ricordaPosto();
     delete tavola_.data();
+}
+
+void Programma::ricordaPosto() {
+    scriviPosto_.stop();
+    if (!posto_)
+        return;
+    QSettings settings = archivio();
+    settings.setValue(kLavagnaPosizione, *posto_);
+    settings.sync(); // the game may end at once, with no return to the event loop
+    posto_.reset();
 }
 
 void Programma::start() {
@@ -69,7 +84,9 @@ void Programma::start() {
     tavola->setAttribute(Qt::WA_DeleteOnClose);
     tavola_ = tavola;
     connect(tavola, &Tavola::nuovoGioco, this, &Programma::nuovoGioco);
+    connect(tavola, &Tavola::chiusa, this, &Programma::ricordaPosto);
     connect(tavola, &Tavola::chiusa, this, &Programma::finito);
+    connect(tavola, &Tavola::congedo, this, &Programma::ricordaPosto);
     aggiungiVoci(tavola);
     if (lavagna_) {
         connect(tavola, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
@@ -180,6 +197,11 @@ void Programma::mostraLavagna(bool mostrare) {
         }
     }
     QSettings settings = archivio();
+    if (posto_) { // a move not yet written goes with the rest, in one write
+        settings.setValue(kLavagnaPosizione, *posto_);
+        posto_.reset();
+        scriviPosto_.stop();
+    }
     settings.setValue(kLavagnaAperta, mostrare);
     settings.sync(); // the game may end at once, with no return to the event loop
 }
@@ -187,8 +209,8 @@ void Programma::mostraLavagna(bool mostrare) {
 bool Programma::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lavagna_.get()) {
         if (event->type() == QEvent::Move && lavagna_->isVisible()) {
-            QSettings settings = archivio();
-            settings.setValue(kLavagnaPosizione, lavagna_->pos());
+            posto_ = lavagna_->pos();
+            scriviPosto_.start();
         } else if (event->type() == QEvent::Close) {
             // Closed by its own title bar: the menu entry follows.
             if (voceLavagna_)

@@ -8,8 +8,11 @@
 #include "gioco/tavola.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 class Lavagna;
 class QAction;
@@ -18,6 +21,9 @@ class Programma : public QObject {
     Q_OBJECT
 
   public:
+    // How long after la lavagna's last move its place is written.
+    static constexpr int kAttesaPostoMs = 1000;
+
     // `ritocchi` are the command line's choices for this run, over the settings file.
     explicit Programma(World& world, scuola::Ritocchi ritocchi = {});
     ~Programma() override;
@@ -44,9 +50,16 @@ class Programma : public QObject {
     void mostraLavagna(bool mostrare);
     void mostraProgressi();
 
+    // Writes where la lavagna stands, if it moved since the last write.
+    void ricordaPosto();
+
     World& world_;
     scuola::Ritocchi ritocchi_;
     QPointer<Tavola> tavola_;
     std::unique_ptr<Lavagna> lavagna_;
     QPointer<QAction> voceLavagna_; // "La lavagna" in the menu of the game under way
+    // A drag moves la lavagna many times a second: its place is kept here and written once,
+    // a moment after the last move, when it hides, or when the game ends.
+    std::optional<QPoint> posto_;
+    QTimer scriviPosto_;
 };

@@ -349,6 +349,7 @@ void Tavola::leave() {
         return;
     leaving_ = true;
     timer1_->stop();
+    emit congedo();
     const sessione::Congedo congedo = sessione_.congedo();
     if (congedo.storico)
         scrittura_ = storico::registraInDisparte(

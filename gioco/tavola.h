@@ -47,6 +47,8 @@ class Tavola : public QMainWindow {
     void nuovoGioco();
     // The window was closed by the platform's means (its close button, Alt+F4).
     void chiusa();
+    // The leaving has begun (the Exit button or the clock); the program ends when it is over.
+    void congedo();
     // An answer was judged; `shown` is the exercise as the player saw it.
     void giudicata(const QString& shown, const QString& answer, bool correct);
     // A new exercise is on screen.

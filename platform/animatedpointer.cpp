@@ -2,6 +2,7 @@
 
 #include "platform/firstframe.h"
 
+#include <QEvent>
 #include <utility>
 
 namespace platform {
@@ -35,6 +36,8 @@ void AnimatedPointer::restore(QWidget*) {
 void AnimatedPointer::installNow(QWidget& window) {
     giveBack();
     window_ = &window;
+    paused_ = false;
+    window.installEventFilter(this);
     cursoreOriginale_ = {window.testAttribute(Qt::WA_SetCursor), window.cursor()};
     step_ = 0;
     cursor_ = loadAnimatedCursor(path_);
@@ -47,7 +50,9 @@ void AnimatedPointer::installNow(QWidget& window) {
 
 void AnimatedPointer::giveBack() {
     timer_.stop();
+    paused_ = false;
     if (window_) {
+        window_->removeEventFilter(this);
         if (cursoreOriginale_.hadOwn)
             window_->setCursor(cursoreOriginale_.cursor);
         else
@@ -65,8 +70,21 @@ void AnimatedPointer::step() {
 
 void AnimatedPointer::show() {
     window_->setCursor(cursor_->frames[cursor_->stepFrames[step_]]);
-    if (cursor_->stepFrames.size() > 1)
+    if (cursor_->stepFrames.size() > 1 && !paused_)
         timer_.start(cursor_->stepMs[step_]);
+}
+
+bool AnimatedPointer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && cursor_ && !cursor_->stepFrames.isEmpty()) {
+        if (event->type() == QEvent::Leave && !paused_) {
+            paused_ = true;
+            timer_.stop();
+        } else if (event->type() == QEvent::Enter && paused_) {
+            paused_ = false;
+            show(); // the step it stopped on, for a whole step's time
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace platform

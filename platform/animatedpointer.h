@@ -46,10 +46,17 @@ class AnimatedPointer final : public QObject, public Pointer {
     const std::optional<AnimatedCursor>& cursor() const { return cursor_; }
     bool installed() const { return window_ != nullptr; }
     int currentStep() const { return step_; }
+    // True while the pointer is outside the window: no step is timed until it comes back.
+    bool paused() const { return paused_; }
     // True while a step waits for its time to end; never for a file of one step.
     bool animating() const { return timer_.isActive(); }
     // The length of the step being timed, in milliseconds.
     int currentInterval() const { return timer_.interval(); }
+
+  protected:
+    // Pauses the steps when the pointer leaves the window, and goes on when it comes back:
+    // nobody sees a pointer that is not over the window, and a still game stays asleep.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void installNow(QWidget& window);
@@ -62,6 +69,7 @@ class AnimatedPointer final : public QObject, public Pointer {
     SavedCursor cursoreOriginale_;
     QTimer timer_;
     int step_ = 0;
+    bool paused_ = false;
     int ticket_ = 0; // the install still waiting for a frame; a restore makes it stale
 };
 

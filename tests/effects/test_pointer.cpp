@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -107,6 +109,30 @@ TEST_F(PointerTest, EachStepShowsItsFrameAndTheLastLeadsBackToTheFirst) {
         EXPECT_TRUE(sameCursor(window->cursor(), frameOfStep(pointer, step)));
         EXPECT_TRUE(pointer.animating());
     }
+}
+
+TEST_F(PointerTest, PausesWhileThePointerIsOutsideTheWindow) {
+    AnimatedPointer pointer(numeriPath());
+    pointer.install(window.get());
+    ASSERT_TRUE(pointer.cursor());
+    pointer.step();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window.get(), &leave);
+    EXPECT_TRUE(pointer.paused());
+    EXPECT_FALSE(pointer.animating()) << "no timer wakes the game while nobody sees the pointer";
+    pointer.step(); // a step already due still shows, but times no next one
+    EXPECT_FALSE(pointer.animating());
+    const int stoppedAt = pointer.currentStep();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_FALSE(pointer.paused());
+    EXPECT_TRUE(pointer.animating());
+    EXPECT_EQ(pointer.currentStep(), stoppedAt);
+    EXPECT_TRUE(sameCursor(window->cursor(), frameOfStep(pointer, stoppedAt)));
+    // Given back, the window's events no longer reach the pointer.
+    pointer.restore(window.get());
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_FALSE(pointer.animating());
 }
 
 TEST_F(PointerTest, GivesBackThePointerTheWindowHadBefore) {

@@ -24,7 +24,9 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sstream>
 
 namespace {
@@ -605,6 +607,44 @@ TEST_F(TavolaTest, LaLavagnaOpensByItselfAfterAnErrorWhenAskedTo) {
     // It opens on the working of the exercise just judged, not on the invitation.
     EXPECT_NE(programma_->lavagna()->findChild<QLabel*>("riga1"), nullptr);
     EXPECT_FALSE(programma_->lavagna()->findChild<QLabel*>("invito")->isVisible());
+}
+
+// A drag moves la lavagna many times a second; the settings file is written once, a moment after
+// the last move, not at every step.
+TEST_F(TavolaTest, MovingLaLavagnaWritesItsPlaceOnceAfterTheLastMove) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvani", "quorvani").clear();
+    startGame();
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    Lavagna* lavagna = programma_->lavagna();
+    ASSERT_NE(lavagna, nullptr);
+    // What placing it on opening wrote, once its own wait is over.
+    QTest::qWait(Programma::kAttesaPostoMs + 200);
+    const QString file = scuola::fileImpostazioni();
+    const auto writtenAt = [&file] { return QFileInfo(file).lastModified().toMSecsSinceEpoch(); };
+    const auto inode = [&file] {
+        struct stat st {};
+        return ::stat(file.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t before = inode();
+    const qint64 beforeTime = writtenAt();
+    ASSERT_NE(before, ino_t{0});
+    const QPoint start = lavagna->pos();
+    for (int i = 1; i <= 20; ++i) {
+        lavagna->move(start + QPoint(i, i));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(inode(), before) << "20 moves wrote the file";
+    EXPECT_EQ(writtenAt(), beforeTime);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inode() != before; },
+                                Programma::kAttesaPostoMs + 2000));
+    const QPoint last = lavagna->pos();
+    EXPECT_EQ(scuola::archivio().value(scuola::chiave::kLavagnaPosizione).toPoint(), last);
+    // A move, then the board hidden at once: the place goes with the hiding.
+    lavagna->move(last + QPoint(3, 0));
+    QCoreApplication::processEvents();
+    QTest::keyClick(answer(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(scuola::archivio().value(scuola::chiave::kLavagnaPosizione).toPoint(),
+              last + QPoint(3, 0));
 }
 
 // Opened after a verdict, la lavagna shows that exercise's working at once.
