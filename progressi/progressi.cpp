@@ -140,15 +140,9 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     resize(760, 620);
 
     conferma_ = [](QWidget* parentWidget, const QString& nome) {
-        QMessageBox box(parentWidget);
-        box.setWindowTitle(QStringLiteral("Cancellare la storia?"));
-        box.setText(QStringLiteral("Vuoi cancellare tutte le partite di %1?").arg(nome));
-        box.setInformativeText(QStringLiteral("Non si potranno più recuperare."));
-        QPushButton* yes = box.addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
-        QPushButton* no = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-        box.setDefaultButton(no);
-        box.exec();
-        return box.clickedButton() == yes;
+        const std::unique_ptr<QMessageBox> box = domandaCancella(parentWidget, nome);
+        box->exec();
+        return box->clickedButton() == box->buttons().value(0);
     };
     sceltaFile_ = [](QWidget* parentWidget, const QString& suggerito) {
         return QFileDialog::getSaveFileName(parentWidget, QStringLiteral("Esporta le partite"),
@@ -171,6 +165,7 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     nameTabScrollers(schede_);
 
     stato_ = new QLabel(this);
+    stato_->setTextFormat(Qt::PlainText); // it names players: their names are only text
     stato_->setWordWrap(true);
     stato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     name(stato_, "stato", QStringLiteral("Messaggi"),
@@ -187,6 +182,19 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
 }
 
 Progressi::~Progressi() = default;
+
+std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    // A name is only text: whatever a child typed, it is shown as typed, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QStringLiteral("Cancellare la storia?"));
+    box->setText(QStringLiteral("Vuoi cancellare tutte le partite di %1?").arg(nome));
+    box->setInformativeText(QStringLiteral("Non si potranno più recuperare."));
+    box->addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
+    QPushButton* no = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box->setDefaultButton(no);
+    return box;
+}
 
 void Progressi::buildClassifica(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -220,6 +228,9 @@ void Progressi::buildGiocatore(QWidget* page) {
     auto* row = new QHBoxLayout();
     auto* label = new QLabel(QStringLiteral("Gi&ocatore:"), page);
     giocatore_ = new QComboBox(page);
+    // A name of any length keeps the box, and the window, as wide as the others.
+    giocatore_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    giocatore_->setMinimumContentsLength(24);
     name(giocatore_, "giocatore", QStringLiteral("Giocatore"),
          QStringLiteral("Scegli di chi vedere i progressi"));
     label->setBuddy(giocatore_);

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QMessageBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -35,6 +37,10 @@ class Progressi : public QWidget {
     void setConferma(Conferma conferma) { conferma_ = std::move(conferma); }
     // Replaces the file dialog of the export.
     void setSceltaFile(SceltaFile sceltaFile) { sceltaFile_ = std::move(sceltaFile); }
+
+    // The box that asks before a player's history is deleted, first button "Cancella"; the
+    // name in it is plain text, whatever it holds.
+    static std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& nome);
 
     // Reads the history again, keeping the board and player shown where they still exist.
     void aggiorna();
