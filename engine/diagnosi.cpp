@@ -27,6 +27,7 @@ namespace {
 
 // ---------------------------------------------------------------- exact fractions
 
+// Wide enough for the product of any two 64-bit integers: fractions compare exactly.
 __extension__ typedef __int128 Largo;
 
 constexpr std::int64_t kMinimo = std::numeric_limits<std::int64_t>::min();
@@ -41,6 +42,7 @@ struct Frazione {
     bool intera() const { return den == 1; }
 };
 
+// num/den in lowest terms; none for a zero denominator or a least 64-bit integer.
 std::optional<Frazione> frazione(std::int64_t num, std::int64_t den) {
     if (den == 0 || num == kMinimo || den == kMinimo)
         return std::nullopt;
@@ -52,10 +54,12 @@ std::optional<Frazione> frazione(std::int64_t num, std::int64_t den) {
     return Frazione{num / g, den / g};
 }
 
+// a < b, exactly.
 bool minore(Frazione a, Frazione b) {
     return Largo{a.num} * b.den < Largo{b.num} * a.den;
 }
 
+// a + b; none when it does not fit.
 std::optional<Frazione> somma(Frazione a, Frazione b) {
     std::int64_t n = 0;
     if (a.intera() && b.intera()) {
@@ -74,6 +78,7 @@ std::optional<Frazione> somma(Frazione a, Frazione b) {
     return frazione(n, d);
 }
 
+// a x b; none when it does not fit.
 std::optional<Frazione> prodotto(Frazione a, Frazione b) {
     // Cross-reduced first, so that only a product that does not fit overflows.
     const std::int64_t g1 = std::gcd(a.num, b.den);
@@ -86,6 +91,7 @@ std::optional<Frazione> prodotto(Frazione a, Frazione b) {
     return frazione(n, d);
 }
 
+// a `segno` b for a shown or computed sign; none for a division by zero or an overflow.
 std::optional<Frazione> applica(char segno, Frazione a, Frazione b) {
     switch (segno) {
     case '+':
@@ -120,7 +126,7 @@ std::optional<std::int64_t> leggiIntero(std::string_view testo) {
 
 // A number of a line: [-] digits [. digits], exactly.
 std::optional<Frazione> leggiNumero(std::string_view testo) {
-    bool negativo = !testo.empty() && testo[0] == '-';
+    const bool negativo = !testo.empty() && testo[0] == '-';
     std::int64_t num = 0;
     std::int64_t den = 1;
     bool punto = false;
@@ -143,6 +149,7 @@ std::optional<Frazione> leggiNumero(std::string_view testo) {
     return frazione(negativo ? -num : num, den);
 }
 
+// A whole number written in full, without the locale.
 std::string intero(std::int64_t valore) {
     std::array<char, 24> buffer{};
     const auto [fine, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valore);
@@ -240,6 +247,7 @@ std::optional<Riga> analizza(std::string_view testo) {
     return riga;
 }
 
+// The text of a line, as la lavagna writes it.
 std::string scrivi(const Riga& riga) {
     std::string testo;
     for (const Pezzo& pezzo : riga) {
@@ -275,6 +283,7 @@ constexpr std::array<std::pair<Sbaglio, Lettura>, 5> kLetture{{
     {Sbaglio::SenzaParentesi, {{Fase::Moltiplicazioni, Fase::Addizioni}, 2, true}},
 }};
 
+// True when a phase other than Testa combines the pairs of sign `c`.
 bool prende(Fase fase, char c) {
     switch (fase) {
     case Fase::Moltiplicazioni:
@@ -438,6 +447,7 @@ std::optional<Frazione> lavora(Riga riga, const Lettura& lettura, Lavoro& lavoro
     return riga.front().valore;
 }
 
+// The lines of a working by `lettura`, the exercise as shown first.
 std::vector<std::string> percorso(std::string_view esercizio, const Riga& riga,
                                   const Lettura& lettura, Lavoro lavoro) {
     std::vector<std::string> righe{std::string(esercizio)};
@@ -466,45 +476,73 @@ bool cifreScambiate(Frazione giusto, std::int64_t risposta) {
     return false;
 }
 
-struct Candidato {
+struct Svista {
     Frazione distanza; // |scritto - the right result|
-    int operazione = 0;
+    std::size_t operazione = 0;
     std::int64_t scritto = 0;
 };
 
-// The whole numbers r' >= 0 with 0 < |r' - r| <= 10 for each operation.
-std::vector<Candidato> candidati(const std::vector<Operazione>& operazioni) {
-    std::vector<Candidato> lista;
-    for (std::size_t k = 0; k < operazioni.size(); ++k) {
-        const Frazione r = operazioni[k].risultato;
-        // floor(r), then every whole number from 10 below it to 11 above it.
-        const std::int64_t base = r.num / r.den - (r.num % r.den < 0 ? 1 : 0);
-        if (base > std::numeric_limits<std::int64_t>::max() - 11 || base < kMinimo / 2)
-            continue;
-        for (std::int64_t v = std::max<std::int64_t>(base - 10, 0); v <= base + 11; ++v) {
-            std::optional<Frazione> d = somma({v, 1}, {-r.num, r.den});
-            if (!d || d->num == 0)
-                continue;
-            d->num = d->num < 0 ? -d->num : d->num;
-            if (minore({10, 1}, *d))
-                continue;
-            lista.push_back({*d, static_cast<int>(k), v});
-        }
+// The operand of `op` that changes (the left one when `sinistra`) as it must be for `op` to
+// give `t`; none when no value does, as in a product by zero.
+std::optional<Frazione> disfa(const Operazione& op, bool sinistra, Frazione t) {
+    switch (op.segno) {
+    case '+':
+        return applica('-', t, sinistra ? op.b : op.a);
+    case '-':
+        return sinistra ? applica('+', t, op.b) : applica('-', op.a, t);
+    case 'x':
+    case '*':
+        return applica(':', t, sinistra ? op.b : op.a);
+    default:
+        return sinistra ? applica('x', t, op.b) : applica(':', op.a, t);
     }
-    // The smallest change first, then the earliest operation, then the smaller value.
-    std::sort(lista.begin(), lista.end(), [](const Candidato& x, const Candidato& y) {
-        if (x.distanza != y.distanza)
-            return minore(x.distanza, y.distanza);
-        if (x.operazione != y.operazione)
-            return x.operazione < y.operazione;
-        return x.scritto < y.scritto;
+}
+
+// The slips of the right working that may end in `risposta`: for each operation the one
+// value that could, the later operations on its way to the answer undone one by one, when it
+// is a whole number >= 0 at most 10 from the right result. The smallest change first, then
+// the earliest operation. An operation has no second value that leads to the answer (each
+// later operation turns one value into one value), so no two slips need the smaller value to
+// tell them apart.
+std::vector<Svista> sviste(const std::vector<Operazione>& operazioni, Frazione risposta) {
+    std::vector<std::size_t> padre(operazioni.size(), operazioni.size());
+    for (std::size_t j = 0; j < operazioni.size(); ++j) {
+        for (const int figlio : {operazioni[j].sinistra, operazioni[j].destra})
+            if (figlio >= 0)
+                padre[static_cast<std::size_t>(figlio)] = j;
+    }
+    std::vector<Svista> lista;
+    std::vector<std::size_t> via;
+    for (std::size_t k = 0; k < operazioni.size(); ++k) {
+        via.clear();
+        for (std::size_t j = k; j < operazioni.size(); j = padre[j])
+            via.push_back(j);
+        if (via.back() + 1 != operazioni.size())
+            continue; // never: every result is used on the way to the last one
+        std::optional<Frazione> t = risposta;
+        for (std::size_t i = via.size() - 1; i > 0 && t; --i) {
+            const Operazione& op = operazioni[via[i]];
+            t = disfa(op, op.sinistra == static_cast<int>(via[i - 1]), *t);
+        }
+        if (!t || !t->intera() || t->num < 0)
+            continue;
+        const Frazione r = operazioni[k].risultato;
+        std::optional<Frazione> d = somma(*t, {-r.num, r.den});
+        if (!d || d->num == 0)
+            continue;
+        d->num = d->num < 0 ? -d->num : d->num;
+        if (!minore({10, 1}, *d))
+            lista.push_back({*d, k, t->num});
+    }
+    std::stable_sort(lista.begin(), lista.end(), [](const Svista& x, const Svista& y) {
+        return minore(x.distanza, y.distanza);
     });
     return lista;
 }
 
 // True when the right working with operation `k` giving `scritto` ends in `risposta`, every
 // result that follows from it whole and not negative. `valori` and `cambiati` are scratch,
-// one a operation.
+// one per operation.
 bool portaA(const std::vector<Operazione>& operazioni, std::size_t k, std::int64_t scritto,
             std::int64_t risposta, std::vector<Frazione>& valori, std::vector<char>& cambiati) {
     std::fill(cambiati.begin(), cambiati.end(), 0);
@@ -531,6 +569,11 @@ bool portaA(const std::vector<Operazione>& operazioni, std::size_t k, std::int64
 // and the searches, which grow with the square of the length, are not made.
 constexpr std::size_t kMaxSegni = 256;
 
+std::size_t quantiSegni(const Riga& riga) {
+    return static_cast<std::size_t>(std::count_if(
+        riga.begin(), riga.end(), [](const Pezzo& p) { return p.tipo == Tipo::Segno; }));
+}
+
 constexpr std::array<std::string_view, 9> kChiavi{"nessuno",
                                                   "sinistra-a-destra",
                                                   "piu-prima-del-per",
@@ -552,12 +595,7 @@ Diagnosi diagnosi(std::string_view esercizio, std::string_view risposta) {
     if (!isNumber(valore))
         return esito;
     const std::optional<Riga> riga = analizza(esercizio);
-    const std::size_t segni =
-        riga
-            ? static_cast<std::size_t>(std::count_if(
-                  riga->begin(), riga->end(), [](const Pezzo& p) { return p.tipo == Tipo::Segno; }))
-            : 0;
-    if (!riga || segni > kMaxSegni) {
+    if (!riga || quantiSegni(*riga) > kMaxSegni) {
         // A text the engine reads but no drill writes: right or not, nothing more.
         if (readNumber(valore) == static_cast<double>(*numero))
             esito.sbaglio = Sbaglio::Nessuno;
@@ -592,8 +630,8 @@ Diagnosi diagnosi(std::string_view esercizio, std::string_view risposta) {
 
     std::vector<Frazione> valori(operazioni.size());
     std::vector<char> cambiati(operazioni.size());
-    for (const Candidato& c : candidati(operazioni)) {
-        const auto k = static_cast<std::size_t>(c.operazione);
+    for (const Svista& c : sviste(operazioni, obiettivo)) {
+        const std::size_t k = c.operazione;
         if (!portaA(operazioni, k, c.scritto, *numero, valori, cambiati))
             continue;
         const Operazione& op = operazioni[k];
@@ -602,7 +640,7 @@ Diagnosi diagnosi(std::string_view esercizio, std::string_view risposta) {
         esito.giusto = comeMotore(op.risultato);
         esito.scritto = intero(c.scritto);
         Lavoro lavoro;
-        lavoro.svista = c.operazione;
+        lavoro.svista = static_cast<int>(k);
         lavoro.scritto = {c.scritto, 1};
         esito.percorso = percorso(esercizio, *riga, kGiusta, lavoro);
         return esito;
