@@ -229,6 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"numberAndText", kThreeLevels, "231a", Sbaglio::Ignoto, {}},
         Row{"blankBeforeTheNumber", kThreeLevels, " 231", Sbaglio::Ignoto, {}},
         Row{"divisionByZero", "6:(3-3)", "2", Sbaglio::Ignoto, {}},
+        // Sums first, (3000000000x3)x3000000000 overflows 64 bits; wrapped, it would be this.
+        Row{"anOverflowExplainsNothing",
+            "3000000000x2+1x3000000000",
+            "8553255926290448384",
+            Sbaglio::Ignoto,
+            {}},
         Row{"unbalanced", "(5+3", "8", Sbaglio::Ignoto, {}},
         // The engine reads a number against a group as one number (27); right or not is all.
         Row{"readByTheEngineOnly", "2(3+4)", "27", Sbaglio::Nessuno, {}},
