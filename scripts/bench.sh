@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
-# and runs them all: the engine, the generator and the history, then the window against a bare
-# Qt window under a private X server (start-up, idle with the sounds played, answer latencies,
-# the progress window's program), then the sound path. Each figure is printed beside its
-# target; the exit status is 2 when a target is missed, 1 when something failed to run.
+# and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class)
+# and the history, then the window against a bare Qt window under a private X server (start-up,
+# idle with the sounds played, answer latencies, the progress window's program), then the sound
+# path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
+# 1 when something failed to run.
 # Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
 set -euo pipefail
@@ -11,14 +12,18 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
-cmake --build "$build" --target bench_engine bench_generator bench_bare_window quorvani_bench \
-  bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench bench_storico \
-  bench_progressi bench_sounds
+cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_bare_window \
+  quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
+  bench_storico bench_progressi bench_sounds
 
 echo "== engine"
 "$build/bench/bench_engine"
 echo "== generator"
 "$build/bench/bench_generator"
+# 2 when its median misses the target; the rest of the run goes on.
+echo "== diagnosis"
+diagnosis_status=0
+"$build/bench/bench_diagnosi" || diagnosis_status=$?
 
 # A private runtime and data folder: no real home, no real record is touched.
 scratch=$(mktemp -d)
@@ -67,6 +72,7 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   cat "$scratch/stderr" >&2
 fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
+if [ "$status" -eq 0 ]; then status=$diagnosis_status; fi
 
 # The sound path on its own: memory, start-up, what a key press pays, a killed or stopped
 # server. Its own figures, with no target; a failure to run fails the run (status 1).

@@ -1,0 +1,370 @@
+// The mistake diagnosis: hand-worked rows for every kind and every tie-break, and a property
+// over the exercises the generator makes, checked against readings worked apart from the
+// engine (support/letture.h).
+#include "engine/diagnosi.h"
+#include "engine/engine.h"
+#include "generator/generator.h"
+#include "support/letture.h"
+
+#include <array>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Sbaglio;
+using Lines = std::vector<std::string>;
+using support::Lettura;
+
+constexpr std::array<Sbaglio, 5> kRegole{Sbaglio::SinistraADestra, Sbaglio::PiuPrimaDelPer,
+                                         Sbaglio::PerPrimaDelDiviso, Sbaglio::PiuPrimaDelMeno,
+                                         Sbaglio::SenzaParentesi};
+
+Lettura letturaDi(Sbaglio sbaglio) {
+    switch (sbaglio) {
+    case Sbaglio::SinistraADestra:
+        return Lettura::SinistraADestra;
+    case Sbaglio::PiuPrimaDelPer:
+        return Lettura::PiuPrimaDelPer;
+    case Sbaglio::PerPrimaDelDiviso:
+        return Lettura::PerPrimaDelDiviso;
+    case Sbaglio::PiuPrimaDelMeno:
+        return Lettura::PiuPrimaDelMeno;
+    case Sbaglio::SenzaParentesi:
+        return Lettura::SenzaParentesi;
+    default:
+        return Lettura::Giusta;
+    }
+}
+
+bool isRule(Sbaglio sbaglio) {
+    return sbaglio >= Sbaglio::SinistraADestra && sbaglio <= Sbaglio::SenzaParentesi;
+}
+
+std::optional<long long> value(const std::string& line, Lettura lettura) {
+    return support::intero(support::valoreLetto(line, lettura));
+}
+
+// Checks the working of a diagnosis, and returns false at the first fault so that a broken
+// rule reports once. A rule's lines are each worth the answer by the rule (the lines after
+// the first of SenzaParentesi have no brackets of the exercise left, and are read rightly);
+// a slip's lines are la lavagna's up to the slip, each worth the right value, and from the
+// slip on each is worth the answer.
+bool checkWorking(const std::string& esercizio, const std::string& risposta,
+                  const engine::Diagnosi& d) {
+    SCOPED_TRACE(esercizio + " -> " + risposta + " (" + std::string(engine::chiave(d.sbaglio)) +
+                 ")");
+    const Lines& lines = d.percorso;
+    if (!isRule(d.sbaglio) && d.sbaglio != Sbaglio::Svista) {
+        EXPECT_TRUE(lines.empty());
+        return lines.empty();
+    }
+    const long long answer = std::stoll(risposta);
+    if (lines.size() < 2 || lines.front() != esercizio || lines.back() != std::to_string(answer)) {
+        ADD_FAILURE() << "first line the exercise, last the answer: "
+                      << ::testing::PrintToString(lines);
+        return false;
+    }
+    if (isRule(d.sbaglio)) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Lettura lettura = k > 0 && d.sbaglio == Sbaglio::SenzaParentesi
+                                        ? Lettura::Giusta
+                                        : letturaDi(d.sbaglio);
+            if (value(lines[k], lettura) != answer) {
+                ADD_FAILURE() << "line not worth the answer: " << lines[k];
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::optional<long long> right = value(esercizio, Lettura::Giusta);
+    const Lines lavagna = engine::passaggi(esercizio);
+    std::size_t slip = 0;
+    while (slip < lines.size() && value(lines[slip], Lettura::Giusta) == right) {
+        if (slip >= lavagna.size() || lines[slip] != lavagna[slip]) {
+            ADD_FAILURE() << "before the slip, not la lavagna's line: " << lines[slip];
+            return false;
+        }
+        ++slip;
+    }
+    for (std::size_t k = slip; k < lines.size(); ++k) {
+        if (value(lines[k], Lettura::Giusta) != answer) {
+            ADD_FAILURE() << "after the slip, a line not worth the answer: " << lines[k];
+            return false;
+        }
+    }
+    EXPECT_TRUE(!d.operazione.empty() && !d.giusto.empty() && !d.scritto.empty());
+    return slip >= 1;
+}
+
+// ---------------------------------------------------------------- the rows
+
+struct Row {
+    const char* name;
+    std::string esercizio;
+    std::string risposta;
+    Sbaglio atteso;
+    Lines percorso;           // when given, the working expected
+    std::string operazione{}; // a slip's, when given
+    std::string giusto{};
+    std::string scritto{};
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Diagnosed : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Diagnosed, AsWorkedByHand) {
+    const Row& row = GetParam();
+    const engine::Diagnosi d = engine::diagnosi(row.esercizio, row.risposta);
+    EXPECT_EQ(engine::chiave(d.sbaglio), engine::chiave(row.atteso));
+    if (!row.percorso.empty()) {
+        EXPECT_EQ(d.percorso, row.percorso);
+    }
+    if (row.atteso == Sbaglio::Svista) {
+        EXPECT_EQ(d.operazione, row.operazione);
+        EXPECT_EQ(d.giusto, row.giusto);
+        EXPECT_EQ(d.scritto, row.scritto);
+    } else {
+        EXPECT_TRUE(d.operazione.empty() && d.giusto.empty() && d.scritto.empty());
+    }
+    checkWorking(row.esercizio, row.risposta, d);
+}
+
+const std::string kThreeLevels = "7x{[4+3x2+(6+5)+(8-4)]+8}"; // 231
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Diagnosed,
+    ::testing::Values(
+        Row{"leftToRight",
+            kThreeLevels,
+            "259",
+            Sbaglio::SinistraADestra,
+            {kThreeLevels, "7x{[4+3x2+11+4]+8}", "7x{[7x2+11+4]+8}", "7x{[14+11+4]+8}", "7x{29+8}",
+             "7x37", "259"}},
+        Row{"sumsBeforeProducts",
+            "2+3x4+1",
+            "25",
+            Sbaglio::PiuPrimaDelPer,
+            {"2+3x4+1", "5x5", "25"}},
+        Row{"productsBeforeQuotients",
+            "12:2x3",
+            "2",
+            Sbaglio::PerPrimaDelDiviso,
+            {"12:2x3", "12:6", "2"}},
+        Row{"additionsBeforeSubtractions",
+            "10-3+2",
+            "5",
+            Sbaglio::PiuPrimaDelMeno,
+            {"10-3+2", "10-5", "5"}},
+        Row{"aNegativeAnswer", "2-5+4", "-7", Sbaglio::PiuPrimaDelMeno, {"2-5+4", "2-9", "-7"}},
+        Row{"bracketsIgnored",
+            "5x(2+3)",
+            "13",
+            Sbaglio::SenzaParentesi,
+            {"5x(2+3)", "5x2+3", "10+3", "13"}},
+        Row{"aDecimalOnTheWay",
+            "(3:1+1)x4",
+            "6",
+            Sbaglio::PiuPrimaDelPer,
+            {"(3:1+1)x4", "(3:2)x4", "1.5x4", "6"}},
+        // Two thirds has no exact decimal: the line keeps it as the quotient.
+        Row{"aThirdWrittenAsAQuotient",
+            "(2:1+2)x3",
+            "2",
+            Sbaglio::PiuPrimaDelPer,
+            {"(2:1+2)x3", "(2:3)x3", "2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherKinds, Diagnosed,
+    ::testing::Values(
+        Row{"right", kThreeLevels, "231", Sbaglio::Nessuno, {}},
+        Row{"digitsSwapped", "20+9", "92", Sbaglio::CifreScambiate, {}},
+        // 10 with its digits swapped starts with a zero: no number a child writes.
+        Row{"noSwapLeavesALeadingZero", "10", "01", Sbaglio::Ignoto, {}},
+        Row{"aLeadingZeroIsASlipNotASwap",
+            "7+3",
+            "01",
+            Sbaglio::Svista,
+            {"7+3", "1"},
+            "7+3",
+            "10",
+            "1"},
+        Row{"slipInAnInnerGroup",
+            kThreeLevels,
+            "224",
+            Sbaglio::Svista,
+            {kThreeLevels, "7x{[4+3x2+10+4]+8}", "7x{[4+6+10+4]+8}", "7x{24+8}", "7x32", "224"},
+            "6+5",
+            "11",
+            "10"},
+        // The line of the slip shows the value written; the rest of its chain follows.
+        Row{"slipInsideAChain",
+            "5+[3x2x4+(2+3)+(4-4)]",
+            "30",
+            Sbaglio::Svista,
+            {"5+[3x2x4+(2+3)+(4-4)]", "5+[3x2x4+5+0]", "5+[5x4+5+0]", "5+[20+5+0]", "5+25", "30"},
+            "3x2",
+            "6",
+            "5"},
+        // 1+1 written 4 would reach 3 as well, but through 2-4, below zero.
+        Row{"noNegativeValueOnTheWay",
+            "2-(1+1)+5",
+            "3",
+            Sbaglio::Svista,
+            {"2-(1+1)+5", "2-2+5", "3"},
+            "0+5",
+            "5",
+            "3"},
+        Row{"farNumber", kThreeLevels, "98765", Sbaglio::Ignoto, {}},
+        Row{"notANumber", kThreeLevels, "abc", Sbaglio::Ignoto, {}},
+        Row{"empty", kThreeLevels, "", Sbaglio::Ignoto, {}},
+        Row{"numberAndText", kThreeLevels, "231a", Sbaglio::Ignoto, {}},
+        Row{"blankBeforeTheNumber", kThreeLevels, " 231", Sbaglio::Ignoto, {}},
+        Row{"divisionByZero", "6:(3-3)", "2", Sbaglio::Ignoto, {}},
+        // Sums first, (3000000000x3)x3000000000 overflows 64 bits; wrapped, it would be this.
+        Row{"anOverflowExplainsNothing",
+            "3000000000x2+1x3000000000",
+            "8553255926290448384",
+            Sbaglio::Ignoto,
+            {}},
+        Row{"unbalanced", "(5+3", "8", Sbaglio::Ignoto, {}},
+        // The engine reads a number against a group as one number (27); right or not is all.
+        Row{"readByTheEngineOnly", "2(3+4)", "27", Sbaglio::Nessuno, {}},
+        Row{"readByTheEngineOnlyAndWrong", "2(3+4)", "14", Sbaglio::Ignoto, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The third key, the smaller value written, never decides: through + - x : the answer follows
+// from one operation's value one to one, so two values of one operation never both reach it.
+INSTANTIATE_TEST_SUITE_P(
+    SlipTieBreaks, Diagnosed,
+    ::testing::Values(
+        // 9+9 written 27 reaches 3 too (27:9), but 18:9 written 3 is the smaller change.
+        Row{"smallerChangeFirst",
+            "(9+9):9",
+            "3",
+            Sbaglio::Svista,
+            {"(9+9):9", "18:9", "3"},
+            "18:9",
+            "2",
+            "3"},
+        // 3+4 written 8 and 7+5 written 13 both change by 1: the earlier operation.
+        Row{"earlierOperationFirst",
+            "3+4+5",
+            "13",
+            Sbaglio::Svista,
+            {"3+4+5", "8+5", "13"},
+            "3+4",
+            "7",
+            "8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rows that two kinds explain: the first in the order wins. Each checks that the later kind
+// would explain it too, so that the row keeps testing the order.
+struct Overlap {
+    const char* name;
+    std::string esercizio;
+    std::string risposta;
+    Sbaglio first;
+    Sbaglio alsoExplains;
+};
+
+void PrintTo(const Overlap& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Precedence : public ::testing::TestWithParam<Overlap> {};
+
+TEST_P(Precedence, GoesToTheEarlierKind) {
+    const Overlap& row = GetParam();
+    const long long answer = std::stoll(row.risposta);
+    const std::optional<long long> right = value(row.esercizio, Lettura::Giusta);
+    ASSERT_NE(right, answer);
+    switch (row.alsoExplains) {
+    case Sbaglio::Svista:
+        // The last operation written as the answer: a change of at most 10.
+        ASSERT_LE(std::abs(*right - answer), 10);
+        ASSERT_GE(answer, 0);
+        break;
+    default:
+        ASSERT_EQ(value(row.esercizio, letturaDi(row.alsoExplains)), answer);
+    }
+    EXPECT_EQ(engine::chiave(engine::diagnosi(row.esercizio, row.risposta).sbaglio),
+              engine::chiave(row.first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, Precedence,
+    ::testing::Values(
+        Overlap{"leftToRightBeforeSumsFirst", "2+3x4", "20", Sbaglio::SinistraADestra,
+                Sbaglio::PiuPrimaDelPer},
+        Overlap{"sumsFirstBeforeNoBrackets", "2x(4-3)+1+2", "8", Sbaglio::PiuPrimaDelPer,
+                Sbaglio::SenzaParentesi},
+        Overlap{"ruleBeforeSlip", "2+3x4", "20", Sbaglio::SinistraADestra, Sbaglio::Svista},
+        Overlap{"swapBeforeSlip", "7x3", "12", Sbaglio::CifreScambiate, Sbaglio::Svista}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Chiave, IsStableAndReadBack) {
+    const std::array<std::string_view, 9> keys{"nessuno",
+                                               "sinistra-a-destra",
+                                               "piu-prima-del-per",
+                                               "per-prima-del-diviso",
+                                               "piu-prima-del-meno",
+                                               "senza-parentesi",
+                                               "cifre-scambiate",
+                                               "svista",
+                                               "ignoto"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto kind = static_cast<Sbaglio>(i);
+        EXPECT_EQ(engine::chiave(kind), keys[i]);
+        EXPECT_EQ(engine::sbaglioDaChiave(keys[i]), kind);
+    }
+    EXPECT_EQ(engine::sbaglioDaChiave("Svista"), std::nullopt);
+    EXPECT_EQ(engine::sbaglioDaChiave(""), std::nullopt);
+}
+
+// ---------------------------------------------------------------- the property
+
+// Over the game's exercises, at every level: the right value is no mistake; every wrong
+// reading that gives a whole value other than the right one is explained by it or by a kind
+// tried before it; the right value plus one is always explained (a slip of the last
+// operation at least); and every working is consistent.
+TEST(DiagnosiProperty, HoldsForDrawnExercises) {
+    generator::UniformRandom random(20240917);
+    std::array<int, kRegole.size()> differing{};
+    for (int i = 0; i < 3000; ++i) {
+        const auto livello = static_cast<generator::Livello>(i % 3 + 1);
+        const std::string esercizio = generator::makeExercise(random, i, livello).Label2;
+        SCOPED_TRACE(esercizio);
+        const std::optional<long long> right = value(esercizio, Lettura::Giusta);
+        ASSERT_TRUE(right);
+        ASSERT_EQ(engine::diagnosi(esercizio, std::to_string(*right)).sbaglio, Sbaglio::Nessuno);
+        for (std::size_t r = 0; r < kRegole.size(); ++r) {
+            const std::optional<long long> v = value(esercizio, letturaDi(kRegole[r]));
+            if (!v || *v == *right)
+                continue;
+            ++differing[r];
+            const std::string risposta = std::to_string(*v);
+            const engine::Diagnosi d = engine::diagnosi(esercizio, risposta);
+            ASSERT_LE(static_cast<int>(d.sbaglio), static_cast<int>(kRegole[r]))
+                << risposta << " by " << engine::chiave(kRegole[r]) << " diagnosed "
+                << engine::chiave(d.sbaglio);
+            ASSERT_TRUE(checkWorking(esercizio, risposta, d));
+        }
+        const std::string offByOne = std::to_string(*right + 1);
+        const engine::Diagnosi d = engine::diagnosi(esercizio, offByOne);
+        ASSERT_NE(d.sbaglio, Sbaglio::Ignoto) << offByOne;
+        ASSERT_TRUE(checkWorking(esercizio, offByOne, d));
+    }
+    for (std::size_t r = 0; r < kRegole.size(); ++r)
+        EXPECT_GT(differing[r], 30) << engine::chiave(kRegole[r]) << " hardly ever differs";
+}
+
+} // namespace
