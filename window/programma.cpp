@@ -1,5 +1,6 @@
 #include "window/programma.h"
 
+#include "schede/dialogoscheda.h"
 #include "window/aiuto.h"
 #include "window/impostazioni.h"
 #include "window/lavagna.h"
@@ -129,6 +130,13 @@ void Programma::buildMenu(Tavola* tavola) {
     QAction* about = add("informazioni", scuola::titoloInformazioni(), {},
                          QStringLiteral("Versione e licenza del gioco"));
     connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
+    // Modal, as the settings: the game's focus comes back to the answer box when it closes.
+    QAction* scheda = add("scheda", QStringLiteral("Stampa una &scheda..."), {},
+                          QStringLiteral("Esercizi da fare su carta, con le soluzioni"));
+    connect(scheda, &QAction::triggered, tavola, [this, tavola] {
+        schede::DialogoScheda(ritocchi_.applica(scuola::caricaImpostazioni()).livello, tavola)
+            .exec();
+    });
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
     QAction* quit =
