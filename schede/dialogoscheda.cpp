@@ -122,12 +122,14 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     } etichette[] = {{"&Livello", livello_}, {"&Esercizi", quantita_}, {"&Codice", codice_}};
     for (const auto& e : etichette) {
         auto* etichetta = new QLabel(QString::fromUtf8(e.testo), this);
+        etichetta->setObjectName(QStringLiteral("etichetta_") + e.campo->objectName());
         etichetta->setBuddy(e.campo);
         form->addRow(etichetta, e.campo);
     }
     form->addRow(soluzioni_);
 
     auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    bottoni->setObjectName(QStringLiteral("bottoni"));
     QPushButton* stampa =
         bottoni->addButton(QStringLiteral("S&tampa..."), QDialogButtonBox::ActionRole);
     QPushButton* salva =

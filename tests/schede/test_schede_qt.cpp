@@ -240,6 +240,9 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
         EXPECT_EQ(c.codice->minimum(), 1);
         EXPECT_EQ(c.codice->maximum(), 9999);
         EXPECT_TRUE(schede::codiceAmmesso(d.dialogo.codice()));
+        for (const QWidget* w : d.dialogo.findChildren<QWidget*>())
+            EXPECT_FALSE(w->objectName().isEmpty() && w->parent() == &d.dialogo)
+                << "a widget without a name: " << w->metaObject()->className();
         for (QWidget* w : {static_cast<QWidget*>(c.livello), static_cast<QWidget*>(c.esercizi),
                            static_cast<QWidget*>(c.soluzioni), static_cast<QWidget*>(c.codice),
                            static_cast<QWidget*>(c.stampa), static_cast<QWidget*>(c.salvaPdf),
