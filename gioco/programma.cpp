@@ -1,6 +1,7 @@
 #include "gioco/programma.h"
 
 #include "scuola/aiuto.h"
+#include "scuola/dialogoscheda.h"
 #include "scuola/impostazioni.h"
 #include "gioco/lavagna.h"
 #include "gioco/tavola.h"
@@ -142,6 +143,13 @@ void Programma::aggiungiVoci(Tavola* tavola) {
     QAction* about = add("informazioni", scuola::titoloInformazioni(), {},
                          QStringLiteral("Versione e licenza del gioco"));
     connect(about, &QAction::triggered, tavola, [tavola] { scuola::mostraInformazioni(tavola); });
+    // Modal, as the settings: the game's focus comes back to the answer box when it closes.
+    QAction* scheda = add("scheda", QStringLiteral("Stampa una &scheda..."), {},
+                          QStringLiteral("Esercizi da fare su carta, con le soluzioni"));
+    connect(scheda, &QAction::triggered, tavola, [this, tavola] {
+        schede::DialogoScheda(ritocchi_.applica(scuola::caricaImpostazioni()).livello, tavola)
+            .exec();
+    });
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
     QAction* quit =

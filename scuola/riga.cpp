@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <iostream>
+#include <optional>
 
 #ifndef QUORVANI_VERSION
 #error "QUORVANI_VERSION must be set to the project's version"
@@ -24,6 +25,10 @@ const Opzione kOpzioni[] = {
     {"minuti", nullptr, "N", "la partita dura N minuti: 5, 10, 15, 20 o 30"},
     {"livello", nullptr, "L", "livello degli esercizi: 1 (Primo), 2 (Secondo) o 3 (Terzo)"},
     {"senza-suoni", nullptr, nullptr, "gioca senza suoni"},
+    {"scheda", nullptr, "FILE", "scrive in FILE (PDF) una scheda di esercizi da stampare ed esce"},
+    {"esercizi", nullptr, "N", "esercizi della scheda: 10, 20 o 30 (normale 20)"},
+    {"codice", nullptr, "N", "codice della scheda, da 1 a 9999 (normale: uno a caso)"},
+    {"soluzioni", nullptr, nullptr, "aggiunge alla scheda le pagine delle soluzioni"},
 };
 
 // Options that QApplication reads itself; they pass through untouched.
@@ -75,6 +80,36 @@ QString erroreDi(const QCommandLineParser& parser, const QStringList& argomenti)
     return QStringLiteral("riga di comando non valida");
 }
 
+// --scheda and the options that only it takes: the sheet in `riga`, or what is wrong.
+std::optional<QString> leggiScheda(const QCommandLineParser& parser, Riga& riga) {
+    const QString scheda = QStringLiteral("scheda");
+    for (const char* sola : {"esercizi", "codice", "soluzioni"})
+        if (parser.isSet(QLatin1String(sola)) && !parser.isSet(scheda))
+            return QStringLiteral("--%1 vale solo con --scheda").arg(QLatin1String(sola));
+    if (!parser.isSet(scheda))
+        return std::nullopt;
+    schede::RichiestaRiga richiesta;
+    richiesta.file = parser.value(scheda).toStdString();
+    if (richiesta.file.empty())
+        return QStringLiteral("--scheda vuole il nome del file PDF da scrivere");
+    if (parser.isSet(QStringLiteral("esercizi"))) {
+        const QString valore = parser.value(QStringLiteral("esercizi"));
+        const std::optional<int> quantita = schede::quantitaDaTesto(valore.toStdString());
+        if (!quantita)
+            return QStringLiteral("--esercizi vuole 10, 20 o 30, non «%1»").arg(valore);
+        richiesta.quantita = *quantita;
+    }
+    if (parser.isSet(QStringLiteral("codice"))) {
+        const QString valore = parser.value(QStringLiteral("codice"));
+        richiesta.codice = schede::codiceDaTesto(valore.toStdString());
+        if (!richiesta.codice)
+            return QStringLiteral("--codice vuole un numero da 1 a 9999, non «%1»").arg(valore);
+    }
+    richiesta.soluzioni = parser.isSet(QStringLiteral("soluzioni"));
+    riga.scheda = richiesta;
+    return std::nullopt;
+}
+
 void scrivi(std::ostream& stream, const QString& text) {
     stream << text.toStdString() << std::flush;
 }
@@ -92,7 +127,9 @@ game::Impostazioni Ritocchi::applica(game::Impostazioni impostazioni) const {
 }
 
 QString uso() {
-    QString text = QStringLiteral("Uso: quorvani [opzioni]\n\n"
+    QString text = QStringLiteral("Uso: quorvani [opzioni]\n"
+                                  "     quorvani --scheda FILE [--livello L] [--esercizi N] "
+                                  "[--codice N] [--soluzioni]\n\n"
                                   "Gioca con le quorvani: espressioni con le parentesi, una dopo "
                                   "l'altra, contro il tempo.\n\nOpzioni:\n");
     for (const Opzione& o : kOpzioni) {
@@ -106,7 +143,8 @@ QString uso() {
     }
     text += QStringLiteral(
         "\nLe opzioni valgono solo per questa volta: le impostazioni del menu Scuola non\n"
-        "cambiano. Il record si registra solo nelle partite di 15 minuti al livello 3.\n");
+        "cambiano. Il record si registra solo nelle partite di 15 minuti al livello 3.\n"
+        "Con --scheda il gioco non si apre: scrive la scheda, ne scrive il codice ed esce.\n");
     return text;
 }
 
@@ -162,6 +200,8 @@ Riga leggiRiga(const QStringList& argomenti, std::ostream& out, std::ostream& er
             return errore(QStringLiteral("--livello vuole 1, 2 o 3, non «%1»").arg(valore));
     }
     riga.ritocchi.senzaSuoni = parser.isSet(QStringLiteral("senza-suoni"));
+    if (const std::optional<QString> sbaglio = leggiScheda(parser, riga))
+        return errore(*sbaglio);
     return riga;
 }
 

@@ -1,9 +1,11 @@
 // The command line: --help, --version and the choices that hold for this run
-// only (--minuti, --livello, --senza-suoni). It is read before the application
-// object and any window exist, so `quorvani --help` works without a display.
+// only (--minuti, --livello, --senza-suoni), or a worksheet to write instead of
+// playing (--scheda). It is read before the application object and any window
+// exist, so `quorvani --help` works without a display.
 #pragma once
 
 #include "game/impostazioni.h"
+#include "schede/scheda.h"
 
 #include <QStringList>
 #include <iosfwd>
@@ -27,6 +29,8 @@ struct Riga {
     // --version, 2 after an error. Empty when the game goes on with `ritocchi`.
     std::optional<int> esci;
     Ritocchi ritocchi;
+    // --scheda: the sheet to write, at the level of `ritocchi` over the settings, and no game.
+    std::optional<schede::RichiestaRiga> scheda;
 };
 
 // Exit code of a wrong command line.

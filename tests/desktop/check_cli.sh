@@ -8,6 +8,7 @@ program=$1
 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_RUNTIME_DIR=$scratch/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -25,7 +26,8 @@ run() { # run ARGS...: sets status, out, err
 for help in --help -h; do
   run "$help"
   [ "$status" = 0 ] && ok "$help exits 0" || fail "$help exits $status"
-  grep -q -- '--minuti N' <<<"$out" && grep -q '^Uso: quorvani' <<<"$out" &&
+  grep -q -- '--minuti N' <<<"$out" && grep -q -- '--scheda FILE' <<<"$out" &&
+    grep -q '^Uso: quorvani' <<<"$out" &&
     ok "$help prints the usage" || fail "$help printed: $out"
   [ -z "$err" ] && ok "$help writes nothing on stderr" || fail "$help wrote on stderr: $err"
 done
@@ -48,6 +50,11 @@ done <<'ROWS'
 --livello uno|uno
 --sconosciuta|--sconosciuta
 --senza-suoni=si|--senza-suoni
+--scheda|--scheda
+--scheda s.pdf --esercizi 15|15
+--scheda s.pdf --codice 0|0
+--codice 12|--scheda
+--soluzioni|--scheda
 ROWS
 
 # With no display at all, the game says in Italian what is missing and how to start it, and
@@ -64,6 +71,13 @@ status=$?
   ! grep -q -i 'reinstalling' "$scratch/err" &&
   ok "without a display the progress window exits 1, told in Italian" ||
   fail "progress window without a display: status $status, $(cat "$scratch/err")"
+# No wrong line wrote its sheet (s.pdf, in the scratch folder, the current one); a right
+# one writes it with no display and tells its code on stdout.
+[ ! -e s.pdf ] && ok "no wrong line wrote a sheet" || fail "a wrong line wrote s.pdf"
+run --scheda s.pdf --codice 321 --esercizi 10
+[ "$status" = 0 ] && [ "$out" = "Scheda 321" ] && [ -s s.pdf ] &&
+  ok "--scheda writes the sheet without a display" || fail "--scheda: status $status, '$out' $err"
+head -c 5 s.pdf | grep -q '^%PDF-' && ok "the sheet is a PDF" || fail "not a PDF"
 
 [ ! -e "$XDG_CONFIG_HOME/quorvani" ] && ok "no settings file was written" ||
   fail "the command line wrote $(ls -R "$XDG_CONFIG_HOME")"

@@ -11,11 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -374,6 +376,34 @@ TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(actions[1]->text(), "Nuovo gioco");
     EXPECT_EQ(actions[2]->objectName(), "copyr");
     EXPECT_NE(t->findChild<QAction*>("copy"), nullptr);
+}
+
+// "Scuola" > "Stampa una scheda..." opens the sheet's dialog, modal, on the level of the
+// settings; once it closes the answer box has the keys again.
+TEST_F(TavolaTest, StampaUnaSchedaOpensOnTheSettingsLevelAndGivesTheFocusBack) {
+    ASSERT_TRUE(scuola::salvaImpostazioni({15, generator::Livello::Secondo, true, false}));
+    Tavola& t = startGame();
+    QAction* scheda = t.findChild<QAction*>("scheda");
+    ASSERT_NE(scheda, nullptr);
+    const QList<QAction*> voci = t.scuola()->actions();
+    EXPECT_EQ(voci.indexOf(scheda), voci.indexOf(t.findChild<QAction*>("informazioni")) + 1);
+    EXPECT_EQ(scheda->text(), "Stampa una &scheda...");
+    EXPECT_TRUE(answer()->hasFocus());
+    QString livello;
+    QTimer::singleShot(0, [&livello] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->objectName(), "DialogoScheda");
+        livello = modal->findChild<QComboBox*>("livello")->currentText();
+        QTest::mouseClick(modal->findChild<QPushButton*>("chiudi"), Qt::LeftButton);
+    });
+    scheda->trigger();
+    EXPECT_EQ(livello, "Secondo");
+    // The window keeps the answer box as its focus; the offscreen platform, unlike a desktop,
+    // does not hand the activation back by itself when the dialog closes.
+    EXPECT_EQ(t.focusWidget(), answer());
+    t.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
 }
 
 TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {

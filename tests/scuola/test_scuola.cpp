@@ -412,7 +412,8 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
         EXPECT_EQ(p.err, "");
     }
     const std::string usage = scuola::uso().toStdString();
-    for (const char* option : {"--minuti N", "--livello L", "--senza-suoni", "--version", "-h"})
+    for (const char* option : {"--minuti N", "--livello L", "--senza-suoni", "--version", "-h",
+                               "--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     const Parsed v = parse({"--version"});
     EXPECT_EQ(v.riga.esci, 0);
@@ -451,6 +452,30 @@ TEST(CommandLine, ChoicesForThisRun) {
               (Impostazioni{20, Livello::Primo, false, true}));
 }
 
+// --scheda asks for a sheet instead of a game, with its options or their defaults.
+TEST(CommandLine, SchedaTakesTheSheetsChoices) {
+    EXPECT_FALSE(parse({"--livello", "2"}).riga.scheda.has_value());
+    const Parsed normale = parse({"--scheda", "a b.pdf"});
+    EXPECT_FALSE(normale.riga.esci.has_value()) << normale.err;
+    ASSERT_TRUE(normale.riga.scheda.has_value());
+    EXPECT_EQ(normale.riga.scheda->file, "a b.pdf");
+    EXPECT_EQ(normale.riga.scheda->quantita, 20);
+    EXPECT_EQ(normale.riga.scheda->codice, std::nullopt);
+    EXPECT_FALSE(normale.riga.scheda->soluzioni);
+
+    const Parsed scelta = parse({"--scheda=s.pdf", "--livello", "1", "--esercizi", "30", "--codice",
+                                 "0042", "--soluzioni"});
+    EXPECT_FALSE(scelta.riga.esci.has_value()) << scelta.err;
+    ASSERT_TRUE(scelta.riga.scheda.has_value());
+    EXPECT_EQ(scelta.riga.scheda->file, "s.pdf");
+    EXPECT_EQ(scelta.riga.scheda->quantita, 30);
+    EXPECT_EQ(scelta.riga.scheda->codice, 42);
+    EXPECT_TRUE(scelta.riga.scheda->soluzioni);
+    EXPECT_EQ(scelta.riga.ritocchi.applica(Impostazioni{}).livello, Livello::Primo);
+    EXPECT_EQ(scelta.out, "");
+    EXPECT_EQ(scelta.err, "");
+}
+
 TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
     struct Row {
         QStringList args;
@@ -470,6 +495,14 @@ TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
         {{"--senza-suoni=no"}, "quorvani: --senza-suoni non vuole un valore\n"},
         {{"partita"}, "quorvani: argomento non previsto: «partita»\n"},
         {{"--", "--help"}, "quorvani: argomento non previsto: «--help»\n"},
+        {{"--scheda"}, "quorvani: manca il valore dopo --scheda\n"},
+        {{"--scheda="}, "quorvani: --scheda vuole il nome del file PDF da scrivere\n"},
+        {{"--scheda", "s.pdf", "--esercizi", "25"},
+         "quorvani: --esercizi vuole 10, 20 o 30, non «25»\n"},
+        {{"--scheda", "s.pdf", "--codice", "10000"},
+         "quorvani: --codice vuole un numero da 1 a 9999, non «10000»\n"},
+        {{"--esercizi", "10"}, "quorvani: --esercizi vale solo con --scheda\n"},
+        {{"--minuti", "5", "--soluzioni"}, "quorvani: --soluzioni vale solo con --scheda\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());

@@ -1,0 +1,236 @@
+#include "scuola/dialogoscheda.h"
+
+#include "scuola/pagine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace schede {
+
+namespace {
+
+constexpr generator::Livello kLivelli[] = {generator::Livello::Primo, generator::Livello::Secondo,
+                                           generator::Livello::Terzo};
+
+QString qs(const std::string& testo) {
+    return QString::fromStdString(testo);
+}
+
+QString titoloDi(const QString& testo) {
+    return QString(testo).remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
+    : QDialog(parent), livello_(new QComboBox(this)), quantita_(new QComboBox(this)),
+      soluzioni_(new QCheckBox(QStringLiteral("con le &soluzioni"), this)),
+      codice_(new QSpinBox(this)), esito_(new QLabel(this)) {
+    chiediFile = [](QWidget* genitore, const QString& titolo, const QString& proposta,
+                    const QString& filtro) {
+        return QFileDialog::getSaveFileName(genitore, titolo, proposta, filtro);
+    };
+    chiediStampante = [](QPrinter& printer, QWidget* genitore) {
+        QPrintDialog dialogo(&printer, genitore);
+        dialogo.setWindowTitle(QStringLiteral("Stampa la scheda"));
+        return dialogo.exec() == QDialog::Accepted;
+    };
+    avvisa = [](QWidget* genitore, const QString& testo) {
+        QMessageBox::warning(genitore, QStringLiteral("Stampa una scheda"), testo);
+    };
+
+    setObjectName(QStringLiteral("DialogoScheda"));
+    setWindowTitle(QStringLiteral("Stampa una scheda"));
+    setAccessibleName(QStringLiteral("Stampa una scheda"));
+    setAccessibleDescription(QStringLiteral(
+        "Una scheda di espressioni da fare su carta, con le soluzioni se servono: da stampare "
+        "o da salvare come file PDF."));
+
+    livello_->setObjectName(QStringLiteral("livello"));
+    for (const generator::Livello l : kLivelli) {
+        livello_->addItem(qs(nomeDelLivello(l)), static_cast<int>(l));
+        QString spiegazione = qs(parentesiDelLivello(l));
+        spiegazione[0] = spiegazione[0].toUpper();
+        livello_->setItemData(livello_->count() - 1, spiegazione + QLatin1Char('.'),
+                              Qt::ToolTipRole);
+    }
+    livello_->setCurrentIndex(std::max(0, livello_->findData(static_cast<int>(livello))));
+    livello_->setAccessibleName(QStringLiteral("Livello"));
+    livello_->setAccessibleDescription(
+        QStringLiteral("Primo: solo parentesi tonde e numeri piccoli. Secondo: tonde e quadre. "
+                       "Terzo: tonde, quadre e graffe."));
+
+    quantita_->setObjectName(QStringLiteral("esercizi"));
+    for (const int n : kQuantita)
+        quantita_->addItem(QStringLiteral("%1 esercizi").arg(n), n);
+    quantita_->setCurrentIndex(quantita_->findData(kQuantitaStandard));
+    quantita_->setAccessibleName(QStringLiteral("Numero di esercizi"));
+    quantita_->setAccessibleDescription(
+        QStringLiteral("Quanti esercizi ha la scheda: 10, 20 o 30. Normale: 20."));
+
+    codice_->setObjectName(QStringLiteral("codice"));
+    codice_->setRange(kCodiceMinimo, kCodiceMassimo);
+    // The code is written on the sheet as digits alone; the spin box shows it the same way.
+    codice_->setLocale(QLocale::c());
+    codice_->setValue(codiceACaso());
+    codice_->setAccessibleName(QStringLiteral("Codice della scheda"));
+    codice_->setAccessibleDescription(QStringLiteral(
+        "Un numero da 1 a 9999. Con lo stesso livello, lo stesso codice dà sempre gli stessi "
+        "esercizi."));
+
+    soluzioni_->setObjectName(QStringLiteral("soluzioni"));
+    soluzioni_->setAccessibleName(QStringLiteral("Con le soluzioni"));
+    soluzioni_->setAccessibleDescription(QStringLiteral(
+        "Se è spuntato, dopo gli esercizi vengono le pagine con tutti i passaggi e i "
+        "risultati."));
+
+    auto* nota = new QLabel(
+        QStringLiteral("Ogni volta un codice nuovo. Per stampare di nuovo una scheda, o le sue "
+                       "soluzioni, scrivi il suo codice e scegli lo stesso livello."),
+        this);
+    nota->setObjectName(QStringLiteral("nota"));
+    nota->setWordWrap(true);
+    nota->setAccessibleName(QStringLiteral("Il codice della scheda"));
+    nota->setAccessibleDescription(nota->text());
+
+    esito_->setObjectName(QStringLiteral("esito"));
+    esito_->setWordWrap(true);
+    esito_->setAccessibleName(QStringLiteral("Esito"));
+    esito_->setAccessibleDescription(
+        QStringLiteral("Dove è stata salvata l'ultima scheda, o se è andata alla stampante."));
+
+    auto* form = new QFormLayout;
+    const struct {
+        const char* testo;
+        QWidget* campo;
+    } etichette[] = {{"&Livello", livello_}, {"&Esercizi", quantita_}, {"&Codice", codice_}};
+    for (const auto& e : etichette) {
+        auto* etichetta = new QLabel(QString::fromUtf8(e.testo), this);
+        etichetta->setObjectName(QStringLiteral("etichetta_") + e.campo->objectName());
+        etichetta->setBuddy(e.campo);
+        form->addRow(etichetta, e.campo);
+    }
+    form->addRow(soluzioni_);
+
+    auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    bottoni->setObjectName(QStringLiteral("bottoni"));
+    QPushButton* stampa =
+        bottoni->addButton(QStringLiteral("S&tampa..."), QDialogButtonBox::ActionRole);
+    QPushButton* salva =
+        bottoni->addButton(QStringLiteral("Salva &PDF..."), QDialogButtonBox::ActionRole);
+    QPushButton* chiudi = bottoni->button(QDialogButtonBox::Close);
+    chiudi->setText(QStringLiteral("C&hiudi"));
+    const struct {
+        QPushButton* bottone;
+        const char* nome;
+        const char* descrizione;
+    } descritti[] = {
+        {stampa, "stampa", "Sceglie la stampante e stampa la scheda."},
+        {salva, "salvaPdf", "Sceglie dove salvare la scheda come file PDF e la salva."},
+        {chiudi, "chiudi", "Chiude la finestra e torna al gioco."},
+    };
+    for (const auto& d : descritti) {
+        d.bottone->setObjectName(QString::fromUtf8(d.nome));
+        d.bottone->setAccessibleName(titoloDi(d.bottone->text()));
+        d.bottone->setAccessibleDescription(QString::fromUtf8(d.descrizione));
+        // Enter in the code box must not print or save by itself.
+        d.bottone->setAutoDefault(false);
+    }
+    connect(stampa, &QPushButton::clicked, this, [this] { this->stampa(); });
+    connect(salva, &QPushButton::clicked, this, [this] { salvaPdf(); });
+    connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(nota);
+    layout->addWidget(esito_);
+    layout->addWidget(bottoni);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+generator::Livello DialogoScheda::livello() const {
+    const int numero = livello_->currentData().toInt();
+    for (const generator::Livello l : kLivelli)
+        if (static_cast<int>(l) == numero)
+            return l;
+    return generator::Livello::Terzo;
+}
+
+int DialogoScheda::quantita() const {
+    return quantita_->currentData().toInt();
+}
+
+int DialogoScheda::codice() const {
+    return codice_->value();
+}
+
+bool DialogoScheda::soluzioni() const {
+    return soluzioni_->isChecked();
+}
+
+Scheda DialogoScheda::scheda() const {
+    return faiScheda(livello(), quantita(), codice());
+}
+
+bool DialogoScheda::salvaPdf() {
+    const QString proposta =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("scheda %1.pdf").arg(codice()));
+    QString percorso = chiediFile(this, QStringLiteral("Salva la scheda"), proposta,
+                                  QStringLiteral("File PDF (*.pdf)"));
+    if (percorso.isEmpty())
+        return false;
+    // A name typed without an ending gets the PDF one, as the filter promised.
+    if (QFileInfo(percorso).suffix().isEmpty())
+        percorso += QStringLiteral(".pdf");
+    const QString errore = scriviPdf(scheda(), soluzioni(), percorso);
+    if (!errore.isEmpty()) {
+        esito_->clear();
+        avvisa(this, errore + QLatin1Char('.'));
+        return false;
+    }
+    esito_->setText(
+        QStringLiteral("Scheda %1 salvata in %2.").arg(QString::number(codice()), percorso));
+    return true;
+}
+
+bool DialogoScheda::stampa() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(impaginazione());
+    printer.setDocName(QStringLiteral("Scheda %1").arg(codice()));
+    if (!chiediStampante(printer, this))
+        return false;
+    if (!stampaScheda(scheda(), soluzioni(), printer)) {
+        esito_->clear();
+        avvisa(this, QStringLiteral("Impossibile stampare la scheda %1.").arg(codice()));
+        return false;
+    }
+    esito_->setText(QStringLiteral("Scheda %1 mandata alla stampante.").arg(codice()));
+    return true;
+}
+
+void DialogoScheda::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        codice_->setValue(codiceACaso());
+        esito_->clear();
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace schede

@@ -1,0 +1,278 @@
+// `quorvani --scheda`, run as a teacher runs it from a terminal with no display: the PDF it
+// writes, read back with poppler's tools, holds the sheet the code names at the level asked
+// for (or the settings' level), with its key when asked; a file it cannot write ends with 1
+// and leaves nothing; a wrong value ends with 2 and the usage.
+#include "schede/pdf.h"
+#include "schede/regole.h"
+#include "schede/scheda.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using generator::Livello;
+
+const QString kProgramma = QStringLiteral(QUORVANI_PROGRAMMA);
+
+class SchedaDaRiga : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(cartella_.isValid());
+        QDir(cartella_.path()).mkpath(QStringLiteral("config/quorvani"));
+        QDir(cartella_.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(cartella_.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+    }
+
+    // The program with no display at all and a settings folder of its own.
+    pdf::Esito quorvani(const QStringList& argomenti) const {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const char* via : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            ambiente.remove(QString::fromLatin1(via));
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), cartella_.filePath("config"));
+        ambiente.insert(QStringLiteral("XDG_DATA_HOME"), cartella_.filePath("data"));
+        ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), cartella_.filePath("runtime"));
+        return pdf::esegui(kProgramma, argomenti, ambiente);
+    }
+
+    void impostaLivello(int livello) const {
+        QFile file(cartella_.filePath(QStringLiteral("config/quorvani/quorvani.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[General]\nlivello=%1\n").arg(livello).toUtf8());
+    }
+
+    QString file(const QString& nome) const { return cartella_.filePath(nome); }
+
+    // The files in the test's folder but its own three.
+    QStringList lasciati() const {
+        QStringList nomi =
+            QDir(cartella_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const char* suo : {"config", "data", "runtime"})
+            nomi.removeAll(QString::fromLatin1(suo));
+        return nomi;
+    }
+
+    QTemporaryDir cartella_;
+};
+
+// Checks the PDF at `percorso` against the sheet the library makes for the same choices.
+void controlla(const QString& percorso, Livello livello, int quantita, int codice, bool soluzioni) {
+    const QString testo = pdf::testo(percorso);
+    SCOPED_TRACE(testo.toStdString());
+    for (const char* parola : {"Nome", "Classe", "Data", "Espressioni"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(parola))) << parola;
+    EXPECT_TRUE(testo.contains(QStringLiteral("Livello: %1")
+                                   .arg(QString::fromStdString(schede::nomeDelLivello(livello)))));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Scheda %1\n").arg(codice)));
+    EXPECT_EQ(testo.contains(QStringLiteral("Soluzioni")), soluzioni);
+
+    const schede::Scheda attesa = schede::faiScheda(livello, quantita, codice);
+    const pdf::Letta letta = pdf::leggi(testo);
+    ASSERT_EQ(letta.esercizi.size(), static_cast<std::size_t>(quantita));
+    for (int k = 1; k <= quantita; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(letta.numeri[i], k);
+        EXPECT_TRUE(regole::delLivello(livello, letta.esercizi[i])) << letta.esercizi[i];
+        EXPECT_EQ(letta.esercizi[i], attesa.esercizi[i].testo);
+    }
+    if (!soluzioni) {
+        EXPECT_TRUE(letta.soluzioni.empty());
+        return;
+    }
+    ASSERT_EQ(letta.soluzioni.size(), static_cast<std::size_t>(quantita));
+    for (int k = 1; k <= quantita; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(letta.numeriSoluzioni[i], k);
+        const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
+        ASSERT_GE(passi.size(), 2u) << letta.soluzioni[i];
+        EXPECT_EQ(passi.front(), letta.esercizi[i]);
+        // The key's value is the engine's, computed here from the exercise as printed.
+        EXPECT_EQ(passi.back(), regole::valoreDi(letta.esercizi[i])) << letta.soluzioni[i];
+        EXPECT_EQ(passi, attesa.esercizi[i].passaggi);
+    }
+}
+
+TEST_F(SchedaDaRiga, WritesTheSheetOfTheCodeAtEveryLevelAndLength) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdffonts) is not installed";
+    struct Riga {
+        int livello;
+        int quantita;
+        int codice;
+        bool soluzioni;
+    };
+    const Riga righe[] = {
+        {1, 10, 1, false},
+        {2, 20, 5000, true},
+        {3, 30, 9999, true},
+        {3, 20, 1234, false},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(testing::Message() << "livello " << r.livello << ", " << r.quantita
+                                        << " esercizi, codice " << r.codice);
+        const QString percorso = file(QStringLiteral("scheda %1.pdf").arg(r.codice));
+        QStringList argomenti{"--scheda",   percorso,
+                              "--livello",  QString::number(r.livello),
+                              "--esercizi", QString::number(r.quantita),
+                              "--codice",   QString::number(r.codice)};
+        if (r.soluzioni)
+            argomenti << "--soluzioni";
+        const pdf::Esito esito = quorvani(argomenti);
+        ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
+        EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(r.codice));
+        EXPECT_EQ(esito.err, QString());
+        const QString info = pdf::info(percorso);
+        EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+        for (const QString& font : pdf::fonts(percorso)) {
+            EXPECT_TRUE(font.startsWith(QStringLiteral("Liberation"))) << font.toStdString();
+            EXPECT_TRUE(font.contains(QStringLiteral(" yes ")))
+                << "not embedded: " << font.toStdString();
+        }
+        controlla(percorso, static_cast<Livello>(r.livello), r.quantita, r.codice, r.soluzioni);
+        QFile::remove(percorso);
+    }
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
+TEST_F(SchedaDaRiga, TheSameLineTwiceGivesTheSameText) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QStringList argomenti{"--livello", "2", "--codice", "77", "--soluzioni"};
+    ASSERT_EQ(quorvani(QStringList{"--scheda", file("a.pdf")} + argomenti).uscita, 0);
+    ASSERT_EQ(quorvani(QStringList{"--scheda", file("b.pdf")} + argomenti).uscita, 0);
+    const QString a = pdf::testo(file("a.pdf"));
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, pdf::testo(file("b.pdf")));
+    // Another code, another sheet.
+    ASSERT_EQ(quorvani({"--scheda", file("c.pdf"), "--livello", "2", "--codice", "78"}).uscita, 0);
+    EXPECT_NE(pdf::leggi(a).esercizi, pdf::leggi(pdf::testo(file("c.pdf"))).esercizi);
+}
+
+// Without --livello the level is the settings'; without --codice a code at random, told on
+// standard output and printed on the sheet; without --esercizi, 20.
+TEST_F(SchedaDaRiga, DefaultsAreTheSettingsLevelARandomCodeAndTwenty) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    impostaLivello(1);
+    const pdf::Esito esito = quorvani({"--scheda", file("primo.pdf")});
+    ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Scheda (\\d+)\n$")).match(esito.out);
+    ASSERT_TRUE(m.hasMatch()) << esito.out.toStdString();
+    const int codice = m.captured(1).toInt();
+    EXPECT_TRUE(schede::codiceAmmesso(codice)) << codice;
+    controlla(file("primo.pdf"), Livello::Primo, 20, codice, false);
+
+    // --livello goes over the settings for this run.
+    const pdf::Esito terzo = quorvani({"--scheda", file("terzo.pdf"), "--livello", "3"});
+    ASSERT_EQ(terzo.uscita, 0) << terzo.err.toStdString();
+    controlla(file("terzo.pdf"), Livello::Terzo, 20, terzo.out.mid(7).trimmed().toInt(), false);
+}
+
+// A file that cannot be written: exit 1, the reason in Italian, and no file, not even a
+// part of one. The tests may run as root, whom no permission stops: the paths here fail for
+// root too (a missing folder, a regular file in place of a folder, a folder in place of the
+// file); the read-only folder is tried only when the test is not root.
+TEST_F(SchedaDaRiga, AFileThatCannotBeWrittenEndsWithOneAndLeavesNothing) {
+    QFile normale(file("normale"));
+    ASSERT_TRUE(normale.open(QIODevice::WriteOnly));
+    normale.write("non una cartella\n");
+    normale.close();
+    QDir(cartella_.path()).mkpath(QStringLiteral("una cartella.pdf"));
+    struct Riga {
+        QString percorso;
+        const char* motivo;
+    };
+    std::vector<Riga> righe = {
+        {file("manca/scheda.pdf"), "la cartella non esiste"},
+        {file("normale/scheda.pdf"), "una parte del percorso non è una cartella"},
+        {file("una cartella.pdf"), "è una cartella"},
+    };
+    const bool root = ::geteuid() == 0;
+    if (!root) {
+        QDir(cartella_.path()).mkpath(QStringLiteral("chiusa"));
+        QFile::setPermissions(file("chiusa"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        righe.push_back({file("chiusa/scheda.pdf"), "permesso negato"});
+    }
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.percorso.toStdString());
+        const pdf::Esito esito = quorvani({"--scheda", r.percorso, "--codice", "12"});
+        EXPECT_EQ(esito.uscita, 1);
+        EXPECT_EQ(esito.out, QString());
+        EXPECT_EQ(esito.err, QStringLiteral("quorvani: Impossibile scrivere il file %1: %2\n")
+                                 .arg(r.percorso, QString::fromUtf8(r.motivo)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(file("manca")));
+    EXPECT_TRUE(QFileInfo(file("una cartella.pdf")).isDir());
+    EXPECT_EQ(QDir(file("una cartella.pdf")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    if (!root) {
+        EXPECT_EQ(QDir(file("chiusa")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
+        QFile::setPermissions(file("chiusa"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+    }
+    QStringList attesi{"normale", "una cartella.pdf"};
+    if (!root)
+        attesi.prepend("chiusa");
+    EXPECT_EQ(lasciati(), attesi);
+}
+
+// A wrong value, or a sheet's option without --scheda: the error in Italian with the usage,
+// exit 2, and no file.
+TEST_F(SchedaDaRiga, WrongValuesEndWithTwoAndTheUsage) {
+    const QString f = file("scheda.pdf");
+    struct Riga {
+        QStringList argomenti;
+        const char* messaggio;
+    };
+    const Riga righe[] = {
+        {{"--scheda", f, "--esercizi", "15"}, "--esercizi vuole 10, 20 o 30, non «15»"},
+        {{"--scheda", f, "--esercizi", "venti"}, "--esercizi vuole 10, 20 o 30, non «venti»"},
+        {{"--scheda", f, "--codice", "0"}, "--codice vuole un numero da 1 a 9999, non «0»"},
+        {{"--scheda", f, "--codice", "10000"}, "--codice vuole un numero da 1 a 9999, non «10000»"},
+        {{"--scheda", f, "--codice", "-3"}, "--codice vuole un numero da 1 a 9999, non «-3»"},
+        {{"--scheda", f, "--livello", "4"}, "--livello vuole 1, 2 o 3, non «4»"},
+        {{"--scheda", f, "--soluzioni=si"}, "--soluzioni non vuole un valore"},
+        {{"--scheda"}, "manca il valore dopo --scheda"},
+        {{"--scheda", ""}, "--scheda vuole il nome del file PDF da scrivere"},
+        {{"--esercizi", "10"}, "--esercizi vale solo con --scheda"},
+        {{"--codice", "5"}, "--codice vale solo con --scheda"},
+        {{"--soluzioni"}, "--soluzioni vale solo con --scheda"},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.argomenti.join(' ').toStdString());
+        const pdf::Esito esito = quorvani(r.argomenti);
+        EXPECT_EQ(esito.uscita, 2);
+        EXPECT_EQ(esito.out, QString());
+        EXPECT_TRUE(esito.err.startsWith(
+            QStringLiteral("quorvani: %1\n\nUso: quorvani").arg(QString::fromUtf8(r.messaggio))))
+            << esito.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f));
+    }
+}
+
+// The help names the sheet's options.
+TEST_F(SchedaDaRiga, TheHelpNamesTheSheetsOptions) {
+    const pdf::Esito esito = quorvani({"--help"});
+    EXPECT_EQ(esito.uscita, 0);
+    for (const char* opzione : {"--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
+        EXPECT_TRUE(esito.out.contains(QString::fromUtf8(opzione))) << opzione;
+}
+
+} // namespace
+
+// QProcess wants an application object to watch its children.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

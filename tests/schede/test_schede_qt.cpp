@@ -1,0 +1,401 @@
+// The sheets as pages and the dialog "Stampa una scheda", offscreen: the PDF file, whole or
+// not at all, its pages within the binder's margins with the fonts inside, the printer, and
+// the dialog's choices, with its file and print boxes replaced so that none opens.
+#include "scuola/dialogoscheda.h"
+#include "scuola/pagine.h"
+#include "schede/pdf.h"
+#include "schede/regole.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using generator::Livello;
+
+constexpr double kPuntiPerMillimetro = 72.0 / 25.4;
+
+// ---- Pages -------------------------------------------------------------------------------
+
+TEST(Pagine, A4PortraitWithTheBindersMarginOnTheLeft) {
+    const QPageLayout layout = schede::impaginazione();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(layout.units(), QPageLayout::Millimeter);
+    EXPECT_EQ(layout.margins(), QMarginsF(25, 15, 15, 15));
+}
+
+// Every word of every page lies within the margins, the lines of the key broken where the
+// width ends; the key's pages are its own; the fonts travel inside the file.
+TEST(Pagine, ThePdfHoldsTheSheetWithinTheMarginsAndItsKeyOnPagesOfItsOwn) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    for (const Livello livello : {Livello::Primo, Livello::Terzo}) {
+        const schede::Scheda scheda = schede::faiScheda(livello, 30, 4321);
+        const QString percorso = cartella.filePath(QStringLiteral("scheda.pdf"));
+        ASSERT_EQ(schede::scriviPdf(scheda, true, percorso), QString());
+
+        for (const QString& font : pdf::fonts(percorso))
+            EXPECT_TRUE(font.contains(QStringLiteral(" yes "))) << font.toStdString();
+
+        const QString info = pdf::info(percorso);
+        const int pagine =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+        ASSERT_GE(pagine, 3) << info.toStdString();
+        bool chiave = false;
+        int esercizi = 0;
+        int soluzioni = 0;
+        for (int p = 1; p <= pagine; ++p) {
+            const QString testo =
+                pdf::esegui(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                             QString::number(p), percorso, QStringLiteral("-")})
+                    .out;
+            const bool diChiave = testo.contains(QStringLiteral("Soluzioni"));
+            EXPECT_TRUE(!chiave || diChiave) << "an exercise page after the key, page " << p;
+            chiave = diChiave;
+            // A page of the key after its first has the heading only in its foot.
+            const pdf::Letta letta =
+                pdf::leggi(diChiave ? QStringLiteral("Soluzioni\n") + testo : testo);
+            if (diChiave) {
+                soluzioni += static_cast<int>(letta.soluzioni.size());
+                EXPECT_TRUE(letta.esercizi.empty()) << "exercises on the key's page " << p;
+            } else {
+                esercizi += static_cast<int>(letta.esercizi.size());
+            }
+            EXPECT_TRUE(testo.contains(QStringLiteral("pagina %1").arg(p))) << p;
+        }
+        EXPECT_EQ(esercizi, 30);
+        EXPECT_EQ(soluzioni, 30);
+
+        // Where each word stands, in points from the top left of the page.
+        const QString riquadri =
+            pdf::esegui(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-bbox"), percorso, QStringLiteral("-")})
+                .out;
+        static const QRegularExpression parola(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\""));
+        int contate = 0;
+        for (auto m = parola.globalMatch(riquadri); m.hasNext();) {
+            const QRegularExpressionMatch w = m.next();
+            ++contate;
+            // pdftotext's boxes reach a little past the glyphs: half a millimetre of slack.
+            const double margine = 0.5 * kPuntiPerMillimetro;
+            EXPECT_GE(w.captured(1).toDouble(), 25 * kPuntiPerMillimetro - margine);
+            EXPECT_GE(w.captured(2).toDouble(), 15 * kPuntiPerMillimetro - margine);
+            EXPECT_LE(w.captured(3).toDouble(), (210 - 15) * kPuntiPerMillimetro + margine);
+            EXPECT_LE(w.captured(4).toDouble(), (297 - 15) * kPuntiPerMillimetro + margine);
+        }
+        EXPECT_GT(contate, 200);
+    }
+}
+
+// A file that cannot be written leaves nothing behind and says why, in Italian.
+TEST(Pagine, AFailedWriteLeavesNoFile) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    QFile normale(cartella.filePath(QStringLiteral("normale")));
+    ASSERT_TRUE(normale.open(QIODevice::WriteOnly));
+    normale.close();
+    const schede::Scheda scheda = schede::faiScheda(Livello::Secondo, 10, 5);
+    struct Riga {
+        QString percorso;
+        const char* motivo;
+    };
+    const Riga righe[] = {
+        {cartella.filePath(QStringLiteral("manca/s.pdf")), "la cartella non esiste"},
+        {cartella.filePath(QStringLiteral("normale/s.pdf")),
+         "una parte del percorso non è una cartella"},
+        {cartella.path(), "è una cartella"},
+    };
+    for (const Riga& r : righe)
+        EXPECT_EQ(schede::scriviPdf(scheda, true, r.percorso),
+                  QStringLiteral("Impossibile scrivere il file %1: %2")
+                      .arg(r.percorso, QString::fromUtf8(r.motivo)));
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("normale")});
+}
+
+// A sheet written again over an older file replaces it whole.
+TEST(Pagine, AWriteReplacesAnOlderFileWhole) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("s.pdf"));
+    QFile vecchio(percorso);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("vecchio");
+    vecchio.close();
+    ASSERT_EQ(schede::scriviPdf(schede::faiScheda(Livello::Primo, 10, 9), false, percorso),
+              QString());
+    QFile nuovo(percorso);
+    ASSERT_TRUE(nuovo.open(QIODevice::ReadOnly));
+    const QByteArray contenuto = nuovo.readAll();
+    EXPECT_TRUE(contenuto.startsWith("%PDF-"));
+    EXPECT_TRUE(contenuto.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("s.pdf")});
+}
+
+TEST(Pagine, PrintsOnAPrinter) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(cartella.filePath(QStringLiteral("stampata.pdf")));
+    printer.setPageLayout(schede::impaginazione());
+    const schede::Scheda scheda = schede::faiScheda(Livello::Terzo, 20, 808);
+    ASSERT_TRUE(schede::stampaScheda(scheda, true, printer));
+    EXPECT_EQ(printer.docName(), QStringLiteral("Scheda 808"));
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const pdf::Letta letta = pdf::leggi(pdf::testo(printer.outputFileName()));
+    ASSERT_EQ(letta.esercizi.size(), 20u);
+    ASSERT_EQ(letta.soluzioni.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(letta.esercizi[i], scheda.esercizi[i].testo);
+        EXPECT_EQ(pdf::passaggi(letta.soluzioni[i]), scheda.esercizi[i].passaggi);
+    }
+}
+
+// ---- The dialog --------------------------------------------------------------------------
+
+struct Controlli {
+    QComboBox* livello;
+    QComboBox* esercizi;
+    QCheckBox* soluzioni;
+    QSpinBox* codice;
+    QPushButton* stampa;
+    QPushButton* salvaPdf;
+    QPushButton* chiudi;
+    QLabel* esito;
+};
+
+Controlli controlliDi(QWidget* dialogo) {
+    return {
+        dialogo->findChild<QComboBox*>("livello"),   dialogo->findChild<QComboBox*>("esercizi"),
+        dialogo->findChild<QCheckBox*>("soluzioni"), dialogo->findChild<QSpinBox*>("codice"),
+        dialogo->findChild<QPushButton*>("stampa"),  dialogo->findChild<QPushButton*>("salvaPdf"),
+        dialogo->findChild<QPushButton*>("chiudi"),  dialogo->findChild<QLabel*>("esito")};
+}
+
+// A dialog whose boxes fail the test if anything opens them unasked.
+struct Dialogo {
+    explicit Dialogo(Livello livello) : dialogo(livello) {
+        dialogo.chiediFile = [](QWidget*, const QString&, const QString&, const QString&) {
+            ADD_FAILURE() << "the file box opened";
+            return QString();
+        };
+        dialogo.chiediStampante = [](QPrinter&, QWidget*) {
+            ADD_FAILURE() << "the print box opened";
+            return false;
+        };
+        dialogo.avvisa = [this](QWidget*, const QString& testo) { avvisi << testo; };
+    }
+    schede::DialogoScheda dialogo;
+    QStringList avvisi;
+};
+
+TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
+    for (const Livello livello : {Livello::Primo, Livello::Secondo, Livello::Terzo}) {
+        Dialogo d(livello);
+        const Controlli c = controlliDi(&d.dialogo);
+        ASSERT_TRUE(c.livello && c.esercizi && c.soluzioni && c.codice && c.stampa && c.salvaPdf &&
+                    c.chiudi && c.esito);
+        EXPECT_EQ(d.dialogo.objectName(), "DialogoScheda");
+        EXPECT_EQ(d.dialogo.windowTitle(), "Stampa una scheda");
+        QStringList livelli, quantita;
+        for (int i = 0; i < c.livello->count(); ++i)
+            livelli << c.livello->itemText(i);
+        for (int i = 0; i < c.esercizi->count(); ++i)
+            quantita << c.esercizi->itemText(i);
+        EXPECT_EQ(livelli, (QStringList{"Primo", "Secondo", "Terzo"}));
+        EXPECT_EQ(quantita, (QStringList{"10 esercizi", "20 esercizi", "30 esercizi"}));
+        EXPECT_EQ(c.livello->currentText(),
+                  QString::fromStdString(schede::nomeDelLivello(livello)));
+        EXPECT_EQ(d.dialogo.livello(), livello);
+        EXPECT_EQ(d.dialogo.quantita(), 20);
+        EXPECT_FALSE(d.dialogo.soluzioni());
+        EXPECT_EQ(c.soluzioni->text().remove('&'), "con le soluzioni");
+        EXPECT_EQ(c.stampa->text().remove('&'), "Stampa...");
+        EXPECT_EQ(c.salvaPdf->text().remove('&'), "Salva PDF...");
+        EXPECT_EQ(c.chiudi->text().remove('&'), "Chiudi");
+        EXPECT_EQ(c.codice->minimum(), 1);
+        EXPECT_EQ(c.codice->maximum(), 9999);
+        EXPECT_TRUE(schede::codiceAmmesso(d.dialogo.codice()));
+        for (const QWidget* w : d.dialogo.findChildren<QWidget*>())
+            EXPECT_FALSE(w->objectName().isEmpty() && w->parent() == &d.dialogo)
+                << "a widget without a name: " << w->metaObject()->className();
+        for (QWidget* w : {static_cast<QWidget*>(c.livello), static_cast<QWidget*>(c.esercizi),
+                           static_cast<QWidget*>(c.soluzioni), static_cast<QWidget*>(c.codice),
+                           static_cast<QWidget*>(c.stampa), static_cast<QWidget*>(c.salvaPdf),
+                           static_cast<QWidget*>(c.chiudi), static_cast<QWidget*>(c.esito)}) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+}
+
+// Each opening draws a new code; the teacher can write any code from 1 to 9999, no other.
+TEST(DialogoScheda, EachOpeningOffersANewCodeWithinItsRange) {
+    Dialogo d(Livello::Terzo);
+    std::set<int> codici;
+    for (int volta = 0; volta < 8; ++volta) {
+        d.dialogo.show();
+        codici.insert(d.dialogo.codice());
+        EXPECT_TRUE(schede::codiceAmmesso(d.dialogo.codice()));
+        d.dialogo.hide();
+    }
+    EXPECT_GT(codici.size(), 1u);
+
+    QSpinBox* codice = controlliDi(&d.dialogo).codice;
+    codice->setValue(0);
+    EXPECT_EQ(d.dialogo.codice(), 1);
+    codice->setValue(12345);
+    EXPECT_EQ(d.dialogo.codice(), 9999);
+    codice->setValue(57);
+    EXPECT_EQ(d.dialogo.codice(), 57);
+    EXPECT_EQ(codice->text(), "57");
+}
+
+// "Salva PDF..." proposes "scheda <codice>.pdf" among the documents and writes the sheet
+// the dialog shows wherever the teacher says.
+TEST(DialogoScheda, SalvaPdfWritesTheChosenSheetWhereTheTeacherSays) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    Dialogo d(Livello::Secondo);
+    d.dialogo.show();
+    const Controlli c = controlliDi(&d.dialogo);
+    c.codice->setValue(2468);
+    c.esercizi->setCurrentIndex(c.esercizi->findData(10));
+    c.soluzioni->setChecked(true);
+    QString proposta;
+    const QString scelto = cartella.filePath(QStringLiteral("per la classe"));
+    d.dialogo.chiediFile = [&](QWidget* genitore, const QString& titolo, const QString& offerta,
+                               const QString& filtro) {
+        EXPECT_EQ(genitore, &d.dialogo);
+        EXPECT_EQ(titolo, "Salva la scheda");
+        EXPECT_TRUE(filtro.contains("*.pdf"));
+        proposta = offerta;
+        return scelto;
+    };
+    QTest::mouseClick(c.salvaPdf, Qt::LeftButton);
+    EXPECT_EQ(proposta, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                            .filePath("scheda 2468.pdf"));
+    // A name without an ending gets ".pdf", as the box's filter said.
+    const QString percorso = scelto + ".pdf";
+    ASSERT_TRUE(QFileInfo::exists(percorso));
+    EXPECT_TRUE(d.avvisi.isEmpty()) << d.avvisi.join('\n').toStdString();
+    EXPECT_TRUE(c.esito->text().contains("Scheda 2468")) << c.esito->text().toStdString();
+    EXPECT_TRUE(c.esito->text().contains(percorso));
+    if (pdf::strumenti()) {
+        const QString testo = pdf::testo(percorso);
+        EXPECT_TRUE(testo.contains("Scheda 2468"));
+        EXPECT_TRUE(testo.contains("Livello: Secondo"));
+        const pdf::Letta letta = pdf::leggi(testo);
+        const schede::Scheda attesa = schede::faiScheda(Livello::Secondo, 10, 2468);
+        ASSERT_EQ(letta.esercizi.size(), 10u);
+        ASSERT_EQ(letta.soluzioni.size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i)
+            EXPECT_EQ(letta.esercizi[i], attesa.esercizi[i].testo);
+    }
+
+    // Giving up writes nothing and says nothing.
+    QFile::remove(percorso);
+    d.dialogo.chiediFile = [](QWidget*, const QString&, const QString&, const QString&) {
+        return QString();
+    };
+    EXPECT_FALSE(d.dialogo.salvaPdf());
+    EXPECT_EQ(QDir(cartella.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_TRUE(d.avvisi.isEmpty());
+
+    // A folder that is not there: the teacher is told why, and nothing is written.
+    const QString altrove = cartella.filePath("manca/scheda.pdf");
+    d.dialogo.chiediFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return altrove;
+    };
+    EXPECT_FALSE(d.dialogo.salvaPdf());
+    EXPECT_EQ(d.avvisi,
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: la cartella non esiste.")
+                              .arg(altrove)});
+    EXPECT_TRUE(c.esito->text().isEmpty());
+}
+
+// "Stampa..." prints the sheet on the printer the teacher set up in the print box, A4
+// with the binder's margins unless the teacher changed them; giving up prints nothing.
+TEST(DialogoScheda, StampaPrintsOnThePrinterChosen) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    Dialogo d(Livello::Primo);
+    d.dialogo.show();
+    const Controlli c = controlliDi(&d.dialogo);
+    c.codice->setValue(31);
+    const QString uscita = cartella.filePath("stampante.pdf");
+    int chiesto = 0;
+    d.dialogo.chiediStampante = [&](QPrinter& printer, QWidget* genitore) {
+        ++chiesto;
+        EXPECT_EQ(genitore, &d.dialogo);
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(25, 15, 15, 15));
+        EXPECT_EQ(printer.docName(), "Scheda 31");
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(uscita);
+        return chiesto == 1;
+    };
+    QTest::mouseClick(c.stampa, Qt::LeftButton);
+    EXPECT_EQ(chiesto, 1);
+    ASSERT_TRUE(QFileInfo::exists(uscita));
+    EXPECT_TRUE(c.esito->text().contains("Scheda 31"));
+    if (pdf::strumenti()) {
+        const pdf::Letta letta = pdf::leggi(pdf::testo(uscita));
+        ASSERT_EQ(letta.esercizi.size(), 20u);
+        for (const std::string& e : letta.esercizi)
+            EXPECT_TRUE(regole::delLivello(Livello::Primo, e)) << e;
+        EXPECT_TRUE(letta.soluzioni.empty());
+    }
+    QFile::remove(uscita);
+    EXPECT_FALSE(d.dialogo.stampa());
+    EXPECT_EQ(chiesto, 2);
+    EXPECT_FALSE(QFileInfo::exists(uscita));
+    EXPECT_TRUE(d.avvisi.isEmpty());
+}
+
+TEST(DialogoScheda, ChiudiClosesIt) {
+    Dialogo d(Livello::Terzo);
+    d.dialogo.show();
+    QTest::mouseClick(controlliDi(&d.dialogo).chiudi, Qt::LeftButton);
+    EXPECT_FALSE(d.dialogo.isVisible());
+    EXPECT_EQ(d.dialogo.result(), QDialog::Rejected);
+}
+
+} // namespace
+
+// Offscreen, with a settings folder of the test's own.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir config;
+    if (config.isValid())
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
