@@ -5,17 +5,17 @@
 // Prints "history on" when the game keeps its answers for the history (a data folder is there),
 // then "<figure> <median ns> <90th percentile ns> <max ns>" lines for the launcher, and
 // "tick_widgets <name>:<pixels>...".
+#include "avvioqt/caratteri.h"
 #include "bench/benchclock.h"
 #include "bench/benchworld.h"
 #include "game/partita.h"
 #include "generator/generator.h"
-#include "avvioqt/caratteri.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 #include "platform/animatedpointer.h"
 #include "platform/canberrasounds.h"
 #include "platform/clock.h"
 #include "platform/datafolders.h"
-#include "gioco/programma.h"
-#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -93,7 +93,6 @@ class CanberraPath final : public Path {
     std::unique_ptr<Sounds> sounds_;
 };
 
-
 // Runs the event loop of the main thread for `ms`, as the window's would.
 void pump(int ms) {
     QEventLoop loop;
@@ -647,8 +646,8 @@ int launcher(const std::string& self, int runs) {
 
     // What each path is made of and brings along.
     std::printf("-- code and dependencies\n");
-    const long long canberraLines = sum(
-        {lines("platform/canberrasounds.h"), lines("platform/canberrasounds.cpp")});
+    const long long canberraLines =
+        sum({lines("platform/canberrasounds.h"), lines("platform/canberrasounds.cpp")});
     std::vector<std::string> code;
     for (const std::string& path : paths)
         code.push_back(path == "none" ? "0" : figure(double(canberraLines), "%.0f"));

@@ -5,14 +5,14 @@
 // the answer box's keys, until each of the four verdict sounds has been played, and reports
 // "sounds <played> <answers>"; then it stays on that exercise. It is built beside the game,
 // where the sounds and numeri.ani lie.
+#include "avvioqt/avvioqt.h"
 #include "bench/benchworld.h"
 #include "bench/paintstamp.h"
 #include "game/partita.h"
-#include "avvioqt/avvioqt.h"
 #include "gioco/avvio.h"
-#include "platform/datafolders.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
+#include "platform/datafolders.h"
 
 #include <QApplication>
 #include <QKeyEvent>

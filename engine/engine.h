@@ -28,8 +28,8 @@ inline constexpr std::string_view kParentesiNonBilanciate = "Parentesi non bilan
 inline constexpr std::string_view kEspressioneTroppoLunga = "Errore: espressione troppo lunga";
 // Every message given whole; kSegnoSconosciuto is followed by the character met and ")".
 inline constexpr std::array<std::string_view, 9> kMessaggiInteri{
-    kParentesiNonFiltrate, kSegnoNonSeguito,   kDueSegni,
-    kOperazioneNonValida,  kDivisionePerZero,  kNumeroTroppoGrande,
+    kParentesiNonFiltrate, kSegnoNonSeguito,        kDueSegni,
+    kOperazioneNonValida,  kDivisionePerZero,       kNumeroTroppoGrande,
     kParentesiChiusa,      kParentesiNonBilanciate, kEspressioneTroppoLunga};
 
 // Longest filtered text that risolvi accepts (its positions are 16-bit).

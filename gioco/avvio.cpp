@@ -1,14 +1,14 @@
 #include "gioco/avvio.h"
 
-#include "generator/generator.h"
 #include "avvioqt/avvioqt.h"
+#include "generator/generator.h"
+#include "gioco/programma.h"
 #include "platform/animatedpointer.h"
 #include "platform/canberrasounds.h"
 #include "platform/clock.h"
 #include "platform/datafolders.h"
 #include "platform/firstframe.h"
 #include "platform/segnali.h"
-#include "gioco/programma.h"
 
 #include <QApplication>
 #include <chrono>

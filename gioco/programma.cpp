@@ -1,10 +1,10 @@
 #include "gioco/programma.h"
 
+#include "gioco/lavagna.h"
+#include "gioco/tavola.h"
 #include "scuola/aiuto.h"
 #include "scuola/dialogoscheda.h"
 #include "scuola/impostazioni.h"
-#include "gioco/lavagna.h"
-#include "gioco/tavola.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -103,7 +103,8 @@ void Programma::start() {
     // Each game takes the settings as they are now: a change holds from the next game.
     tavola->load(ritocchi_.applica(scuola::caricaImpostazioni()));
     tavola->show();
-    const bool aperta = lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
+    const bool aperta =
+        lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
     voceLavagna_->setChecked(aperta);
 }
 

@@ -3,9 +3,9 @@
 // live beside the game from one game to the next, such as la lavagna.
 #pragma once
 
+#include "gioco/tavola.h"
 #include "platform/ports.h"
 #include "scuola/riga.h"
-#include "gioco/tavola.h"
 
 #include <QObject>
 #include <QPoint>

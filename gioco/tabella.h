@@ -48,10 +48,10 @@ struct Controllo {
     QRgb background = 0;          // 0 is transparent
     bool border = false;
     bool centred = false;
-    bool fits = false;             // grows with its caption, keeping left and top
-    const char* tooltip = nullptr; // Italian, as the layout has it
-    const char* pointer = nullptr; // resource of its own pointer (.cur)
-    const char* picture = nullptr; // resource of its picture (PNG with an "@2x" twin)
+    bool fits = false;                 // grows with its caption, keeping left and top
+    const char* tooltip = nullptr;     // Italian, as the layout has it
+    const char* pointer = nullptr;     // resource of its own pointer (.cur)
+    const char* picture = nullptr;     // resource of its picture (PNG with an "@2x" twin)
     const char* spokenName = nullptr;  // for screen readers
     const char* description = nullptr; // for screen readers
     bool speaksValue = false;          // the spoken name is followed by the caption

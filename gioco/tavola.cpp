@@ -1,9 +1,9 @@
 #include "gioco/tavola.h"
 
 #include "assets/assets.h"
+#include "avvioqt/caratteri.h"
 #include "gioco/accessibile.h"
 #include "gioco/adatta.h"
-#include "avvioqt/caratteri.h"
 #include "gioco/pictures.h"
 #include "platform/firstframe.h"
 

@@ -2,8 +2,8 @@
 
 #include "assets/assets.h"
 #include "avvioqt/avvioqt.h"
-#include "record/record.h"
 #include "progressi/progressi.h"
+#include "record/record.h"
 
 #include <QApplication>
 #include <QIcon>

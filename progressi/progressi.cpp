@@ -268,24 +268,38 @@ void Progressi::buildGiocatore(QWidget* page) {
         std::vector<const char*> colonne;
     };
     const Pagina pagine[] = {
-        {"Partite", &Progressi::andamentoGrafico_, "andamentoGrafico", "Grafico delle partite",
+        {"Partite",
+         &Progressi::andamentoGrafico_,
+         "andamentoGrafico",
+         "Grafico delle partite",
          "Risposte esatte e sbagliate di ogni partita nel tempo; gli stessi numeri sono nella "
          "tabella qui sotto",
-         &Progressi::andamentoTabella_, "andamentoTabella", "Tabella delle partite",
+         &Progressi::andamentoTabella_,
+         "andamentoTabella",
+         "Tabella delle partite",
          "Una riga per partita: data, risposte esatte e sbagliate, durata e livello",
          {"Data", "Esatte", "Sbagliate", "Minuti", "Livello"}},
-        {"Tipi di esercizio", &Progressi::tipiGrafico_, "tipiGrafico",
+        {"Tipi di esercizio",
+         &Progressi::tipiGrafico_,
+         "tipiGrafico",
          "Grafico dei tipi di esercizio",
          "La parte di risposte esatte per parentesi tonde, quadre, graffe, per e diviso; gli "
          "stessi numeri sono nella tabella qui sotto",
-         &Progressi::tipiTabella_, "tipiTabella", "Tabella dei tipi di esercizio",
+         &Progressi::tipiTabella_,
+         "tipiTabella",
+         "Tabella dei tipi di esercizio",
          "Per ogni tipo di parentesi e di segno: risposte, esatte, sbagliate e percentuale di "
          "esatte",
          {"Esercizi con", "Risposte", "Esatte", "Sbagliate", "Esatte in percentuale"}},
-        {"Settimane", &Progressi::settimaneGrafico_, "settimaneGrafico", "Grafico delle settimane",
+        {"Settimane",
+         &Progressi::settimaneGrafico_,
+         "settimaneGrafico",
+         "Grafico delle settimane",
          "Partite giocate e minuti di gioco di ogni settimana; gli stessi numeri sono nella "
          "tabella qui sotto",
-         &Progressi::settimaneTabella_, "settimaneTabella", "Tabella delle settimane",
+         &Progressi::settimaneTabella_,
+         "settimaneTabella",
+         "Tabella delle settimane",
          "Una riga per settimana, dal lunedì: partite giocate e minuti di gioco",
          {"Settimana dal", "Partite", "Minuti di gioco"}},
     };

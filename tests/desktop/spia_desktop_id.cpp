@@ -2,7 +2,6 @@
 // into the file named by QUORVANI_SPIA, then ends the program at once with status 0, before
 // any window or box. So the test reads what each program really tells Qt, from outside.
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>

@@ -1,10 +1,10 @@
 // What the window tells screen readers, and how it draws on a screen with two device pixels per
 // point. The whole program runs at QT_SCALE_FACTOR=2 on the offscreen platform.
-#include "support/fakes.h"
-#include "gioco/accessibile.h"
 #include "avvioqt/caratteri.h"
+#include "gioco/accessibile.h"
 #include "gioco/tabella.h"
 #include "gioco/tavola.h"
+#include "support/fakes.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -131,8 +131,7 @@ TEST_F(DesktopWindowTest, ExerciseAndVerdictGoToTheControlsThatTakeTheFocus) {
               QString::fromUtf8("Esatto, \u00E8 incredibile!!! Premi Invio per un nuovo calcolo."));
 
     accessibile::announce(answer(), next(), "5:5", "Sbagliato!! 1 ");
-    EXPECT_EQ(next()->accessibleDescription(),
-              "Sbagliato!! 1 Premi Invio per un nuovo calcolo.");
+    EXPECT_EQ(next()->accessibleDescription(), "Sbagliato!! 1 Premi Invio per un nuovo calcolo.");
     EXPECT_EQ(answer()->accessibleDescription(),
               "Quanto fa 5 diviso 5? Scrivi il risultato e premi Invio");
 }

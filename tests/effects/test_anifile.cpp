@@ -1,5 +1,5 @@
-#include "testfiles.h"
 #include "platform/anifile.h"
+#include "testfiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "iconwriter.h"
 #include "palette16.h"
 #include "pictures.h"
-#include "testfiles.h"
 #include "platform/anifile.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QFile>

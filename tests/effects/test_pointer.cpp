@@ -1,15 +1,15 @@
 #include "aniwriter.h"
 #include "iconwriter.h"
 #include "pictures.h"
-#include "testfiles.h"
 #include "platform/animatedcursor.h"
 #include "platform/animatedpointer.h"
+#include "testfiles.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QCoreApplication>
-#include <QEnterEvent>
 #include <gtest/gtest.h>
 #include <memory>
 

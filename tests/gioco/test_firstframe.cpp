@@ -1,10 +1,10 @@
 // Work put off until a window's first frame: the icon and the pointers must
 // come after the first paint, never before it, and never for a window already gone.
-#include "support/fakes.h"
-#include "platform/animatedpointer.h"
-#include "platform/firstframe.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
+#include "platform/animatedpointer.h"
+#include "platform/firstframe.h"
+#include "support/fakes.h"
 
 #include <QApplication>
 #include <QEvent>

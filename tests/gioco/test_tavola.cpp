@@ -1,17 +1,18 @@
 // The window offscreen, driven as a player would: keys, clicks, menu, ticks.
 #include "engine/engine.h"
-#include "support/fakes.h"
-#include "support/files.h"
 #include "gioco/lavagna.h"
-#include "scuola/impostazioni.h"
 #include "gioco/programma.h"
 #include "gioco/tabella.h"
 #include "gioco/tavola.h"
+#include "scuola/impostazioni.h"
+#include "support/fakes.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +27,9 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
-#include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,9 +142,8 @@ TEST_F(TavolaTest, ExerciseWaitsForItsAnswer) {
     EXPECT_TRUE(answer()->text().isEmpty());
     EXPECT_TRUE(answer()->hasFocus());
     EXPECT_EQ(caption("lblMessage"), "");
-    EXPECT_EQ(t.partita().risultato(),
-              game::risultatoFromText(
-                  engine::risolvi(engine::formaCalcolabile(t.partita().Label2()))));
+    EXPECT_EQ(t.partita().risultato(), game::risultatoFromText(engine::risolvi(
+                                           engine::formaCalcolabile(t.partita().Label2()))));
 }
 
 TEST_F(TavolaTest, KeyFilterKeepsDigitsAndBackspaceOnly) {
@@ -665,8 +664,8 @@ TEST_F(TavolaTest, MovingLaLavagnaWritesItsPlaceOnceAfterTheLastMove) {
     }
     EXPECT_EQ(inode(), before) << "20 moves wrote the file";
     EXPECT_EQ(writtenAt(), beforeTime);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inode() != before; },
-                                Programma::kAttesaPostoMs + 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return inode() != before; }, Programma::kAttesaPostoMs + 2000));
     const QPoint last = lavagna->pos();
     EXPECT_EQ(scuola::archivio().value(scuola::chiave::kLavagnaPosizione).toPoint(), last);
     // A move, then the board hidden at once: the place goes with the hiding.

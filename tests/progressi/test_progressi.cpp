@@ -2,11 +2,11 @@
 // the player's pages show, that the chart and its table carry the same numbers, the export
 // and the deletion (answered without a modal box), a name for every control; and the game's
 // menu entry, which starts the window's own program.
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
+#include "progressi/progressi.h"
 #include "storico/storico.h"
 #include "support/fakes.h"
-#include "gioco/programma.h"
-#include "progressi/progressi.h"
-#include "gioco/tavola.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 // The sheets as pages and the dialog "Stampa una scheda", offscreen: the PDF file, whole or
 // not at all, its pages within the binder's margins with the fonts inside, the printer, and
 // the dialog's choices, with its file and print boxes replaced so that none opens.
-#include "scuola/dialogoscheda.h"
-#include "scuola/pagine.h"
 #include "schede/pdf.h"
 #include "schede/regole.h"
+#include "scuola/dialogoscheda.h"
+#include "scuola/pagine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
