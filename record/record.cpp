@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "record/filetext.h"
+#include "testo/utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -742,16 +743,6 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     return {SaveResult::Saved, {}};
 }
 
-// The code point at `pos` of valid UTF-8 and the length of its sequence.
-std::pair<char32_t, std::size_t> codePointAt(std::string_view s, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-    return {cp, length};
-}
-
 } // namespace
 
 Environment processEnvironment() {
@@ -809,7 +800,10 @@ std::string nomeSuUnaRiga(std::string_view nome) {
     line.reserve(text.size());
     bool pendingBlank = false;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [cp, length] = codePointAt(text, pos);
+        // The text is valid UTF-8 here: every sequence decodes.
+        const testo::CodePoint c = testo::decode(text, pos);
+        const char32_t cp = c.value;
+        const std::size_t length = c.length;
         const bool breaks = cp == '\t' || cp == '\n' || cp == 0x0B || cp == 0x0C || cp == '\r' ||
                             cp == 0x85 || cp == 0x2028 || cp == 0x2029;
         const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);

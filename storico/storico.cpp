@@ -1,6 +1,7 @@
 #include "storico/storico.h"
 
 #include "record/record.h"
+#include "testo/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,48 +69,6 @@ char32_t smallLetter(char32_t c) {
     if (c >= 0x400 && c <= 0x40F)
         return c + 0x50;
     return c;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s` and its character, or 0.
-std::size_t decodeUtf8(std::string_view s, char32_t& c) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    if (b(0) < 0x80) {
-        c = b(0);
-        return 1;
-    }
-    if (b(0) >= 0xC2 && b(0) < 0xE0 && cont(1)) {
-        c = (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        return 2;
-    }
-    if (b(0) >= 0xE0 && b(0) < 0xF0 && cont(1) && cont(2)) {
-        c = (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
-    }
-    if (b(0) >= 0xF0 && b(0) < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        c = (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-            (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        return c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
 }
 
 std::string number(long long n) {
@@ -381,14 +340,13 @@ std::string chiave(std::string_view nome) {
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size();) {
-        char32_t c = 0;
-        const std::size_t n = decodeUtf8(t.substr(i), c);
-        if (n == 0) {
+        const testo::CodePoint c = testo::decode(t, i);
+        if (c.length == 0) {
             out += t[i++];
             continue;
         }
-        appendUtf8(out, smallLetter(c));
-        i += n;
+        testo::append(out, smallLetter(c.value));
+        i += c.length;
     }
     return out;
 }
