@@ -1,6 +1,7 @@
 #include "storico/storico.h"
 
-#include "record/record.h"
+#include "cartella/cartella.h"
+#include "cartella/errori.h"
 #include "testo/utf8.h"
 
 #include <algorithm>
@@ -126,18 +127,16 @@ bool parseDate(std::string_view s, long long& days) {
 // The cause of a failed SQLite call, in words a child's parent can follow.
 std::string reasonOf(sqlite3* db, int rc) {
     const int err = db ? sqlite3_system_errno(db) : 0;
-    if ((rc & 0xFF) == SQLITE_FULL || err == ENOSPC)
-        return "il disco è pieno";
-    if (err == EDQUOT)
-        return "lo spazio concesso sul disco è esaurito";
-    if (err == EROFS)
-        return "il disco è di sola lettura";
+    if ((rc & 0xFF) == SQLITE_FULL)
+        return cartella::motivo(ENOSPC);
+    if (err == ENOSPC || err == EDQUOT || err == EROFS)
+        return cartella::motivo(err);
     // SQLite opens a file it may not write for reading only, and says only that.
     if ((rc & 0xFF) == SQLITE_READONLY && db) {
         struct statvfs fs {};
         if (const char* file = sqlite3_db_filename(db, "main");
             file && *file && ::statvfs(file, &fs) == 0 && (fs.f_flag & ST_RDONLY))
-            return "il disco è di sola lettura";
+            return cartella::motivo(EROFS);
     }
     switch (rc & 0xFF) {
     case SQLITE_READONLY:
@@ -152,11 +151,13 @@ std::string reasonOf(sqlite3* db, int rc) {
     case SQLITE_NOTADB:
         return "il file è danneggiato";
     case SQLITE_CANTOPEN:
-        return err == EACCES ? "permesso negato" : "il file non si può aprire";
+        return err == EACCES ? cartella::motivo(err) : "il file non si può aprire";
     case SQLITE_IOERR:
-        return "errore del disco";
+        // The system's own reason where it left one: on a network disk more than the disk
+        // itself can fail.
+        return err != 0 && cartella::paroleDi(err) ? cartella::motivo(err) : cartella::motivo(EIO);
     case SQLITE_NOMEM:
-        return "memoria esaurita";
+        return cartella::motivo(ENOMEM);
     default:
         return std::string("errore del database: ") + sqlite3_errstr(rc);
     }
@@ -288,20 +289,6 @@ static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 enum class Prova { Buono, Danneggiato, Estraneo, Fallito };
 
-std::string dateStamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 } // namespace
 
 // ---- Public rules ---------------------------------------------------------------------
@@ -387,11 +374,7 @@ std::string campoCsv(std::string_view campo, bool testo) {
 }
 
 std::string percorsoIn(const std::string& cartella) {
-    std::string path = cartella;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += kNomeFile;
-    return path;
+    return cartella::percorso(cartella, kNomeFile);
 }
 
 // ---- The store ----------------------------------------------------------------------
@@ -409,7 +392,7 @@ Storico Storico::apri(const std::string& cartella) {
 }
 
 Storico Storico::apri() {
-    const record::SystemDir dir = record::GetSystemDir();
+    const cartella::Cartella dir = cartella::trova();
     if (dir.dir.empty()) {
         Storico s;
         s.errore_ = dir.error;
@@ -595,18 +578,14 @@ bool moveAside(const std::string& cartella, const std::string& percorso, const A
     if (::stat(percorso.c_str(), &st) == 0 && st.st_ino == found.inode &&
         st.st_dev == found.device) {
         const std::string kind = found.prova == Prova::Danneggiato ? "danneggiato" : "estraneo";
-        std::string base = percorso.substr(0, percorso.size() - std::string(".sqlite").size()) +
-                           "-" + kind + "-" + dateStamp();
-        std::string target = base + ".sqlite";
-        for (int n = 2; exists(target) || exists(target + "-wal"); ++n)
-            target = base + "-" + number(n) + ".sqlite";
+        const std::string target = cartella::percorsoDaParte(percorso, kind, ".sqlite", {"-wal"});
         if (::rename(percorso.c_str(), target.c_str()) != 0) {
-            errore = "Impossibile mettere da parte lo storico danneggiato: " +
-                     std::string(errno == EROFS ? "il disco è di sola lettura" : "permesso negato");
+            errore =
+                "Impossibile mettere da parte lo storico danneggiato: " + cartella::motivo(errno);
             ok = false;
         } else {
             for (const char* journal : {"-wal", "-shm", "-journal"})
-                if (exists(percorso + journal))
+                if (struct stat js{}; ::lstat((percorso + journal).c_str(), &js) == 0)
                     ::rename((percorso + journal).c_str(), (target + journal).c_str());
             moved = target;
         }

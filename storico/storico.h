@@ -153,7 +153,7 @@ class Storico {
     // Opens (creating or upgrading it) the history in the folder `cartella`. A damaged or
     // foreign file is moved aside and a new one started. Never throws: check pronto().
     static Storico apri(const std::string& cartella);
-    // apri() on the program's data folder, as record::GetSystemDir() finds it.
+    // apri() on the program's data folder, as cartella::trova() finds it.
     static Storico apri();
 
     Storico(Storico&&) noexcept;
