@@ -193,7 +193,7 @@ class Storico {
     Storico() = default;
     bool prepara(); // opens, checks and upgrades; false with errore_ set
     void chiudi();
-    Esito scrivi(const PartitaFinita& partita);
+    int scrivi(const PartitaFinita& partita); // one transaction; SQLITE_OK or the failing code
 
     sqlite3* db_ = nullptr;
     std::string cartella_;
