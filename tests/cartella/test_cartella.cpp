@@ -11,6 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using support::put;
 
 struct ErrnoRow {
     const char* name;

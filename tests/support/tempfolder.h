@@ -13,6 +13,13 @@
 
 namespace support {
 
+// Writes `bytes` over the file at `file`, failing the test when it cannot.
+inline void put(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+}
+
 class TempFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,13 +47,6 @@ class TempFolderTest : public ::testing::Test {
     std::string cartella() const { return folder_.string() + "/"; }
     // The path of `name` in the data folder.
     std::string path(std::string_view name) const { return cartella() + std::string(name); }
-
-    // Writes `bytes` over the file at `file`, failing the test when it cannot.
-    static void put(const std::filesystem::path& file, std::string_view bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << file;
-    }
 
   private:
     std::filesystem::path root_;
