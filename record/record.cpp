@@ -216,9 +216,14 @@ class FolderLock {
     // (LOCK_SH or LOCK_EX); returns 0 or the errno of the failure.
     int take(const std::string& dir, int how) {
         const std::string path = cartella::percorso(dir, kLockFileName);
-        // Read access is all flock needs, and all a lock file made by another user of
-        // a shared folder may give.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        // On a network disk (NFS) flock becomes a lock of the server's, and an exclusive one
+        // is granted only on a file open for writing. A lock file that another user of a
+        // shared folder made, or a read-only disk, gives reading only: that is all a local
+        // disk's flock needs.
+        constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        fd_ = ::open(path.c_str(), O_RDWR | kFlags, 0666);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = ::open(path.c_str(), O_RDONLY | kFlags, 0666);
         if (fd_ < 0)
             return errno;
         return change(how);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -737,6 +738,38 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
             EXPECT_EQ(st.st_mode & 0777, 0666u) << file;
         }
     }
+}
+
+// The flags of every descriptor of this process open on `file`, as the kernel keeps them.
+std::vector<int> openFlagsOn(const std::string& file) {
+    std::vector<int> flags;
+    std::error_code ec;
+    const fs::path target = fs::canonical(file, ec);
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(fd.path(), linkError) != target || linkError)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("flags:", 0) == 0)
+                flags.push_back(std::stoi(line.substr(6), nullptr, 8));
+    }
+    return flags;
+}
+
+// On a network disk (NFS) an exclusive lock is granted only on a file open for writing: a
+// lock file open for reading only would make every save fail there.
+TEST_F(RecordDir, TheFolderIsLockedThroughALockFileOpenForWriting) {
+    std::vector<int> flags;
+    const auto outcome = record::save(cartella(), "", "5", "Sole", [&](SaveStep step) {
+        if (step == SaveStep::Compared)
+            flags = openFlagsOn(path(record::kLockFileName));
+        return true;
+    });
+    EXPECT_EQ(outcome.result, SaveResult::Saved) << outcome.error;
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_NE(flags[0] & O_ACCMODE, O_RDONLY);
+    EXPECT_NE(flags[0] & O_CLOEXEC, 0) << "a program the game starts would hold the lock";
 }
 
 struct LineRow {
