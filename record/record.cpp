@@ -69,17 +69,34 @@ struct FileBytes {
     int err = 0;            // errno of a failure; -1: not a regular file
 };
 
-FileBytes readBytes(const std::string& path, std::size_t limit) {
+// The errno for what `st` describes when it is no regular file: EISDIR, or -1.
+int notAFile(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : -1;
+}
+
+// The first `limit` bytes of the regular file at `path`. Nothing else is opened: opening a
+// device can act on it. `followLinks` false reads a file that the game alone makes, where
+// a link is never one of its own.
+FileBytes readBytes(const std::string& path, std::size_t limit, bool followLinks = true) {
     FileBytes r;
-    // O_NONBLOCK keeps a FIFO in place of the file from stopping the game.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        r.err = errno;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.err = notAFile(st);
+        return r;
+    }
+    // O_NONBLOCK keeps a FIFO put in place of the file meanwhile from stopping the game.
+    Fd fd(::open(path.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         r.err = errno;
         return r;
     }
-    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        r.err = S_ISDIR(st.st_mode) ? EISDIR : -1;
+    if (!S_ISREG(st.st_mode)) {
+        r.err = notAFile(st);
         return r;
     }
     r.bytes.assign(limit, '\0');
@@ -200,6 +217,25 @@ int lockWithin(int fd, int how) {
     return wait->err;
 }
 
+// Moves the thing at `path` in `dir`, which `seen` describes, aside under a dated name
+// ("<name>-estraneo-<date>"), as a damaged history is: a folder, a FIFO, a socket, a link or
+// a device in place of one of the game's own scratch files would stop every save. Nothing
+// is moved when another copy of the game has done it meanwhile: the folder's own lock keeps
+// two copies from moving at once. Returns 0 or the errno of the failure.
+int setAside(const std::string& dir, const std::string& path, const struct stat& seen) {
+    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // On a disk that cannot lock a folder (NFS), or past a copy that holds it too long, the
+    // move goes on unlocked, still only when the thing there is the one seen.
+    if (folder.get() >= 0)
+        lockWithin(folder.get(), LOCK_EX);
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
+        return 0;
+    if (::rename(path.c_str(), cartella::percorsoDaParte(path, "estraneo").c_str()) != 0)
+        return errno;
+    return 0;
+}
+
 // The lock on a record folder that every copy of the game takes: shared to read the
 // record, exclusive to change it. Let go when the object ends.
 class FolderLock {
@@ -216,16 +252,24 @@ class FolderLock {
     // (LOCK_SH or LOCK_EX); returns 0 or the errno of the failure.
     int take(const std::string& dir, int how) {
         const std::string path = cartella::percorso(dir, kLockFileName);
+        // The lock file is only ever a regular file of the game's: anything else there is
+        // moved aside before it is opened, and a link is never followed.
+        if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            if (const int err = setAside(dir, path, st))
+                return err;
         // On a network disk (NFS) flock becomes a lock of the server's, and an exclusive one
         // is granted only on a file open for writing. A lock file that another user of a
         // shared folder made, or a read-only disk, gives reading only: that is all a local
         // disk's flock needs.
-        constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
         fd_ = ::open(path.c_str(), O_RDWR | kFlags, 0666);
         if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
             fd_ = ::open(path.c_str(), O_RDONLY | kFlags, 0666);
         if (fd_ < 0)
             return errno;
+        // Something put there between the look and the opening.
+        if (struct stat st{}; ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return change(how);
     }
     // Changes the lock held to `how`; the change is not atomic, as flock says.
@@ -442,7 +486,8 @@ int presence(const std::string& path) {
 
 // The journal of `dir` when one stands there; `damaged` tells one that cannot be read.
 std::optional<Pair> readJournal(const std::string& dir, bool* damaged) {
-    const FileBytes r = readBytes(cartella::percorso(dir, kJournalFileName), kMaxJournalBytes);
+    const FileBytes r =
+        readBytes(cartella::percorso(dir, kJournalFileName), kMaxJournalBytes, false);
     *damaged = false;
     if (r.err == ENOENT)
         return std::nullopt;
@@ -479,9 +524,17 @@ std::string recover(const std::string& dir) {
             return "Impossibile completare il record lasciato a metà: " + error;
     }
     // A journal is put in place only once it is whole and flushed: one that is not a
-    // journal was never one of ours, and the record files stand as they are.
-    if (presence(journalPath) == 0 && ::unlink(journalPath.c_str()) != 0 && errno != ENOENT)
-        return "Impossibile rimuovere il file " + journalPath + ": " + cartella::motivo(errno);
+    // journal was never one of ours, and the record files stand as they are. A folder,
+    // which cannot be removed as a file is, is moved aside.
+    if (struct stat st{}; ::lstat(journalPath.c_str(), &st) == 0) {
+        int err = 0;
+        if (S_ISDIR(st.st_mode))
+            err = setAside(dir, journalPath, st);
+        else if (::unlink(journalPath.c_str()) != 0)
+            err = errno;
+        if (err != 0 && err != ENOENT)
+            return "Impossibile rimuovere il file " + journalPath + ": " + cartella::motivo(err);
+    }
     for (const std::string& name : leftoversIn(dir))
         ::unlink(cartella::percorso(dir, name).c_str());
     syncDirectory(dir);

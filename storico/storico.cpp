@@ -314,6 +314,31 @@ struct Apertura {
     dev_t device = 0;
 };
 
+// What stands at the history's path: the identity of the entry itself (a link is moved
+// aside as itself), and whether it is, or a link leads to, a regular file.
+struct Presenza {
+    ino_t inode = 0;
+    dev_t device = 0;
+    bool file = false;
+};
+
+// What stands at `percorso`; nothing when nothing does. A link that loops or leads nowhere
+// is no file: following it, SQLite would fail or make a file elsewhere.
+std::optional<Presenza> lookAt(const std::string& percorso) {
+    struct stat st {};
+    if (::lstat(percorso.c_str(), &st) != 0)
+        return std::nullopt;
+    Presenza p{st.st_ino, st.st_dev, S_ISREG(st.st_mode)};
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        if (::stat(percorso.c_str(), &target) == 0)
+            p.file = S_ISREG(target.st_mode);
+        else
+            p.file = errno != ELOOP && errno != ENOENT && errno != ENOTDIR;
+    }
+    return p;
+}
+
 bool onReadOnlyDisk(const std::string& percorso) {
     struct statvfs fs {};
     return ::statvfs(percorso.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
@@ -343,11 +368,10 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         a.errore = std::string(what) + ": " + reasonOf(a.db, rc);
         return a;
     };
-    struct stat st {};
-    if (::stat(percorso.c_str(), &st) == 0) {
-        a.inode = st.st_ino;
-        a.device = st.st_dev;
-        if (!S_ISREG(st.st_mode)) {
+    if (const auto found = lookAt(percorso)) {
+        a.inode = found->inode;
+        a.device = found->device;
+        if (!found->file) {
             a.prova = Prova::Estraneo;
             a.errore = "Lo storico non è un file";
             return a;
@@ -426,9 +450,8 @@ bool moveAside(const std::string& cartella, const std::string& percorso, const A
     if (dirFd >= 0)
         ::flock(dirFd, LOCK_EX);
     bool ok = true;
-    struct stat st {};
-    if (::stat(percorso.c_str(), &st) == 0 && st.st_ino == found.inode &&
-        st.st_dev == found.device) {
+    if (const auto now = lookAt(percorso);
+        now && now->inode == found.inode && now->device == found.device) {
         const std::string kind = found.prova == Prova::Danneggiato ? "danneggiato" : "estraneo";
         const std::string target = cartella::percorsoDaParte(percorso, kind, ".sqlite", {"-wal"});
         if (::rename(percorso.c_str(), target.c_str()) != 0) {
@@ -512,10 +535,9 @@ Esito Storico::registra(const PartitaFinita& partita) {
         if (isDamage(rc)) {
             Apertura found;
             found.prova = Prova::Danneggiato;
-            struct stat st {};
-            if (::stat(percorso_.c_str(), &st) == 0) {
-                found.inode = st.st_ino;
-                found.device = st.st_dev;
+            if (const auto now = lookAt(percorso_)) {
+                found.inode = now->inode;
+                found.device = now->device;
             }
             chiudi();
             if (!moveAside(cartella_, percorso_, found, messoDaParte_, errore_) || !prepara())
