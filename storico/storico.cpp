@@ -29,6 +29,9 @@ namespace {
 
 // A second game ending on the same account waits this long for the first one's write.
 constexpr int kAttesaMs = 5000;
+// A deletion waits this long for a reader to finish before it empties the log: the teacher
+// waits for it.
+constexpr int kAttesaLogMs = 1000;
 
 // ---- Texts ----------------------------------------------------------------------
 
@@ -158,6 +161,16 @@ bool isDamage(int rc) {
     return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
 }
 
+// Copies the log back into the file and empties it, waiting a little for readers that are
+// in the middle of a read; SQLITE_OK, SQLITE_BUSY when one still was, or an error code.
+int emptyLog(sqlite3* db) {
+    sqlite3_busy_timeout(db, kAttesaLogMs);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kAttesaMs);
+    return rc;
+}
+
 // What a read of the window's gives to errore(): "" when the query ran to its end.
 std::string afterRead(sqlite3* db, int rc) {
     return rc == SQLITE_DONE ? std::string() : reasonOf(db, rc);
@@ -280,7 +293,7 @@ Storico Storico::apri() {
 Storico::Storico(Storico&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), cartella_(std::move(o.cartella_)),
       percorso_(std::move(o.percorso_)), messoDaParte_(std::move(o.messoDaParte_)),
-      errore_(std::move(o.errore_)) {}
+      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)) {}
 
 Storico& Storico::operator=(Storico&& o) noexcept {
     if (this != &o) {
@@ -290,6 +303,7 @@ Storico& Storico::operator=(Storico&& o) noexcept {
         percorso_ = std::move(o.percorso_);
         messoDaParte_ = std::move(o.messoDaParte_);
         errore_ = std::move(o.errore_);
+        tracce_ = std::exchange(o.tracce_, false);
     }
     return *this;
 }
@@ -299,6 +313,10 @@ Storico::~Storico() {
 }
 
 void Storico::chiudi() {
+    // The last connection to close empties the log by itself; this one may not be the last.
+    if (db_ && tracce_)
+        emptyLog(db_);
+    tracce_ = false;
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -721,9 +739,22 @@ Esito Storico::cancella(const std::string& chiave) {
         if (const int rc = deletion.conferma(); rc != SQLITE_OK)
             return fail(rc);
     }
-    // The old pages live on in the write-ahead log until it is copied back and emptied.
-    sql::esegui(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
     errore_.clear();
+    // secure_delete has overwritten the rows in the new pages, but the log still holds the
+    // old ones until it is copied back and emptied. A program in the middle of a read may
+    // still read them, and keeps them there until it is done.
+    const int emptied = emptyLog(db_);
+    tracce_ = emptied != SQLITE_OK;
+    if ((emptied & 0xFF) == SQLITE_BUSY || (emptied & 0xFF) == SQLITE_LOCKED)
+        return {true,
+                {},
+                "Un altro programma sta leggendo lo storico: le ultime tracce di queste partite "
+                "spariranno dal file alla prossima chiusura."};
+    if (emptied != SQLITE_OK)
+        return {true,
+                {},
+                "Le ultime tracce di queste partite non si sono potute togliere dal file (" +
+                    reasonOf(db_, emptied) + "): si riproverà alla prossima chiusura."};
     return {true, {}};
 }
 

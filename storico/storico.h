@@ -75,6 +75,9 @@ struct PartitaFinita {
 struct Esito {
     bool ok = false;
     std::string errore;
+    // Italian, for the player: what an ok write could not do yet, or "". Initialised here
+    // so that {ok, errore} still says it all.
+    std::string avviso = {};
 };
 
 // ---- What the window reads ----------------------------------------------------
@@ -186,7 +189,10 @@ class Storico {
     std::vector<Settimana> settimane(const std::string& chiave);
     // The games of a player as CSV text: UTF-8, a header row, CR LF line ends.
     std::string csv(const std::string& chiave);
-    // Deletes every game and answer of a player, leaving no trace of them in the file.
+    // Deletes every game and answer of a player, leaving no trace of them in the file or
+    // its log. While another program is in the middle of reading the history (and so may
+    // still read them), their last bytes stay in the log until it is done: the deletion is
+    // ok with an avviso saying so, and they go at the store's close at the latest.
     Esito cancella(const std::string& chiave);
 
   private:
@@ -200,6 +206,7 @@ class Storico {
     std::string percorso_;
     std::string messoDaParte_;
     std::string errore_;
+    bool tracce_ = false; // a deletion's old bytes may still be in the log
 };
 
 // The path of the history in `cartella`.
