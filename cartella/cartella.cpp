@@ -82,7 +82,7 @@ Cartella trova(const Ambiente& ambiente) {
     try {
         return cartellaDi(ambiente);
     } catch (const std::exception& e) {
-        return {{}, std::string("Impossibile trovare la cartella dei dati: ") + e.what()};
+        return {{}, "Impossibile trovare la cartella dei dati: " + motivo(e)};
     }
 }
 
@@ -90,7 +90,7 @@ Cartella trova() {
     try {
         return cartellaDi(ambienteDelProcesso());
     } catch (const std::exception& e) {
-        return {{}, std::string("Impossibile trovare la cartella dei dati: ") + e.what()};
+        return {{}, "Impossibile trovare la cartella dei dati: " + motivo(e)};
     }
 }
 

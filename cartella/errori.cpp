@@ -3,6 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace cartella {
@@ -68,6 +70,16 @@ std::string motivo(int err) {
     char code[16];
     const auto end = std::to_chars(code, code + sizeof code, err).ptr;
     return "errore imprevisto del sistema (codice " + std::string(code, end) + ")";
+}
+
+std::string motivo(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return motivo(ENOMEM);
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e);
+        system && (system->code().category() == std::generic_category() ||
+                   system->code().category() == std::system_category()))
+        return motivo(system->code().value());
+    return "errore imprevisto del programma";
 }
 
 } // namespace cartella

@@ -3,6 +3,7 @@
 // give the same reason for the same cause.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,9 @@ std::optional<std::string_view> paroleDi(int err);
 // The cause of a failed system call (errno `err`), in words a child's parent can follow;
 // one the table does not know is "errore imprevisto del sistema (codice N)".
 std::string motivo(int err);
+
+// The cause of an exception that stopped an operation, in the same words: memory that ran
+// out, a failed system call by its errno, anything else "errore imprevisto del programma".
+std::string motivo(const std::exception& e);
 
 } // namespace cartella

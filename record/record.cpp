@@ -731,7 +731,7 @@ Record load(std::string_view dirsistema) {
     try {
         return loadRecord(dirsistema);
     } catch (const std::exception& e) {
-        return {{}, {}, std::string("Impossibile leggere il record: ") + e.what()};
+        return {{}, {}, "Impossibile leggere il record: " + cartella::motivo(e)};
     }
 }
 
@@ -740,7 +740,7 @@ SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::st
     try {
         return saveRecord(dirsistema, lblpunti, lblScore, lblnome1, hook);
     } catch (const std::exception& e) {
-        return {SaveResult::Failed, std::string("Impossibile registrare il record: ") + e.what()};
+        return {SaveResult::Failed, "Impossibile registrare il record: " + cartella::motivo(e)};
     }
 }
 

@@ -152,8 +152,16 @@ std::string reasonOf(sqlite3* db, int rc) {
         return err != 0 && cartella::paroleDi(err) ? cartella::motivo(err) : cartella::motivo(EIO);
     case SQLITE_NOMEM:
         return cartella::motivo(ENOMEM);
+    case SQLITE_INTERRUPT:
+        return cartella::motivo(EINTR);
+    case SQLITE_NOLFS:
+    case SQLITE_TOOBIG:
+        return cartella::motivo(EFBIG);
+    case SQLITE_PROTOCOL:
+        return cartella::motivo(ENOLCK);
     default:
-        return std::string("errore del database: ") + sqlite3_errstr(rc);
+        // SQLite's own text is English: the code goes along for whoever looks into it.
+        return "errore imprevisto del database (codice " + number(rc) + ")";
     }
 }
 

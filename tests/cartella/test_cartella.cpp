@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -83,6 +86,15 @@ TEST(Errori, AnErrorOutsideTheTableIsStillSaidInWords) {
         EXPECT_EQ(words.find("errore di sistema"), std::string::npos) << err;
         EXPECT_TRUE(std::regex_search(words, std::regex("^[^0-9]+[a-z]"))) << err << words;
     }
+}
+
+TEST(Errori, AnExceptionIsSaidInTheSameWords) {
+    EXPECT_EQ(cartella::motivo(std::bad_alloc()), "memoria esaurita");
+    EXPECT_EQ(cartella::motivo(std::system_error(EACCES, std::generic_category())),
+              "permesso negato");
+    EXPECT_EQ(cartella::motivo(std::system_error(EAGAIN, std::system_category())),
+              "il file è occupato in questo momento");
+    EXPECT_EQ(cartella::motivo(std::runtime_error("boom")), "errore imprevisto del programma");
 }
 
 class CartellaTest : public support::TempFolderTest {};
