@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "testo/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -29,35 +31,8 @@ bool isSignToken(std::string_view t) {
 // valid UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
 std::string_view codePointAt(std::string_view text, std::size_t i) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        return text.substr(i, 1);
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-    } else {
-        return kReplacement;
-    }
-    if (i + len > text.size())
-        return kReplacement;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return kReplacement;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return kReplacement;
-    return text.substr(i, len);
+    const testo::CodePoint c = testo::decode(text, i);
+    return c.length == 0 ? kReplacement : text.substr(i, c.length);
 }
 
 // Reads a decimal text that std::from_chars understands: "5.", ".5", "-.5" and

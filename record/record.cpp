@@ -1,14 +1,15 @@
 #include "record/record.h"
 
+#include "cartella/errori.h"
 #include "engine/engine.h"
 #include "record/filetext.h"
+#include "testo/utf8.h"
 
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -29,36 +30,6 @@ namespace record {
 namespace {
 
 constexpr std::string_view kNoDirectory = "la cartella dei record non è disponibile";
-
-// The cause of a failed system call, in words a child's parent can follow.
-std::string reasonOf(int err) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-        return "permesso negato";
-    case ENOSPC:
-        return "il disco è pieno";
-    case EDQUOT:
-        return "lo spazio concesso sul disco è esaurito";
-    case EROFS:
-        return "il disco è di sola lettura";
-    case ENOENT:
-        return "il file o la cartella non esiste";
-    case ENOTDIR:
-        return "una parte del percorso non è una cartella";
-    case EISDIR:
-        return "è una cartella";
-    case EIO:
-        return "errore del disco";
-    case ENAMETOOLONG:
-        return "il percorso è troppo lungo";
-    case EMFILE:
-    case ENFILE:
-        return "troppi file aperti";
-    default:
-        return "errore di sistema " + std::to_string(err);
-    }
-}
 
 // Closes the descriptor it owns.
 class Fd {
@@ -83,59 +54,12 @@ class Fd {
     int fd_;
 };
 
-std::string joinPath(std::string_view dir, std::string_view name) {
-    std::string path(dir);
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
 void appendError(std::string& errors, const std::string& error) {
     if (error.empty())
         return;
     if (!errors.empty())
         errors += "; ";
     errors += error;
-}
-
-std::string stripTrailingSlashes(std::string path) {
-    while (!path.empty() && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// Creates every missing directory of `path` (mode 0700, as the XDG rules ask);
-// returns the reason of a failure, or "".
-std::string makeDirectories(const std::string& path) {
-    for (std::size_t end = path.find('/', 1); end != std::string::npos;
-         end = path.find('/', end + 1)) {
-        const std::string part = path.substr(0, end);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return "Impossibile creare la cartella " + part + ": " + reasonOf(errno);
-        struct stat st {};
-        if (::stat(part.c_str(), &st) != 0)
-            return "Impossibile creare la cartella " + part + ": " + reasonOf(errno);
-        if (!S_ISDIR(st.st_mode))
-            return "Impossibile creare la cartella " + part + ": " + reasonOf(ENOTDIR);
-    }
-    return {};
-}
-
-SystemDir systemDirOf(const Environment& ambiente) {
-    std::string base;
-    if (!ambiente.xdgDataHome.empty() && ambiente.xdgDataHome.front() == '/')
-        base = stripTrailingSlashes(ambiente.xdgDataHome);
-    else if (!ambiente.home.empty() && ambiente.home.front() == '/')
-        base = stripTrailingSlashes(ambiente.home) + "/.local/share";
-    else
-        return {{},
-                "Impossibile trovare la cartella dei dati: né XDG_DATA_HOME né HOME indicano un "
-                "percorso assoluto"};
-    std::string dir = base + "/quorvani/";
-    if (std::string error = makeDirectories(dir); !error.empty())
-        return {{}, std::move(error)};
-    return {std::move(dir), {}};
 }
 
 // What reading a file gave: its first bytes, or why there are none.
@@ -145,17 +69,34 @@ struct FileBytes {
     int err = 0;            // errno of a failure; -1: not a regular file
 };
 
-FileBytes readBytes(const std::string& path, std::size_t limit) {
+// The errno for what `st` describes when it is no regular file: EISDIR, or -1.
+int notAFile(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : -1;
+}
+
+// The first `limit` bytes of the regular file at `path`. Nothing else is opened: opening a
+// device can act on it. `followLinks` false reads a file that the game alone makes, where
+// a link is never one of its own.
+FileBytes readBytes(const std::string& path, std::size_t limit, bool followLinks = true) {
     FileBytes r;
-    // O_NONBLOCK keeps a FIFO in place of the file from stopping the game.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        r.err = errno;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.err = notAFile(st);
+        return r;
+    }
+    // O_NONBLOCK keeps a FIFO put in place of the file meanwhile from stopping the game.
+    Fd fd(::open(path.c_str(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         r.err = errno;
         return r;
     }
-    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        r.err = S_ISDIR(st.st_mode) ? EISDIR : -1;
+    if (!S_ISREG(st.st_mode)) {
+        r.err = notAFile(st);
         return r;
     }
     r.bytes.assign(limit, '\0');
@@ -187,7 +128,7 @@ FileBytes readBytes(const std::string& path, std::size_t limit) {
 
 std::string cannotRead(const std::string& path, int err) {
     return "Impossibile leggere il file " + path + ": " +
-           (err == -1 ? std::string("non è un file normale") : reasonOf(err));
+           (err == -1 ? std::string("non è un file normale") : cartella::motivo(err));
 }
 
 std::string readText(const std::string& nomefile, std::string* error) {
@@ -212,7 +153,7 @@ std::string ensureFile(const std::string& path) {
     }
     if (errno == EEXIST)
         return {};
-    return "Impossibile creare il file " + path + ": " + reasonOf(errno);
+    return "Impossibile creare il file " + path + ": " + cartella::motivo(errno);
 }
 
 std::string cannotWrite(const std::string& path, const std::string& why) {
@@ -276,6 +217,25 @@ int lockWithin(int fd, int how) {
     return wait->err;
 }
 
+// Moves the thing at `path` in `dir`, which `seen` describes, aside under a dated name
+// ("<name>-estraneo-<date>"), as a damaged history is: a folder, a FIFO, a socket, a link or
+// a device in place of one of the game's own scratch files would stop every save. Nothing
+// is moved when another copy of the game has done it meanwhile: the folder's own lock keeps
+// two copies from moving at once. Returns 0 or the errno of the failure.
+int setAside(const std::string& dir, const std::string& path, const struct stat& seen) {
+    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // On a disk that cannot lock a folder (NFS), or past a copy that holds it too long, the
+    // move goes on unlocked, still only when the thing there is the one seen.
+    if (folder.get() >= 0)
+        lockWithin(folder.get(), LOCK_EX);
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
+        return 0;
+    if (::rename(path.c_str(), cartella::percorsoDaParte(path, "estraneo").c_str()) != 0)
+        return errno;
+    return 0;
+}
+
 // The lock on a record folder that every copy of the game takes: shared to read the
 // record, exclusive to change it. Let go when the object ends.
 class FolderLock {
@@ -291,12 +251,25 @@ class FolderLock {
     // Opens the lock file of `dir`, creating it when missing, and takes the lock `how`
     // (LOCK_SH or LOCK_EX); returns 0 or the errno of the failure.
     int take(const std::string& dir, int how) {
-        const std::string path = joinPath(dir, kLockFileName);
-        // Read access is all flock needs, and all a lock file made by another user of
-        // a shared folder may give.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        const std::string path = cartella::percorso(dir, kLockFileName);
+        // The lock file is only ever a regular file of the game's: anything else there is
+        // moved aside before it is opened, and a link is never followed.
+        if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            if (const int err = setAside(dir, path, st))
+                return err;
+        // On a network disk (NFS) flock becomes a lock of the server's, and an exclusive one
+        // is granted only on a file open for writing. A lock file that another user of a
+        // shared folder made, or a read-only disk, gives reading only: that is all a local
+        // disk's flock needs.
+        constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+        fd_ = ::open(path.c_str(), O_RDWR | kFlags, 0666);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd_ = ::open(path.c_str(), O_RDONLY | kFlags, 0666);
         if (fd_ < 0)
             return errno;
+        // Something put there between the look and the opening.
+        if (struct stat st{}; ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return change(how);
     }
     // Changes the lock held to `how`; the change is not atomic, as flock says.
@@ -420,9 +393,10 @@ class TempFile {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
             const std::string hidden = target.front() == '.' ? "" : ".";
-            path_ = joinPath(dir, hidden + std::string(target) + "." + std::to_string(::getpid()) +
-                                      "-" + std::to_string(counter++) + "-" +
-                                      std::to_string(stamp % 1000000) + ".tmp");
+            path_ = cartella::percorso(dir, hidden + std::string(target) + "." +
+                                                std::to_string(::getpid()) + "-" +
+                                                std::to_string(counter++) + "-" +
+                                                std::to_string(stamp % 1000000) + ".tmp");
             // Owner-only until the old file's mode is known to allow more: the
             // name of a player whose files are private is never readable by others.
             fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
@@ -512,7 +486,8 @@ int presence(const std::string& path) {
 
 // The journal of `dir` when one stands there; `damaged` tells one that cannot be read.
 std::optional<Pair> readJournal(const std::string& dir, bool* damaged) {
-    const FileBytes r = readBytes(joinPath(dir, kJournalFileName), kMaxJournalBytes);
+    const FileBytes r =
+        readBytes(cartella::percorso(dir, kJournalFileName), kMaxJournalBytes, false);
     *damaged = false;
     if (r.err == ENOENT)
         return std::nullopt;
@@ -526,12 +501,12 @@ std::optional<Pair> readJournal(const std::string& dir, bool* damaged) {
 std::string applyPair(const std::string& dir, const Pair& pair) {
     for (const auto& [file, name] :
          {std::pair{&pair.score, kScoreFileName}, std::pair{&pair.name, kNameFileName}}) {
-        const std::string path = joinPath(dir, name);
+        const std::string path = cartella::percorso(dir, name);
         TempFile temp;
         if (const int err = temp.write(dir, name, *file))
-            return cannotWrite(path, reasonOf(err));
+            return cannotWrite(path, cartella::motivo(err));
         if (::rename(temp.path().c_str(), path.c_str()) != 0)
-            return "Impossibile sostituire il file " + path + ": " + reasonOf(errno);
+            return "Impossibile sostituire il file " + path + ": " + cartella::motivo(errno);
         temp.keep();
     }
     syncDirectory(dir);
@@ -543,17 +518,25 @@ std::string applyPair(const std::string& dir, const Pair& pair) {
 // left. Returns the reason it could not finish, or "".
 std::string recover(const std::string& dir) {
     bool damaged = false;
-    const std::string journalPath = joinPath(dir, kJournalFileName);
+    const std::string journalPath = cartella::percorso(dir, kJournalFileName);
     if (const auto pair = readJournal(dir, &damaged)) {
         if (std::string error = applyPair(dir, *pair); !error.empty())
             return "Impossibile completare il record lasciato a metà: " + error;
     }
     // A journal is put in place only once it is whole and flushed: one that is not a
-    // journal was never one of ours, and the record files stand as they are.
-    if (presence(journalPath) == 0 && ::unlink(journalPath.c_str()) != 0 && errno != ENOENT)
-        return "Impossibile rimuovere il file " + journalPath + ": " + reasonOf(errno);
+    // journal was never one of ours, and the record files stand as they are. A folder,
+    // which cannot be removed as a file is, is moved aside.
+    if (struct stat st{}; ::lstat(journalPath.c_str(), &st) == 0) {
+        int err = 0;
+        if (S_ISDIR(st.st_mode))
+            err = setAside(dir, journalPath, st);
+        else if (::unlink(journalPath.c_str()) != 0)
+            err = errno;
+        if (err != 0 && err != ENOENT)
+            return "Impossibile rimuovere il file " + journalPath + ": " + cartella::motivo(err);
+    }
     for (const std::string& name : leftoversIn(dir))
-        ::unlink(joinPath(dir, name).c_str());
+        ::unlink(cartella::percorso(dir, name).c_str());
     syncDirectory(dir);
     return {};
 }
@@ -565,14 +548,14 @@ Record loadRecord(std::string_view dirsistema) {
         return r;
     }
     const std::string dir(dirsistema);
-    const std::string scorePath = joinPath(dir, kScoreFileName);
-    const std::string namePath = joinPath(dir, kNameFileName);
+    const std::string scorePath = cartella::percorso(dir, kScoreFileName);
+    const std::string namePath = cartella::percorso(dir, kNameFileName);
 
     // A folder this user cannot write is read without the lock: nobody can change it
     // through this user, and the record is still worth showing.
     FolderLock lock;
     lock.take(dir, LOCK_SH);
-    const bool repair = presence(joinPath(dir, kJournalFileName)) == 0 ||
+    const bool repair = presence(cartella::percorso(dir, kJournalFileName)) == 0 ||
                         !leftoversIn(dir).empty() || presence(scorePath) == ENOENT ||
                         presence(namePath) == ENOENT;
     if (repair && lock.held() && lock.change(LOCK_EX) == 0)
@@ -637,9 +620,9 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
         return failed("Impossibile registrare il record: " + std::string(kNoDirectory));
 
     const std::string dir(dirsistema);
-    const std::string scorePath = joinPath(dir, kScoreFileName);
-    const std::string namePath = joinPath(dir, kNameFileName);
-    const std::string journalPath = joinPath(dir, kJournalFileName);
+    const std::string scorePath = cartella::percorso(dir, kScoreFileName);
+    const std::string namePath = cartella::percorso(dir, kNameFileName);
+    const std::string journalPath = cartella::percorso(dir, kJournalFileName);
     if (std::string why = stickyProblem(dir, {&scorePath, &namePath}); !why.empty())
         return failed(std::move(why));
 
@@ -649,7 +632,7 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
             return failed("Impossibile registrare il record: un'altra copia del gioco sta "
                           "usando la cartella " +
                           dir);
-        return failed("Impossibile scrivere nella cartella " + dir + ": " + reasonOf(err));
+        return failed("Impossibile scrivere nella cartella " + dir + ": " + cartella::motivo(err));
     }
     if (std::string why = recover(dir); !why.empty())
         return failed(std::move(why));
@@ -666,7 +649,7 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     for (const std::string* path : {&scorePath, &namePath}) {
         struct stat st {};
         if (::lstat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            return failed(cannotWrite(*path, reasonOf(EISDIR)));
+            return failed(cannotWrite(*path, cartella::motivo(EISDIR)));
     }
     const std::string interrupted = "operazione interrotta";
     if (!askHook(hook, SaveStep::Compared))
@@ -677,9 +660,9 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     TempFile scoreTemp;
     TempFile nameTemp;
     if (const int err = scoreTemp.write(dir, kScoreFileName, pair.score))
-        return failed(cannotWrite(scorePath, reasonOf(err)));
+        return failed(cannotWrite(scorePath, cartella::motivo(err)));
     if (const int err = nameTemp.write(dir, kNameFileName, pair.name))
-        return failed(cannotWrite(namePath, reasonOf(err)));
+        return failed(cannotWrite(namePath, cartella::motivo(err)));
     if (!askHook(hook, SaveStep::TempsWritten))
         return failed(cannotWrite(journalPath, interrupted));
 
@@ -687,11 +670,11 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     TempFile journalTemp;
     if (const int err =
             journalTemp.write(dir, kJournalFileName, {journalText(pair), pair.name.like}))
-        return failed(cannotWrite(journalPath, reasonOf(err)));
+        return failed(cannotWrite(journalPath, cartella::motivo(err)));
     if (!askHook(hook, SaveStep::JournalWritten))
         return failed(cannotWrite(journalPath, interrupted));
     if (::rename(journalTemp.path().c_str(), journalPath.c_str()) != 0)
-        return failed(cannotWrite(journalPath, reasonOf(errno)));
+        return failed(cannotWrite(journalPath, cartella::motivo(errno)));
     journalTemp.keep();
     syncDirectory(dir);
 
@@ -720,16 +703,16 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     if (::rename(scorePath.c_str(), backupPath.c_str()) == 0)
         setAside = true;
     else if (errno != ENOENT)
-        return undo(scorePath, reasonOf(errno));
+        return undo(scorePath, cartella::motivo(errno));
     if (!askHook(hook, SaveStep::ScoreSetAside))
         return undo(scorePath, interrupted);
     if (::rename(scoreTemp.path().c_str(), scorePath.c_str()) != 0)
-        return undo(scorePath, reasonOf(errno));
+        return undo(scorePath, cartella::motivo(errno));
     scoreTemp.keep();
     if (!askHook(hook, SaveStep::ScoreReplaced))
         return undo(namePath, interrupted);
     if (::rename(nameTemp.path().c_str(), namePath.c_str()) != 0)
-        return undo(namePath, reasonOf(errno));
+        return undo(namePath, cartella::motivo(errno));
     nameTemp.keep();
     // Both files are new; what is left to remove is finished by the next load if the
     // removal fails or the process ends here.
@@ -742,47 +725,13 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
     return {SaveResult::Saved, {}};
 }
 
-// The code point at `pos` of valid UTF-8 and the length of its sequence.
-std::pair<char32_t, std::size_t> codePointAt(std::string_view s, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-    return {cp, length};
-}
-
 } // namespace
-
-Environment processEnvironment() {
-    const auto get = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    return {get("XDG_DATA_HOME"), get("HOME")};
-}
-
-SystemDir GetSystemDir(const Environment& ambiente) {
-    try {
-        return systemDirOf(ambiente);
-    } catch (const std::exception& e) {
-        return {{}, std::string("Impossibile trovare la cartella dei dati: ") + e.what()};
-    }
-}
-
-SystemDir GetSystemDir() {
-    try {
-        return systemDirOf(processEnvironment());
-    } catch (const std::exception& e) {
-        return {{}, std::string("Impossibile trovare la cartella dei dati: ") + e.what()};
-    }
-}
 
 Record load(std::string_view dirsistema) {
     try {
         return loadRecord(dirsistema);
     } catch (const std::exception& e) {
-        return {{}, {}, std::string("Impossibile leggere il record: ") + e.what()};
+        return {{}, {}, "Impossibile leggere il record: " + cartella::motivo(e)};
     }
 }
 
@@ -791,7 +740,7 @@ SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::st
     try {
         return saveRecord(dirsistema, lblpunti, lblScore, lblnome1, hook);
     } catch (const std::exception& e) {
-        return {SaveResult::Failed, std::string("Impossibile registrare il record: ") + e.what()};
+        return {SaveResult::Failed, "Impossibile registrare il record: " + cartella::motivo(e)};
     }
 }
 
@@ -809,7 +758,10 @@ std::string nomeSuUnaRiga(std::string_view nome) {
     line.reserve(text.size());
     bool pendingBlank = false;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto [cp, length] = codePointAt(text, pos);
+        // The text is valid UTF-8 here: every sequence decodes.
+        const testo::CodePoint c = testo::decode(text, pos);
+        const char32_t cp = c.value;
+        const std::size_t length = c.length;
         const bool breaks = cp == '\t' || cp == '\n' || cp == 0x0B || cp == 0x0C || cp == '\r' ||
                             cp == 0x85 || cp == 0x2028 || cp == 0x2029;
         const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);

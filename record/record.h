@@ -7,6 +7,8 @@
 // on disk.
 #pragma once
 
+#include "cartella/cartella.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,28 +23,27 @@ inline constexpr std::string_view kNameFileName = "nomqorv.txt";
 // anything longer is damage, and a label showing megabytes would freeze the window.
 inline constexpr std::size_t kMaxReadBytes = 64 * 1024;
 
-// The environment values that locate the data directory; empty means unset.
-struct Environment {
-    std::string xdgDataHome;
-    std::string home;
-};
+// The data directory is the program's data folder, as cartella finds it; these names are
+// the ones the window knows it by.
+using Environment = cartella::Ambiente;
+using SystemDir = cartella::Cartella;
 
 // XDG_DATA_HOME and HOME of this process.
-Environment processEnvironment();
-
-// The record directory, or why there is none.
-struct SystemDir {
-    std::string dir;   // absolute, with one trailing "/"; empty when it could not be had
-    std::string error; // Italian; empty exactly when dir is not
-};
+inline Environment processEnvironment() {
+    return cartella::ambienteDelProcesso();
+}
 
 // The program's data directory "$XDG_DATA_HOME/quorvani/" (by default
 // "$HOME/.local/share/quorvani/"), created with its parents when missing.
 // A relative XDG_DATA_HOME is ignored, as the XDG rules ask.
-SystemDir GetSystemDir(const Environment& ambiente);
+inline SystemDir GetSystemDir(const Environment& ambiente) {
+    return cartella::trova(ambiente);
+}
 
 // GetSystemDir for the environment of this process.
-SystemDir GetSystemDir();
+inline SystemDir GetSystemDir() {
+    return cartella::trova();
+}
 
 // The record as the window shows it: the whole text of each file, line end included.
 struct Record {

@@ -38,6 +38,9 @@ trap '[ $? -eq 0 ] || echo "== test: FAILED in $current after $(seconds "$begin"
 
 stage "packages"
 "$root/scripts/setup.sh"
+stage "format"
+# Every C++ file as the project's .clang-format writes it; a file that drifts fails the run.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
 stage "build"
 "$root/scripts/build.sh"
 

@@ -1,15 +1,21 @@
 #include "storico/storico.h"
 
-#include "record/record.h"
+#include "cartella/cartella.h"
+#include "cartella/errori.h"
+#include "storico/schema.h"
+#include "storico/sql.h"
+#include "testo/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,10 +27,11 @@ namespace storico {
 
 namespace {
 
-// "Quor": marks the file as this program's, so that another program's database is told apart.
-constexpr int kApplicationId = 0x51756F72;
 // A second game ending on the same account waits this long for the first one's write.
 constexpr int kAttesaMs = 5000;
+// A deletion waits this long for a reader to finish before it empties the log: the teacher
+// waits for it.
+constexpr int kAttesaLogMs = 1000;
 
 // ---- Texts ----------------------------------------------------------------------
 
@@ -70,48 +77,6 @@ char32_t smallLetter(char32_t c) {
     return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s` and its character, or 0.
-std::size_t decodeUtf8(std::string_view s, char32_t& c) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto cont = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    if (b(0) < 0x80) {
-        c = b(0);
-        return 1;
-    }
-    if (b(0) >= 0xC2 && b(0) < 0xE0 && cont(1)) {
-        c = (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        return 2;
-    }
-    if (b(0) >= 0xE0 && b(0) < 0xF0 && cont(1) && cont(2)) {
-        c = (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
-    }
-    if (b(0) >= 0xF0 && b(0) < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        c = (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-            (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        return c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
-}
-
 std::string number(long long n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
@@ -120,46 +85,35 @@ std::string number(long long n) {
 
 // ---- Dates ------------------------------------------------------------------------
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-std::string civilFromDays(long long z) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long y = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
-    return buf;
-}
-
-// Days since 1970 of "YYYY-MM-DD..."; false when the text is no date.
-bool parseDate(std::string_view s, long long& days) {
+// The day of "YYYY-MM-DD..."; nothing when the text is no date.
+std::optional<std::chrono::sys_days> dayOf(std::string_view s) {
     int y = 0;
     unsigned m = 0, d = 0;
     if (s.size() < 10 || s[4] != '-' || s[7] != '-')
-        return false;
+        return std::nullopt;
     if (std::from_chars(s.data(), s.data() + 4, y).ptr != s.data() + 4 ||
         std::from_chars(s.data() + 5, s.data() + 7, m).ptr != s.data() + 7 ||
         std::from_chars(s.data() + 8, s.data() + 10, d).ptr != s.data() + 10)
-        return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31)
-        return false;
-    days = daysFromCivil(y, m, d);
-    return true;
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{m},
+                                           std::chrono::day{d}};
+    if (!date.ok())
+        return std::nullopt;
+    return std::chrono::sys_days{date};
+}
+
+// "YYYY-MM-DD" of a day.
+std::string textOf(std::chrono::sys_days day) {
+    const std::chrono::year_month_day date{day};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return buf;
+}
+
+// The Monday that begins the week of `day`: a week runs Monday to Sunday.
+std::chrono::sys_days mondayOf(std::chrono::sys_days day) {
+    return day - (std::chrono::weekday{day} - std::chrono::Monday);
 }
 
 // ---- SQLite -----------------------------------------------------------------------
@@ -167,18 +121,16 @@ bool parseDate(std::string_view s, long long& days) {
 // The cause of a failed SQLite call, in words a child's parent can follow.
 std::string reasonOf(sqlite3* db, int rc) {
     const int err = db ? sqlite3_system_errno(db) : 0;
-    if ((rc & 0xFF) == SQLITE_FULL || err == ENOSPC)
-        return "il disco è pieno";
-    if (err == EDQUOT)
-        return "lo spazio concesso sul disco è esaurito";
-    if (err == EROFS)
-        return "il disco è di sola lettura";
+    if ((rc & 0xFF) == SQLITE_FULL)
+        return cartella::motivo(ENOSPC);
+    if (err == ENOSPC || err == EDQUOT || err == EROFS)
+        return cartella::motivo(err);
     // SQLite opens a file it may not write for reading only, and says only that.
     if ((rc & 0xFF) == SQLITE_READONLY && db) {
         struct statvfs fs {};
         if (const char* file = sqlite3_db_filename(db, "main");
             file && *file && ::statvfs(file, &fs) == 0 && (fs.f_flag & ST_RDONLY))
-            return "il disco è di sola lettura";
+            return cartella::motivo(EROFS);
     }
     switch (rc & 0xFF) {
     case SQLITE_READONLY:
@@ -193,13 +145,23 @@ std::string reasonOf(sqlite3* db, int rc) {
     case SQLITE_NOTADB:
         return "il file è danneggiato";
     case SQLITE_CANTOPEN:
-        return err == EACCES ? "permesso negato" : "il file non si può aprire";
+        return err == EACCES ? cartella::motivo(err) : "il file non si può aprire";
     case SQLITE_IOERR:
-        return "errore del disco";
+        // The system's own reason where it left one: on a network disk more than the disk
+        // itself can fail.
+        return err != 0 && cartella::paroleDi(err) ? cartella::motivo(err) : cartella::motivo(EIO);
     case SQLITE_NOMEM:
-        return "memoria esaurita";
+        return cartella::motivo(ENOMEM);
+    case SQLITE_INTERRUPT:
+        return cartella::motivo(EINTR);
+    case SQLITE_NOLFS:
+    case SQLITE_TOOBIG:
+        return cartella::motivo(EFBIG);
+    case SQLITE_PROTOCOL:
+        return cartella::motivo(ENOLCK);
     default:
-        return std::string("errore del database: ") + sqlite3_errstr(rc);
+        // SQLite's own text is English: the code goes along for whoever looks into it.
+        return "errore imprevisto del database (codice " + number(rc) + ")";
     }
 }
 
@@ -207,141 +169,22 @@ bool isDamage(int rc) {
     return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
 }
 
-// A prepared statement, finalised when it goes.
-class Stmt {
-  public:
-    Stmt(sqlite3* db, std::string_view sql) {
-        rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    ~Stmt() { sqlite3_finalize(st_); }
-
-    int prepared() const { return rc_; }
-    Stmt& bind(int i, long long v) {
-        keep(sqlite3_bind_int64(st_, i, v));
-        return *this;
-    }
-    Stmt& bind(int i, double v) {
-        keep(sqlite3_bind_double(st_, i, v));
-        return *this;
-    }
-    Stmt& bind(int i, std::string_view v) {
-        keep(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() {
-        if (rc_ != SQLITE_OK)
-            return rc_;
-        const int rc = sqlite3_step(st_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            rc_ = rc;
-        return rc;
-    }
-    // Runs to the end: SQLITE_DONE or an error code.
-    int run() {
-        int rc;
-        while ((rc = step()) == SQLITE_ROW) {
-        }
-        return rc;
-    }
-    void reset() {
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
-    long long integer(int col) const { return sqlite3_column_int64(st_, col); }
-    double real(int col) const { return sqlite3_column_double(st_, col); }
-    std::string text(int col) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
-                 : std::string();
-    }
-
-  private:
-    void keep(int rc) {
-        if (rc_ == SQLITE_OK && rc != SQLITE_OK)
-            rc_ = rc;
-    }
-    sqlite3_stmt* st_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-int exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+// Copies the log back into the file and empties it, waiting a little for readers that are
+// in the middle of a read; SQLITE_OK, SQLITE_BUSY when one still was, or an error code.
+int emptyLog(sqlite3* db) {
+    sqlite3_busy_timeout(db, kAttesaLogMs);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kAttesaMs);
+    return rc;
 }
 
-// The key and the kinds as SQL functions, so that an upgrade fills old rows by the same rules.
-void sqlChiave(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string k =
-        chiave(p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
-                 : std::string_view());
-    sqlite3_result_text(ctx, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+// What a read of the window's gives to errore(): "" when the query ran to its end.
+std::string afterRead(sqlite3* db, int rc) {
+    return rc == SQLITE_DONE ? std::string() : reasonOf(db, rc);
 }
-
-void sqlTipi(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    sqlite3_result_int(
-        ctx, static_cast<int>(tipiEsercizio(
-                 p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])))
-                   : std::string_view())));
-}
-
-// The tables as the first version made them.
-constexpr const char* kVersione1 = R"sql(
-CREATE TABLE partite(
-  id INTEGER PRIMARY KEY,
-  fine_utc INTEGER NOT NULL,
-  fine_locale TEXT NOT NULL,
-  nome TEXT NOT NULL,
-  esatte INTEGER NOT NULL,
-  errate INTEGER NOT NULL,
-  totale INTEGER NOT NULL,
-  durata_minuti INTEGER NOT NULL,
-  livello INTEGER NOT NULL,
-  secondi REAL NOT NULL);
-CREATE TABLE risposte(
-  id INTEGER PRIMARY KEY,
-  partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
-  esercizio TEXT NOT NULL,
-  valore INTEGER NOT NULL,
-  data TEXT NOT NULL,
-  esatta INTEGER NOT NULL,
-  secondi REAL NOT NULL);
-CREATE INDEX risposte_partita ON risposte(partita);
-)sql";
-
-// The second version keeps the grouping key of the name and the kinds of each exercise
-// beside the rows, so that the window's queries follow indexes instead of reading every
-// answer and name.
-constexpr const char* kVersione2 = R"sql(
-ALTER TABLE partite ADD COLUMN chiave TEXT NOT NULL DEFAULT '';
-UPDATE partite SET chiave = quorvani_chiave(nome);
-CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
-CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate, fine_utc);
-ALTER TABLE risposte ADD COLUMN tipi INTEGER NOT NULL DEFAULT 0;
-UPDATE risposte SET tipi = quorvani_tipi(esercizio);
-)sql";
-
-constexpr const char* kMigrazioni[] = {kVersione1, kVersione2};
-static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 enum class Prova { Buono, Danneggiato, Estraneo, Fallito };
-
-std::string dateStamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 } // namespace
 
@@ -381,14 +224,13 @@ std::string chiave(std::string_view nome) {
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size();) {
-        char32_t c = 0;
-        const std::size_t n = decodeUtf8(t.substr(i), c);
-        if (n == 0) {
+        const testo::CodePoint c = testo::decode(t, i);
+        if (c.length == 0) {
             out += t[i++];
             continue;
         }
-        appendUtf8(out, smallLetter(c));
-        i += n;
+        testo::append(out, smallLetter(c.value));
+        i += c.length;
     }
     return out;
 }
@@ -429,11 +271,7 @@ std::string campoCsv(std::string_view campo, bool testo) {
 }
 
 std::string percorsoIn(const std::string& cartella) {
-    std::string path = cartella;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += kNomeFile;
-    return path;
+    return cartella::percorso(cartella, kNomeFile);
 }
 
 // ---- The store ----------------------------------------------------------------------
@@ -451,7 +289,7 @@ Storico Storico::apri(const std::string& cartella) {
 }
 
 Storico Storico::apri() {
-    const record::SystemDir dir = record::GetSystemDir();
+    const cartella::Cartella dir = cartella::trova();
     if (dir.dir.empty()) {
         Storico s;
         s.errore_ = dir.error;
@@ -463,7 +301,7 @@ Storico Storico::apri() {
 Storico::Storico(Storico&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), cartella_(std::move(o.cartella_)),
       percorso_(std::move(o.percorso_)), messoDaParte_(std::move(o.messoDaParte_)),
-      errore_(std::move(o.errore_)) {}
+      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)) {}
 
 Storico& Storico::operator=(Storico&& o) noexcept {
     if (this != &o) {
@@ -473,6 +311,7 @@ Storico& Storico::operator=(Storico&& o) noexcept {
         percorso_ = std::move(o.percorso_);
         messoDaParte_ = std::move(o.messoDaParte_);
         errore_ = std::move(o.errore_);
+        tracce_ = std::exchange(o.tracce_, false);
     }
     return *this;
 }
@@ -482,6 +321,10 @@ Storico::~Storico() {
 }
 
 void Storico::chiudi() {
+    // The last connection to close empties the log by itself; this one may not be the last.
+    if (db_ && tracce_)
+        emptyLog(db_);
+    tracce_ = false;
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -496,6 +339,31 @@ struct Apertura {
     ino_t inode = 0;
     dev_t device = 0;
 };
+
+// What stands at the history's path: the identity of the entry itself (a link is moved
+// aside as itself), and whether it is, or a link leads to, a regular file.
+struct Presenza {
+    ino_t inode = 0;
+    dev_t device = 0;
+    bool file = false;
+};
+
+// What stands at `percorso`; nothing when nothing does. A link that loops or leads nowhere
+// is no file: following it, SQLite would fail or make a file elsewhere.
+std::optional<Presenza> lookAt(const std::string& percorso) {
+    struct stat st {};
+    if (::lstat(percorso.c_str(), &st) != 0)
+        return std::nullopt;
+    Presenza p{st.st_ino, st.st_dev, S_ISREG(st.st_mode)};
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        if (::stat(percorso.c_str(), &target) == 0)
+            p.file = S_ISREG(target.st_mode);
+        else
+            p.file = errno != ELOOP && errno != ENOENT && errno != ENOTDIR;
+    }
+    return p;
+}
 
 bool onReadOnlyDisk(const std::string& percorso) {
     struct statvfs fs {};
@@ -526,11 +394,10 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         a.errore = std::string(what) + ": " + reasonOf(a.db, rc);
         return a;
     };
-    struct stat st {};
-    if (::stat(percorso.c_str(), &st) == 0) {
-        a.inode = st.st_ino;
-        a.device = st.st_dev;
-        if (!S_ISREG(st.st_mode)) {
+    if (const auto found = lookAt(percorso)) {
+        a.inode = found->inode;
+        a.device = found->device;
+        if (!found->file) {
             a.prova = Prova::Estraneo;
             a.errore = "Lo storico non è un file";
             return a;
@@ -544,18 +411,15 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         return fail(rc, "Impossibile aprire lo storico");
     sqlite3_extended_result_codes(a.db, 1);
     sqlite3_busy_timeout(a.db, kAttesaMs);
-    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    sqlite3_create_function(a.db, "quorvani_chiave", 1, kFlags, nullptr, sqlChiave, nullptr,
-                            nullptr);
-    sqlite3_create_function(a.db, "quorvani_tipi", 1, kFlags, nullptr, sqlTipi, nullptr, nullptr);
+    schema::registraFunzioni(a.db);
 
     // Reading the header and the list of tables finds a file that is no database, or
     // whose first pages are damaged.
     long long appId = 0, version = 0, objects = 0;
     rc = [&] {
-        Stmt s(a.db, "SELECT (SELECT application_id FROM pragma_application_id),"
-                     " (SELECT user_version FROM pragma_user_version),"
-                     " (SELECT count(*) FROM sqlite_schema)");
+        sql::Query s(a.db, "SELECT (SELECT application_id FROM pragma_application_id),"
+                           " (SELECT user_version FROM pragma_user_version),"
+                           " (SELECT count(*) FROM sqlite_schema)");
         const int stepped = s.step();
         if (stepped == SQLITE_ROW) {
             appId = s.integer(0);
@@ -572,7 +436,7 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
     }
     if (rc != SQLITE_ROW)
         return fail(rc, "Impossibile leggere lo storico");
-    if (appId != kApplicationId && !(appId == 0 && version == 0 && objects == 0)) {
+    if (appId != schema::kApplicationId && !(appId == 0 && version == 0 && objects == 0)) {
         a.prova = Prova::Estraneo;
         a.errore = "Lo storico è un file di un altro programma";
         return a;
@@ -583,43 +447,22 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
     }
     // WAL lets the window read while a game writes; a disk that cannot take the change
     // (read-only) still lets the old rows be read.
-    exec(a.db, "PRAGMA journal_mode=WAL");
-    exec(a.db, "PRAGMA foreign_keys=ON");
+    sql::esegui(a.db, "PRAGMA journal_mode=WAL");
+    sql::esegui(a.db, "PRAGMA foreign_keys=ON");
     // A deleted player's rows are overwritten in the file, not merely unlinked.
-    exec(a.db, "PRAGMA secure_delete=ON");
+    sql::esegui(a.db, "PRAGMA secure_delete=ON");
 
     if (version < kVersioneSchema) {
-        rc = exec(a.db, "BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK)
-            return fail(rc, "Impossibile preparare lo storico");
-        // Another game may have upgraded the file while this one waited.
-        {
-            Stmt s(a.db, "SELECT user_version FROM pragma_user_version");
-            rc = s.step();
-            if (rc != SQLITE_ROW) {
-                exec(a.db, "ROLLBACK");
-                return fail(rc, "Impossibile preparare lo storico");
-            }
-            version = s.integer(0);
-        }
-        for (long long v = version; v < kVersioneSchema; ++v) {
-            rc = exec(a.db, kMigrazioni[v]);
-            if (rc != SQLITE_OK) {
-                const Apertura failed = fail(rc, "Impossibile aggiornare lo storico");
-                exec(a.db, "ROLLBACK");
-                return failed;
-            }
-        }
-        const std::string pragmas = "PRAGMA application_id=" + number(kApplicationId) +
-                                    "; PRAGMA user_version=" + number(kVersioneSchema) + ";";
-        rc = exec(a.db, pragmas.c_str());
-        if (rc == SQLITE_OK)
-            rc = exec(a.db, "COMMIT");
-        if (rc != SQLITE_OK) {
-            const Apertura failed = fail(rc, "Impossibile preparare lo storico");
-            exec(a.db, "ROLLBACK");
-            return failed;
-        }
+        // Each failure returns before the transaction ends, so that its reason is read
+        // before the rollback.
+        sql::Transazione upgrade(a.db);
+        if (upgrade.iniziata() != SQLITE_OK)
+            return fail(upgrade.iniziata(), "Impossibile preparare lo storico");
+        if (const schema::Esito e = schema::aggiorna(a.db); e.rc != SQLITE_OK)
+            return fail(e.rc, e.tabelle ? "Impossibile aggiornare lo storico"
+                                        : "Impossibile preparare lo storico");
+        if (const int committed = upgrade.conferma(); committed != SQLITE_OK)
+            return fail(committed, "Impossibile preparare lo storico");
     }
     a.prova = Prova::Buono;
     return a;
@@ -633,22 +476,17 @@ bool moveAside(const std::string& cartella, const std::string& percorso, const A
     if (dirFd >= 0)
         ::flock(dirFd, LOCK_EX);
     bool ok = true;
-    struct stat st {};
-    if (::stat(percorso.c_str(), &st) == 0 && st.st_ino == found.inode &&
-        st.st_dev == found.device) {
+    if (const auto now = lookAt(percorso);
+        now && now->inode == found.inode && now->device == found.device) {
         const std::string kind = found.prova == Prova::Danneggiato ? "danneggiato" : "estraneo";
-        std::string base = percorso.substr(0, percorso.size() - std::string(".sqlite").size()) +
-                           "-" + kind + "-" + dateStamp();
-        std::string target = base + ".sqlite";
-        for (int n = 2; exists(target) || exists(target + "-wal"); ++n)
-            target = base + "-" + number(n) + ".sqlite";
+        const std::string target = cartella::percorsoDaParte(percorso, kind, ".sqlite", {"-wal"});
         if (::rename(percorso.c_str(), target.c_str()) != 0) {
-            errore = "Impossibile mettere da parte lo storico danneggiato: " +
-                     std::string(errno == EROFS ? "il disco è di sola lettura" : "permesso negato");
+            errore =
+                "Impossibile mettere da parte lo storico danneggiato: " + cartella::motivo(errno);
             ok = false;
         } else {
             for (const char* journal : {"-wal", "-shm", "-journal"})
-                if (exists(percorso + journal))
+                if (struct stat js{}; ::lstat((percorso + journal).c_str(), &js) == 0)
                     ::rename((percorso + journal).c_str(), (target + journal).c_str());
             moved = target;
         }
@@ -685,80 +523,59 @@ bool Storico::prepara() {
     return false;
 }
 
-Esito Storico::scrivi(const PartitaFinita& p) {
-    const auto fail = [&](int rc) {
-        if (!sqlite3_get_autocommit(db_))
-            exec(db_, "ROLLBACK");
-        errore_ = "Impossibile registrare la partita: " + reasonOf(db_, rc);
-        return Esito{false, errore_};
-    };
-    int rc = exec(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK)
-        return fail(rc);
-    long long id = 0;
-    {
-        Stmt s(db_, "INSERT INTO partite(fine_utc, fine_locale, nome, esatte, errate, totale,"
-                    " durata_minuti, livello, secondi, chiave) VALUES(?,?,?,?,?,?,?,?,?,?)");
-        s.bind(1, static_cast<long long>(p.fine.utc))
-            .bind(2, std::string_view(p.fine.locale))
-            .bind(3, std::string_view(p.nome))
-            .bind(4, static_cast<long long>(p.esatte))
-            .bind(5, static_cast<long long>(p.errate))
-            .bind(6, static_cast<long long>(p.totale))
-            .bind(7, static_cast<long long>(p.durataMinuti))
-            .bind(8, static_cast<long long>(p.livello))
-            .bind(9, p.secondi)
-            .bind(10, std::string_view(chiave(p.nome)));
-        rc = s.run();
-        if (rc != SQLITE_DONE)
-            return fail(rc);
-        id = sqlite3_last_insert_rowid(db_);
+int Storico::scrivi(const PartitaFinita& p) {
+    sql::Transazione game(db_);
+    if (game.iniziata() != SQLITE_OK)
+        return game.iniziata();
+    sql::Query partita(db_,
+                       "INSERT INTO partite(fine_utc, fine_locale, nome, esatte, errate, totale,"
+                       " durata_minuti, livello, secondi, chiave) VALUES(?,?,?,?,?,?,?,?,?,?)",
+                       static_cast<long long>(p.fine.utc), p.fine.locale, p.nome, p.esatte,
+                       p.errate, p.totale, p.durataMinuti, p.livello, p.secondi, chiave(p.nome));
+    if (const int rc = partita.run(); rc != SQLITE_DONE)
+        return rc;
+    const long long id = sqlite3_last_insert_rowid(db_);
+    sql::Query risposta(db_, "INSERT INTO risposte(partita, esercizio, valore, data, esatta,"
+                             " secondi, tipi) VALUES(?,?,?,?,?,?,?)");
+    for (const Risposta& r : p.risposte) {
+        risposta.reset();
+        risposta.bind(1, id)
+            .bind(2, std::string_view(r.esercizio))
+            .bind(3, r.valore)
+            .bind(4, std::string_view(r.data))
+            .bind(5, r.esatta ? 1 : 0)
+            .bind(6, r.secondi)
+            .bind(7, static_cast<long long>(tipiEsercizio(r.esercizio)));
+        if (const int rc = risposta.run(); rc != SQLITE_DONE)
+            return rc;
     }
-    {
-        Stmt s(db_, "INSERT INTO risposte(partita, esercizio, valore, data, esatta, secondi, tipi)"
-                    " VALUES(?,?,?,?,?,?,?)");
-        for (const Risposta& r : p.risposte) {
-            s.reset();
-            s.bind(1, id)
-                .bind(2, std::string_view(r.esercizio))
-                .bind(3, static_cast<long long>(r.valore))
-                .bind(4, std::string_view(r.data))
-                .bind(5, static_cast<long long>(r.esatta ? 1 : 0))
-                .bind(6, r.secondi)
-                .bind(7, static_cast<long long>(tipiEsercizio(r.esercizio)));
-            rc = s.run();
-            if (rc != SQLITE_DONE)
-                return fail(rc);
-        }
-    }
-    rc = exec(db_, "COMMIT");
-    if (rc != SQLITE_OK)
-        return fail(rc);
-    errore_.clear();
-    return {true, {}};
+    return game.conferma();
 }
 
 Esito Storico::registra(const PartitaFinita& partita) {
     try {
         if (!db_ && !prepara())
             return {false, "Impossibile registrare la partita: " + errore_};
-        Esito e = scrivi(partita);
+        int rc = scrivi(partita);
         // Damage found only now, deep in the file: keep that file aside, go on in a new one.
-        if (!e.ok && isDamage(sqlite3_extended_errcode(db_))) {
+        if (isDamage(rc)) {
             Apertura found;
             found.prova = Prova::Danneggiato;
-            struct stat st {};
-            if (::stat(percorso_.c_str(), &st) == 0) {
-                found.inode = st.st_ino;
-                found.device = st.st_dev;
+            if (const auto now = lookAt(percorso_)) {
+                found.inode = now->inode;
+                found.device = now->device;
             }
             chiudi();
-            if (moveAside(cartella_, percorso_, found, messoDaParte_, errore_) && prepara())
-                e = scrivi(partita);
-            else
-                e = {false, "Impossibile registrare la partita: " + errore_};
+            if (!moveAside(cartella_, percorso_, found, messoDaParte_, errore_) || !prepara())
+                return {false, "Impossibile registrare la partita: " + errore_};
+            rc = scrivi(partita);
         }
-        return e;
+        if (rc != SQLITE_OK) {
+            errore_ = "Impossibile registrare la partita: " + reasonOf(db_, rc);
+            return {false, errore_};
+        }
+        errore_.clear();
+        return {true, {}};
     } catch (const std::exception&) {
         errore_ = "Impossibile registrare la partita: memoria esaurita";
         return {false, errore_};
@@ -769,18 +586,17 @@ std::vector<Piazzamento> Storico::classifica(int durataMinuti, int livello, int 
     std::vector<Piazzamento> out;
     if (!db_)
         return out;
-    Stmt s(db_, "SELECT nome, esatte, errate, fine_utc, fine_locale FROM partite"
-                " WHERE durata_minuti=? AND livello=?"
-                " ORDER BY esatte DESC, errate, fine_utc, id LIMIT ?");
-    s.bind(1, static_cast<long long>(durataMinuti))
-        .bind(2, static_cast<long long>(livello))
-        .bind(3, static_cast<long long>(quanti));
-    while (s.step() == SQLITE_ROW)
-        out.push_back({shownName(s.text(0)),
-                       static_cast<int>(s.integer(1)),
-                       static_cast<int>(s.integer(2)),
-                       {s.integer(3), s.text(4)}});
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+    sql::Query q(db_,
+                 "SELECT nome, esatte, errate, fine_utc, fine_locale FROM partite"
+                 " WHERE durata_minuti=? AND livello=?"
+                 " ORDER BY esatte DESC, errate, fine_utc, id LIMIT ?",
+                 durataMinuti, livello, quanti);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        out.push_back({shownName(r.text(0)),
+                       static_cast<int>(r.integer(1)),
+                       static_cast<int>(r.integer(2)),
+                       {r.integer(3), r.text(4)}});
+    }));
     return out;
 }
 
@@ -788,11 +604,12 @@ std::vector<Tabellone> Storico::tabelloni() {
     std::vector<Tabellone> out;
     if (!db_)
         return out;
-    Stmt s(db_, "SELECT durata_minuti, livello, count(*) FROM partite GROUP BY 1, 2 ORDER BY 1, 2");
-    while (s.step() == SQLITE_ROW)
-        out.push_back({static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)),
-                       static_cast<int>(s.integer(2))});
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+    sql::Query q(db_, "SELECT durata_minuti, livello, count(*) FROM partite"
+                      " GROUP BY 1, 2 ORDER BY 1, 2");
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        out.push_back({static_cast<int>(r.integer(0)), static_cast<int>(r.integer(1)),
+                       static_cast<int>(r.integer(2))});
+    }));
     return out;
 }
 
@@ -801,10 +618,10 @@ std::vector<Giocatore> Storico::giocatori() {
     if (!db_)
         return out;
     // With max(), SQLite takes the bare column nome from the row of the latest game.
-    Stmt s(db_, "SELECT chiave, nome, count(*), max(fine_utc) FROM partite GROUP BY chiave");
-    while (s.step() == SQLITE_ROW)
-        out.push_back({s.text(0), shownName(s.text(1)), static_cast<int>(s.integer(2))});
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+    sql::Query q(db_, "SELECT chiave, nome, count(*), max(fine_utc) FROM partite GROUP BY chiave");
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        out.push_back({r.text(0), shownName(r.text(1)), static_cast<int>(r.integer(2))});
+    }));
     std::sort(out.begin(), out.end(), [](const Giocatore& a, const Giocatore& b) {
         if (a.chiave.empty() != b.chiave.empty())
             return b.chiave.empty();
@@ -817,16 +634,17 @@ std::vector<PuntoAndamento> Storico::andamento(const std::string& chiave) {
     std::vector<PuntoAndamento> out;
     if (!db_)
         return out;
-    Stmt s(db_, "SELECT fine_utc, fine_locale, esatte, errate, durata_minuti, livello"
-                " FROM partite WHERE chiave=? ORDER BY fine_utc, id");
-    s.bind(1, std::string_view(chiave));
-    while (s.step() == SQLITE_ROW)
-        out.push_back({{s.integer(0), s.text(1)},
-                       static_cast<int>(s.integer(2)),
-                       static_cast<int>(s.integer(3)),
-                       static_cast<int>(s.integer(4)),
-                       static_cast<int>(s.integer(5))});
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+    sql::Query q(db_,
+                 "SELECT fine_utc, fine_locale, esatte, errate, durata_minuti, livello"
+                 " FROM partite WHERE chiave=? ORDER BY fine_utc, id",
+                 chiave);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        out.push_back({{r.integer(0), r.text(1)},
+                       static_cast<int>(r.integer(2)),
+                       static_cast<int>(r.integer(3)),
+                       static_cast<int>(r.integer(4)),
+                       static_cast<int>(r.integer(5))});
+    }));
     return out;
 }
 
@@ -843,14 +661,14 @@ std::vector<QuotaTipo> Storico::quote(const std::string& chiave) {
                bit + " != 0 AND r.esatta)";
     }
     sql += " FROM partite p JOIN risposte r ON r.partita = p.id WHERE p.chiave = ?";
-    Stmt s(db_, sql);
-    s.bind(1, std::string_view(chiave));
-    if (s.step() == SQLITE_ROW)
+    sql::Query q(db_, sql, chiave);
+    // One row: the sums over all the player's answers.
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
         for (std::size_t i = 0; i < kTipi.size(); ++i) {
-            out[i].risposte = static_cast<int>(s.real(static_cast<int>(2 * i)));
-            out[i].esatte = static_cast<int>(s.real(static_cast<int>(2 * i + 1)));
+            out[i].risposte = static_cast<int>(r.real(static_cast<int>(2 * i)));
+            out[i].esatte = static_cast<int>(r.real(static_cast<int>(2 * i + 1)));
         }
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+    }));
     return out;
 }
 
@@ -858,25 +676,31 @@ std::vector<Settimana> Storico::settimane(const std::string& chiave) {
     std::vector<Settimana> out;
     if (!db_)
         return out;
-    // 'weekday 0' goes on to the Sunday that ends the week; six days back is its Monday.
-    Stmt s(db_, "SELECT date(substr(fine_locale, 1, 10), 'weekday 0', '-6 days') AS lunedi,"
-                " count(*), total(secondi) FROM partite WHERE chiave=?"
-                " GROUP BY lunedi HAVING lunedi IS NOT NULL ORDER BY lunedi");
-    s.bind(1, std::string_view(chiave));
-    long long last = 0;
-    while (s.step() == SQLITE_ROW) {
-        long long days = 0;
-        const std::string lunedi = s.text(0);
-        if (!parseDate(lunedi, days))
-            continue;
+    // The days of play, by local time; SQLite's date() reads the day as the history kept it.
+    sql::Query q(db_,
+                 "SELECT date(substr(fine_locale, 1, 10)) AS giorno, count(*), total(secondi)"
+                 " FROM partite WHERE chiave=?"
+                 " GROUP BY giorno HAVING giorno IS NOT NULL ORDER BY giorno",
+                 chiave);
+    std::chrono::sys_days week{};
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        const auto day = dayOf(r.text(0));
+        if (!day)
+            return;
+        const std::chrono::sys_days monday = mondayOf(*day);
+        if (!out.empty() && monday == week) {
+            out.back().partite += static_cast<int>(r.integer(1));
+            out.back().secondi += r.real(2);
+            return;
+        }
         // The weeks without games are there too, so that a chart over time shows the gaps.
         if (!out.empty())
-            for (long long d = last + 7; d < days; d += 7)
-                out.push_back({civilFromDays(d), 0, 0.0});
-        out.push_back({lunedi, static_cast<int>(s.integer(1)), s.real(2)});
-        last = days;
-    }
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+            for (auto empty = week + std::chrono::weeks{1}; empty < monday;
+                 empty += std::chrono::weeks{1})
+                out.push_back({textOf(empty), 0, 0.0});
+        out.push_back({textOf(monday), static_cast<int>(r.integer(1)), r.real(2)});
+        week = monday;
+    }));
     return out;
 }
 
@@ -887,18 +711,18 @@ std::string Storico::csv(const std::string& chiave) {
                       "Tempo di gioco (secondi)\r\n";
     if (!db_)
         return out;
-    Stmt s(db_, "SELECT fine_locale, nome, esatte, errate, totale, durata_minuti, livello, secondi"
-                " FROM partite WHERE chiave=? ORDER BY fine_utc, id");
-    s.bind(1, std::string_view(chiave));
-    while (s.step() == SQLITE_ROW) {
-        const std::string locale = s.text(0);
+    sql::Query q(db_,
+                 "SELECT fine_locale, nome, esatte, errate, totale, durata_minuti, livello,"
+                 " secondi FROM partite WHERE chiave=? ORDER BY fine_utc, id",
+                 chiave);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        const std::string locale = r.text(0);
         out += campoCsv(locale.substr(0, 10), false) + ',' +
                campoCsv(locale.size() >= 16 ? locale.substr(11, 5) : "", false) + ',' +
-               campoCsv(s.text(1)) + ',' + number(s.integer(2)) + ',' + number(s.integer(3)) + ',' +
-               number(s.integer(4)) + ',' + number(s.integer(5)) + ',' + number(s.integer(6)) +
-               ',' + number(std::llround(s.real(7))) + "\r\n";
-    }
-    errore_ = s.prepared() == SQLITE_OK ? "" : reasonOf(db_, s.prepared());
+               campoCsv(r.text(1)) + ',' + number(r.integer(2)) + ',' + number(r.integer(3)) + ',' +
+               number(r.integer(4)) + ',' + number(r.integer(5)) + ',' + number(r.integer(6)) +
+               ',' + number(std::llround(r.real(7))) + "\r\n";
+    }));
     return out;
 }
 
@@ -906,29 +730,39 @@ Esito Storico::cancella(const std::string& chiave) {
     if (!db_ && !prepara())
         return {false, "Impossibile cancellare la storia: " + errore_};
     const auto fail = [&](int rc) {
-        if (!sqlite3_get_autocommit(db_))
-            exec(db_, "ROLLBACK");
         errore_ = "Impossibile cancellare la storia: " + reasonOf(db_, rc);
         return Esito{false, errore_};
     };
-    int rc = exec(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK)
-        return fail(rc);
-    for (const char* sql :
-         {"DELETE FROM risposte WHERE partita IN (SELECT id FROM partite WHERE chiave=?)",
-          "DELETE FROM partite WHERE chiave=?"}) {
-        Stmt s(db_, sql);
-        s.bind(1, std::string_view(chiave));
-        rc = s.run();
-        if (rc != SQLITE_DONE)
+    {
+        sql::Transazione deletion(db_);
+        if (deletion.iniziata() != SQLITE_OK)
+            return fail(deletion.iniziata());
+        for (const char* sql :
+             {"DELETE FROM risposte WHERE partita IN (SELECT id FROM partite WHERE chiave=?)",
+              "DELETE FROM partite WHERE chiave=?"}) {
+            sql::Query q(db_, sql, chiave);
+            if (const int rc = q.run(); rc != SQLITE_DONE)
+                return fail(rc);
+        }
+        if (const int rc = deletion.conferma(); rc != SQLITE_OK)
             return fail(rc);
     }
-    rc = exec(db_, "COMMIT");
-    if (rc != SQLITE_OK)
-        return fail(rc);
-    // The old pages live on in the write-ahead log until it is copied back and emptied.
-    exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
     errore_.clear();
+    // secure_delete has overwritten the rows in the new pages, but the log still holds the
+    // old ones until it is copied back and emptied. A program in the middle of a read may
+    // still read them, and keeps them there until it is done.
+    const int emptied = emptyLog(db_);
+    tracce_ = emptied != SQLITE_OK;
+    if ((emptied & 0xFF) == SQLITE_BUSY || (emptied & 0xFF) == SQLITE_LOCKED)
+        return {true,
+                {},
+                "Un altro programma sta leggendo lo storico: le ultime tracce di queste partite "
+                "spariranno dal file alla prossima chiusura."};
+    if (emptied != SQLITE_OK)
+        return {true,
+                {},
+                "Le ultime tracce di queste partite non si sono potute togliere dal file (" +
+                    reasonOf(db_, emptied) + "): si riproverà alla prossima chiusura."};
     return {true, {}};
 }
 

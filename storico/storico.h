@@ -75,6 +75,9 @@ struct PartitaFinita {
 struct Esito {
     bool ok = false;
     std::string errore;
+    // Italian, for the player: what an ok write could not do yet, or "". Initialised here
+    // so that {ok, errore} still says it all.
+    std::string avviso = {};
 };
 
 // ---- What the window reads ----------------------------------------------------
@@ -153,7 +156,7 @@ class Storico {
     // Opens (creating or upgrading it) the history in the folder `cartella`. A damaged or
     // foreign file is moved aside and a new one started. Never throws: check pronto().
     static Storico apri(const std::string& cartella);
-    // apri() on the program's data folder, as record::GetSystemDir() finds it.
+    // apri() on the program's data folder, as cartella::trova() finds it.
     static Storico apri();
 
     Storico(Storico&&) noexcept;
@@ -186,20 +189,24 @@ class Storico {
     std::vector<Settimana> settimane(const std::string& chiave);
     // The games of a player as CSV text: UTF-8, a header row, CR LF line ends.
     std::string csv(const std::string& chiave);
-    // Deletes every game and answer of a player, leaving no trace of them in the file.
+    // Deletes every game and answer of a player, leaving no trace of them in the file or
+    // its log. While another program is in the middle of reading the history (and so may
+    // still read them), their last bytes stay in the log until it is done: the deletion is
+    // ok with an avviso saying so, and they go at the store's close at the latest.
     Esito cancella(const std::string& chiave);
 
   private:
     Storico() = default;
     bool prepara(); // opens, checks and upgrades; false with errore_ set
     void chiudi();
-    Esito scrivi(const PartitaFinita& partita);
+    int scrivi(const PartitaFinita& partita); // one transaction; SQLITE_OK or the failing code
 
     sqlite3* db_ = nullptr;
     std::string cartella_;
     std::string percorso_;
     std::string messoDaParte_;
     std::string errore_;
+    bool tracce_ = false; // a deletion's old bytes may still be in the log
 };
 
 // The path of the history in `cartella`.

@@ -3,6 +3,7 @@
 // holder, and a process reading meanwhile never sees a score beside another's name.
 #include "record/record.h"
 #include "support/files.h"
+#include "support/tempfolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,14 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using record::SaveResult;
+using support::put;
 
 using support::bytesOf;
-
-void put(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << file;
-}
 
 // A running record_rival: its start signal is its standard input, its report its output.
 class Rival {
@@ -103,40 +99,26 @@ class Rival {
     std::string output_;
 };
 
-class RecordRivals : public ::testing::Test {
+class RecordRivals : public support::TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorvani-rivals-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ + "/quorvani/";
-        fs::create_directory(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    fs::path score() const { return fs::path(dir_) / record::kScoreFileName; }
-    fs::path name() const { return fs::path(dir_) / record::kNameFileName; }
+    fs::path score() const { return folder() / record::kScoreFileName; }
+    fs::path name() const { return folder() / record::kNameFileName; }
     // The folder holds the two record files and the lock, and nothing a save left.
     void expectNothingLeft() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(folder()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{std::string(record::kLockFileName),
                                                    std::string(record::kNameFileName),
                                                    std::string(record::kScoreFileName)}));
     }
-
-    std::string root_;
-    std::string dir_;
 };
 
 // Both copies started with a record of 1 on show: Alice leaves with 3, Bruno with 2.
 TEST_F(RecordRivals, TheHigherRecordSurvivesInEitherOrderAndAtOnce) {
     const auto rival = [&](const char* nome, const char* score) {
-        return std::vector<std::string>{"save", dir_, "1\r\n", score, nome};
+        return std::vector<std::string>{"save", cartella(), "1\r\n", score, nome};
     };
     struct Order {
         const char* name;
@@ -184,10 +166,10 @@ TEST_F(RecordRivals, TheHigherRecordSurvivesInEitherOrderAndAtOnce) {
 // Two copies playing game after game on one folder while a third reads it all along.
 TEST_F(RecordRivals, CopiesSavingInALoopNeverLoseTheBestNorMixThePair) {
     const int games = 150;
-    Rival alice({"race", dir_, "Alice", std::to_string(games), "11"});
-    Rival bruno({"race", dir_, "Bruno", std::to_string(games), "29"});
-    const std::string stop = root_ + "/stop";
-    Rival watcher({"watch", dir_, stop});
+    Rival alice({"race", cartella(), "Alice", std::to_string(games), "11"});
+    Rival bruno({"race", cartella(), "Bruno", std::to_string(games), "29"});
+    const std::string stop = root().string() + "/stop";
+    Rival watcher({"watch", cartella(), stop});
     ASSERT_TRUE(alice.started() && bruno.started() && watcher.started());
     alice.go();
     bruno.go();
@@ -239,7 +221,7 @@ TEST_F(RecordRivals, CopiesSavingInALoopNeverLoseTheBestNorMixThePair) {
 TEST_F(RecordRivals, ALoadWaitsForASaveInProgress) {
     put(score(), "4\r\n");
     put(name(), "Vecchio\r\n");
-    const fs::path lockPath = fs::path(dir_) / record::kLockFileName;
+    const fs::path lockPath = folder() / record::kLockFileName;
     const int lock = ::open(lockPath.c_str(), O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
@@ -250,7 +232,7 @@ TEST_F(RecordRivals, ALoadWaitsForASaveInProgress) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const record::Record r = record::load(dir_);
+        const record::Record r = record::load(cartella());
         const std::string pair = r.punti + r.nome;
         ::_exit(::write(report[1], pair.data(), pair.size()) == static_cast<ssize_t>(pair.size())
                     ? 0
@@ -279,8 +261,7 @@ TEST_F(RecordRivals, ALoadWaitsForASaveInProgress) {
 TEST_F(RecordRivals, ASaveGivesUpOnACopyThatHoldsTheFolderTooLong) {
     put(score(), "4\r\n");
     put(name(), "Vecchio\r\n");
-    const int lock =
-        ::open((fs::path(dir_) / record::kLockFileName).c_str(), O_RDONLY | O_CREAT, 0644);
+    const int lock = ::open((folder() / record::kLockFileName).c_str(), O_RDONLY | O_CREAT, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
@@ -291,13 +272,13 @@ TEST_F(RecordRivals, ASaveGivesUpOnACopyThatHoldsTheFolderTooLong) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(lock);
-        const auto first = record::save(dir_, "4\r\n", "9", "Nuovo");
+        const auto first = record::save(cartella(), "4\r\n", "9", "Nuovo");
         std::string text = std::to_string(static_cast<int>(first.result)) + "|" + first.error;
         // The wait given up still lets the lock go once it comes: the next save gets it.
         char byte = 0;
         (void)!::write(report[1], "x", 1);
         (void)!::read(release[0], &byte, 1);
-        const auto second = record::save(dir_, "4\r\n", "10", "Dopo");
+        const auto second = record::save(cartella(), "4\r\n", "10", "Dopo");
         text += "|" + std::to_string(static_cast<int>(second.result));
         ::_exit(::write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size())
                     ? 0
@@ -325,7 +306,7 @@ TEST_F(RecordRivals, ASaveGivesUpOnACopyThatHoldsTheFolderTooLong) {
     EXPECT_EQ(text, std::to_string(static_cast<int>(SaveResult::Failed)) +
                         "|Impossibile registrare il record: un'altra copia del gioco sta usando "
                         "la cartella " +
-                        dir_ + "|" + std::to_string(static_cast<int>(SaveResult::Saved)));
+                        cartella() + "|" + std::to_string(static_cast<int>(SaveResult::Saved)));
     EXPECT_EQ(bytesOf(score()), "10\r\n");
     EXPECT_EQ(bytesOf(name()), "Dopo\r\n");
 }

@@ -1,8 +1,11 @@
 #include "record/filetext.h"
 #include "record/record.h"
+#include "support/files.h"
+#include "support/tempfolder.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,48 +20,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+using support::put;
 using namespace std::string_literals;
 using record::SaveResult;
 using record::SaveStep;
 
 // A fresh record directory per test, under the system's temporary folder.
-class RecordDir : public ::testing::Test {
+class RecordDir : public support::TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorvani-record-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ + "/quorvani/";
-        fs::create_directory(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& p : fs::recursive_directory_iterator(root_, ec))
-            fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
-    }
-
-    std::string path(std::string_view name) const { return dir_ + std::string(name); }
     std::string score() const { return path(record::kScoreFileName); }
     std::string name() const { return path(record::kNameFileName); }
-
-    static void put(const std::string& file, const std::string& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << file;
-    }
     static std::optional<std::string> bytesOf(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
+        return support::bytesOf(file);
     }
     // Names in the record directory: a save leaves no temporary file behind.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(folder()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -68,33 +46,30 @@ class RecordDir : public ::testing::Test {
         return {std::string(record::kLockFileName), std::string(record::kNameFileName),
                 std::string(record::kScoreFileName)};
     }
-
-    std::string root_;
-    std::string dir_;
 };
 
 TEST_F(RecordDir, FirstRunCreatesEmptyFilesAndOnlyAPositiveScoreIsSaved) {
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(bytesOf(score()), "");
     EXPECT_EQ(bytesOf(name()), "");
 
-    const auto none = record::save(dir_, r.punti, "0", "Sole");
+    const auto none = record::save(cartella(), r.punti, "0", "Sole");
     EXPECT_EQ(none.result, SaveResult::NotARecord);
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(bytesOf(score()), "");
     EXPECT_EQ(bytesOf(name()), "");
 
-    const auto saved = record::save(dir_, r.punti, "1", "Sole");
+    const auto saved = record::save(cartella(), r.punti, "1", "Sole");
     EXPECT_EQ(saved.result, SaveResult::Saved);
     EXPECT_EQ(saved.error, "");
     EXPECT_EQ(bytesOf(score()), "1\r\n");
     EXPECT_EQ(bytesOf(name()), "Sole\r\n");
     EXPECT_EQ(entries(), recordFiles());
 
-    const record::Record next = record::load(dir_);
+    const record::Record next = record::load(cartella());
     EXPECT_EQ(next.punti, "1\r\n");
     EXPECT_EQ(next.nome, "Sole\r\n");
 }
@@ -129,12 +104,12 @@ TEST_F(RecordDir, TheScoreMustBeStrictlyAboveTheNumberTheRecordBeginsWith) {
         SCOPED_TRACE(row.name);
         put(score(), row.scoreFile);
         put(name(), "Vecchio\r\n");
-        const record::Record r = record::load(dir_);
+        const record::Record r = record::load(cartella());
         EXPECT_EQ(r.punti, record::fromFileBytes(row.scoreFile));
         EXPECT_EQ(r.nome, "Vecchio\r\n");
         EXPECT_EQ(bytesOf(score()), row.scoreFile) << "load changed the file";
 
-        const auto outcome = record::save(dir_, r.punti, row.lblScore, "Nuovo");
+        const auto outcome = record::save(cartella(), r.punti, row.lblScore, "Nuovo");
         EXPECT_EQ(outcome.error, "");
         if (row.saves) {
             EXPECT_EQ(outcome.result, SaveResult::Saved);
@@ -168,22 +143,22 @@ TEST_F(RecordDir, NamesAreStoredInWindows1252WhereTheyFitAndAlwaysReadBack) {
         SCOPED_TRACE(row.name);
         put(score(), "");
         put(name(), "");
-        const auto outcome = record::save(dir_, "", "5", row.nome);
+        const auto outcome = record::save(cartella(), "", "5", row.nome);
         EXPECT_EQ(outcome.result, SaveResult::Saved);
         EXPECT_EQ(bytesOf(score()), "5\r\n");
         EXPECT_EQ(bytesOf(name()), row.bytes);
-        EXPECT_EQ(record::load(dir_).nome, row.nome + "\r\n");
+        EXPECT_EQ(record::load(cartella()).nome, row.nome + "\r\n");
     }
 }
 
 TEST_F(RecordDir, GarbageAndInvalidUtf8ReadAsWindows1252AndCountAsNoRecord) {
     put(score(), "\x00\x9D\xC3(\xFF"s);
     put(name(), "\xE8\xC3\r\n");
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "\0\u009DÃ(ÿ"s);
     EXPECT_EQ(r.nome, "èÃ\r\n");
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(record::save(dir_, r.punti, "1", "Sole").result, SaveResult::Saved);
+    EXPECT_EQ(record::save(cartella(), r.punti, "1", "Sole").result, SaveResult::Saved);
     EXPECT_EQ(bytesOf(score()), "1\r\n");
 }
 
@@ -198,7 +173,7 @@ TEST_F(RecordDir, AHugeRecordFileIsReadUpToTheLimitWithoutBreakingACharacter) {
         garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
     put(name(), garbage);
 
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.error, "");
     std::string expected = "5\r\n";
     while (expected.size() + 2 <= record::kMaxReadBytes)
@@ -208,7 +183,7 @@ TEST_F(RecordDir, AHugeRecordFileIsReadUpToTheLimitWithoutBreakingACharacter) {
     EXPECT_GT(r.nome.size(), record::kMaxReadBytes); // bytes of 0x80..0xFF take two in UTF-8
     EXPECT_LE(r.nome.size(), 3 * record::kMaxReadBytes);
 
-    EXPECT_EQ(record::save(dir_, r.punti, "6", "Sole").result, SaveResult::Saved);
+    EXPECT_EQ(record::save(cartella(), r.punti, "6", "Sole").result, SaveResult::Saved);
     EXPECT_EQ(bytesOf(score()), "6\r\n");
     EXPECT_EQ(bytesOf(name()), "Sole\r\n");
 }
@@ -233,7 +208,7 @@ TEST_F(RecordDir, SystemDirFollowsXdgDataHomeThenHomeAndIsCreated) {
         {"relative HOME", "", "h8", ""},
     };
     const auto expand = [&](const std::string& s) {
-        return !s.empty() && s[0] == '@' ? root_ + s.substr(1) : s;
+        return !s.empty() && s[0] == '@' ? root().string() + s.substr(1) : s;
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -250,16 +225,16 @@ TEST_F(RecordDir, SystemDirFollowsXdgDataHomeThenHomeAndIsCreated) {
 
 TEST_F(RecordDir, SystemDirKeepsWhatIsAlreadyThere) {
     put(path("qorv.txt"), "33\r\n");
-    const auto got = record::GetSystemDir({root_, ""});
-    EXPECT_EQ(got.dir, dir_);
+    const auto got = record::GetSystemDir({root().string(), ""});
+    EXPECT_EQ(got.dir, cartella());
     EXPECT_EQ(bytesOf(score()), "33\r\n");
 }
 
 TEST_F(RecordDir, SystemDirReportsABaseThatIsAFile) {
-    put(root_ + "/file", "x");
-    const auto got = record::GetSystemDir({root_ + "/file", ""});
+    put(root().string() + "/file", "x");
+    const auto got = record::GetSystemDir({root().string() + "/file", ""});
     EXPECT_EQ(got.dir, "");
-    EXPECT_NE(got.error.find(root_ + "/file"), std::string::npos) << got.error;
+    EXPECT_NE(got.error.find(root().string() + "/file"), std::string::npos) << got.error;
 }
 
 TEST_F(RecordDir, SystemDirOfTheProcessReadsItsEnvironment) {
@@ -269,15 +244,15 @@ TEST_F(RecordDir, SystemDirOfTheProcessReadsItsEnvironment) {
     };
     const auto oldXdg = keep("XDG_DATA_HOME");
     const auto oldHome = keep("HOME");
-    ::setenv("XDG_DATA_HOME", (root_ + "/env").c_str(), 1);
-    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root().string() + "/env").c_str(), 1);
+    ::setenv("HOME", (root().string() + "/home").c_str(), 1);
     const auto withXdg = record::GetSystemDir();
     ::unsetenv("XDG_DATA_HOME");
     const auto withHome = record::GetSystemDir();
     for (const auto& [var, old] : {std::pair{"XDG_DATA_HOME", oldXdg}, std::pair{"HOME", oldHome}})
         old ? ::setenv(var, old->c_str(), 1) : ::unsetenv(var);
-    EXPECT_EQ(withXdg.dir, root_ + "/env/quorvani/");
-    EXPECT_EQ(withHome.dir, root_ + "/home/.local/share/quorvani/");
+    EXPECT_EQ(withXdg.dir, root().string() + "/env/quorvani/");
+    EXPECT_EQ(withHome.dir, root().string() + "/home/.local/share/quorvani/");
 }
 
 TEST_F(RecordDir, NoRecordDirectoryMeansAnEmptyRecordAndAFailedSave) {
@@ -292,7 +267,7 @@ TEST_F(RecordDir, NoRecordDirectoryMeansAnEmptyRecordAndAFailedSave) {
 }
 
 TEST_F(RecordDir, ARecordDirectoryThatIsAFileGivesAnEmptyRecordAndAReason) {
-    const std::string file = root_ + "/afile";
+    const std::string file = root().string() + "/afile";
     put(file, "x");
     const record::Record r = record::load(file + "/");
     EXPECT_EQ(r.punti, "");
@@ -315,11 +290,12 @@ struct ChildReport {
 TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
     put(score(), "4\r\n");
     put(name(), "Vecchio\r\n");
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
+    fs::permissions(root().string(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    fs::permissions(cartella(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
 
     // Root writes through missing permissions: the child gives up its privileges first.
     int fds[2];
@@ -330,8 +306,8 @@ TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
         ::close(fds[0]);
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        const record::Record r = record::load(dir_);
-        const auto outcome = record::save(dir_, r.punti, "9", "Nuovo");
+        const record::Record r = record::load(cartella());
+        const auto outcome = record::save(cartella(), r.punti, "9", "Nuovo");
         const std::string report =
             r.punti + '|' + std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
         const bool sent =
@@ -358,7 +334,7 @@ TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
     EXPECT_EQ(report.substr(first + 1, second - first - 1),
               std::to_string(static_cast<int>(SaveResult::Failed)));
     EXPECT_EQ(report.substr(second + 1),
-              "Impossibile scrivere nella cartella " + dir_ + ": permesso negato");
+              "Impossibile scrivere nella cartella " + cartella() + ": permesso negato");
     EXPECT_EQ(bytesOf(score()), "4\r\n");
     EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
     // Not even the lock file could be made there.
@@ -374,19 +350,19 @@ TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
     for (const Row row :
          {Row{"score file is a directory", true}, Row{"name file is a directory", false}}) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
+        fs::remove_all(cartella());
+        fs::create_directory(cartella());
         const std::string blocked = row.scoreIsDirectory ? score() : name();
         const std::string other = row.scoreIsDirectory ? name() : score();
         fs::create_directory(blocked);
         put(other, "2\r\n");
 
-        const record::Record r = record::load(dir_);
+        const record::Record r = record::load(cartella());
         EXPECT_EQ(row.scoreIsDirectory ? r.punti : r.nome, "");
         EXPECT_EQ(row.scoreIsDirectory ? r.nome : r.punti, "2\r\n");
         EXPECT_NE(r.error.find(blocked), std::string::npos) << r.error;
 
-        const auto outcome = record::save(dir_, "", "3", "Nuovo");
+        const auto outcome = record::save(cartella(), "", "3", "Nuovo");
         EXPECT_EQ(outcome.result, SaveResult::Failed);
         EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + blocked + ": è una cartella");
         EXPECT_TRUE(fs::is_directory(blocked));
@@ -398,7 +374,7 @@ TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
 TEST_F(RecordDir, AFifoInPlaceOfARecordFileDoesNotHoldUpTheLoad) {
     ASSERT_EQ(::mkfifo(score().c_str(), 0644), 0);
     put(name(), "Sole\r\n");
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "Sole\r\n");
     EXPECT_NE(r.error.find(score()), std::string::npos) << r.error;
@@ -407,9 +383,9 @@ TEST_F(RecordDir, AFifoInPlaceOfARecordFileDoesNotHoldUpTheLoad) {
 TEST_F(RecordDir, ARecordStoredSinceStartUpIsNeverOverwrittenByALowerOne) {
     put(score(), "1\r\n");
     put(name(), "Primo\r\n");
-    const record::Record shown = record::load(dir_);
+    const record::Record shown = record::load(cartella());
     // Another copy of the game, started with the same record, has left with 3 since.
-    ASSERT_EQ(record::save(dir_, shown.punti, "3", "Alice").result, SaveResult::Saved);
+    ASSERT_EQ(record::save(cartella(), shown.punti, "3", "Alice").result, SaveResult::Saved);
 
     struct Row {
         const char* name;
@@ -428,7 +404,7 @@ TEST_F(RecordDir, ARecordStoredSinceStartUpIsNeverOverwrittenByALowerOne) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto outcome = record::save(dir_, shown.punti, row.lblScore, "Bruno");
+        const auto outcome = record::save(cartella(), shown.punti, row.lblScore, "Bruno");
         EXPECT_EQ(outcome.result, row.result);
         EXPECT_EQ(outcome.error, "");
         EXPECT_EQ(bytesOf(score()), row.scoreAfter);
@@ -472,13 +448,13 @@ class SaveSteps : public RecordDir {
   protected:
     // The old record, its files private to their owner.
     void putOldRecord() {
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
+        fs::remove_all(cartella());
+        fs::create_directory(cartella());
         put(score(), "4\r\n");
         put(name(), "Vecchio\r\n");
         for (const std::string& file : {score(), name()})
             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        record::load(dir_);
+        record::load(cartella());
     }
     // Saves 9 by "Nuovo" over the old record in a child process killed at `step`; true when
     // the save reached the step.
@@ -487,7 +463,7 @@ class SaveSteps : public RecordDir {
         if (pid < 0)
             return false;
         if (pid == 0) {
-            record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep reached) {
+            record::save(cartella(), "4\r\n", "9", "Nuovo", [&](SaveStep reached) {
                 if (reached == step)
                     ::_exit(42);
                 return true;
@@ -495,8 +471,7 @@ class SaveSteps : public RecordDir {
             ::_exit(1);
         }
         int status = 0;
-        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 42;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 42;
     }
     static mode_t modeOf(const std::string& file) {
         struct stat st {};
@@ -513,7 +488,7 @@ TEST_F(SaveSteps, ACrashAtAnyStepEndsInTheOldPairOrTheNewOne) {
         ASSERT_TRUE(crashAt(row.step)) << "the save never reached the step";
         EXPECT_EQ(entries().size(), recordFiles().size() + row.leftBehind);
 
-        const record::Record r = record::load(dir_);
+        const record::Record r = record::load(cartella());
         const std::string scoreAfter = row.decided ? "9\r\n" : "4\r\n";
         const std::string nameAfter = row.decided ? "Nuovo\r\n" : "Vecchio\r\n";
         EXPECT_EQ(r.punti, scoreAfter);
@@ -525,7 +500,7 @@ TEST_F(SaveSteps, ACrashAtAnyStepEndsInTheOldPairOrTheNewOne) {
         EXPECT_EQ(modeOf(name()), 0600u);
         EXPECT_EQ(entries(), recordFiles());
 
-        EXPECT_EQ(record::save(dir_, r.punti, "10", "Dopo").result, SaveResult::Saved);
+        EXPECT_EQ(record::save(cartella(), r.punti, "10", "Dopo").result, SaveResult::Saved);
         EXPECT_EQ(bytesOf(score()), "10\r\n");
         EXPECT_EQ(bytesOf(name()), "Dopo\r\n");
         EXPECT_EQ(entries(), recordFiles());
@@ -541,7 +516,7 @@ TEST_F(SaveSteps, TheNextSaveFinishesACrashedOneBeforeItCompares) {
         ASSERT_TRUE(crashAt(row.step)) << "the save never reached the step";
 
         // A copy that showed the old record leaves with 7: only above the old one.
-        const auto outcome = record::save(dir_, "4\r\n", "7", "Settimo");
+        const auto outcome = record::save(cartella(), "4\r\n", "7", "Settimo");
         EXPECT_EQ(outcome.result, row.decided ? SaveResult::Overtaken : SaveResult::Saved);
         EXPECT_EQ(bytesOf(score()), row.decided ? "9\r\n" : "7\r\n");
         EXPECT_EQ(bytesOf(name()), row.decided ? "Nuovo\r\n" : "Settimo\r\n");
@@ -555,11 +530,11 @@ TEST_F(SaveSteps, AFailureAtAnyStepKeepsTheOldRecordAndCleansUp) {
     for (const auto& row : kSteps) {
         SCOPED_TRACE(row.name);
         putOldRecord();
-        const auto outcome = record::save(dir_, "4\r\n", "9", "Nuovo",
+        const auto outcome = record::save(cartella(), "4\r\n", "9", "Nuovo",
                                           [&](SaveStep step) { return step != row.step; });
         std::string expected = row.failure;
         if (const auto at = expected.find('@'); at != std::string::npos)
-            expected.replace(at, 1, dir_);
+            expected.replace(at, 1, cartella());
         EXPECT_EQ(outcome.error, expected);
         if (expected.empty()) {
             // Only the clean-up failed: the record is saved, and the next start tidies up.
@@ -567,7 +542,7 @@ TEST_F(SaveSteps, AFailureAtAnyStepKeepsTheOldRecordAndCleansUp) {
             EXPECT_EQ(bytesOf(score()), "9\r\n");
             EXPECT_EQ(bytesOf(name()), "Nuovo\r\n");
             EXPECT_EQ(entries().size(), recordFiles().size() + 2);
-            EXPECT_EQ(record::load(dir_).punti, "9\r\n");
+            EXPECT_EQ(record::load(cartella()).punti, "9\r\n");
         } else {
             EXPECT_EQ(outcome.result, SaveResult::Failed);
             EXPECT_EQ(bytesOf(score()), "4\r\n");
@@ -581,12 +556,13 @@ TEST_F(SaveSteps, AFailureAtAnyStepKeepsTheOldRecordAndCleansUp) {
 
 TEST_F(RecordDir, AFailedSaveWithoutAnOldScoreFileLeavesNoneBehind) {
     put(name(), "Vecchio\r\n");
-    const auto outcome = record::save(
-        dir_, "", "9", "Nuovo", [](SaveStep step) { return step != SaveStep::ScoreReplaced; });
+    const auto outcome = record::save(cartella(), "", "9", "Nuovo", [](SaveStep step) {
+        return step != SaveStep::ScoreReplaced;
+    });
     EXPECT_EQ(outcome.result, SaveResult::Failed);
     EXPECT_FALSE(fs::exists(score()));
     EXPECT_EQ(bytesOf(name()), "Vecchio\r\n");
-    EXPECT_EQ(record::load(dir_).punti, "");
+    EXPECT_EQ(record::load(cartella()).punti, "");
 }
 
 TEST_F(RecordDir, WhatASaveCutShortLeftIsRemovedAndADamagedJournalForgotten) {
@@ -603,7 +579,7 @@ TEST_F(RecordDir, WhatASaveCutShortLeftIsRemovedAndADamagedJournalForgotten) {
     // A journal is whole or absent; one cut short is not taken for a record.
     put(path(record::kJournalFileName), "quorvani journal 1\n- - 3\n9\r\n\n- - 7\nNuo");
 
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "4\r\n");
     EXPECT_EQ(r.nome, "Vecchio\r\n");
     std::vector<std::string> expected = recordFiles();
@@ -621,7 +597,7 @@ TEST_F(RecordDir, AJournalThatCannotBeCarriedOutIsStillTheRecordShown) {
     // The name file cannot be replaced: a folder stands in its place.
     fs::remove(name());
     fs::create_directory(name());
-    const record::Record r = record::load(dir_);
+    const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "9\r\n");
     EXPECT_EQ(r.nome, "Nuovo\r\n");
     EXPECT_NE(r.error, "");
@@ -647,7 +623,7 @@ TEST_F(SaveSteps, TheNewFilesKeepTheModeOfTheOldOnes) {
         ASSERT_EQ(::chmod(score().c_str(), row.scoreMode), 0);
         ASSERT_EQ(::chmod(name().c_str(), row.nameMode), 0);
         mode_t journalMode = 0;
-        const auto outcome = record::save(dir_, "4\r\n", "9", "Nuovo", [&](SaveStep step) {
+        const auto outcome = record::save(cartella(), "4\r\n", "9", "Nuovo", [&](SaveStep step) {
             if (step == SaveStep::JournalCommitted)
                 journalMode = modeOf(path(record::kJournalFileName));
             return true;
@@ -663,7 +639,7 @@ TEST_F(SaveSteps, TheNewFilesKeepTheModeOfTheOldOnes) {
         fs::remove(name());
         const mode_t mask = ::umask(022);
         ::umask(mask);
-        EXPECT_EQ(record::save(dir_, "", "9", "Nuovo").result, SaveResult::Saved);
+        EXPECT_EQ(record::save(cartella(), "", "9", "Nuovo").result, SaveResult::Saved);
         EXPECT_EQ(modeOf(score()), 0666u & ~mask);
         EXPECT_EQ(modeOf(name()), 0666u & ~mask);
     }
@@ -675,7 +651,7 @@ TEST_F(SaveSteps, TheNewFilesKeepTheGroupOfTheOldOnes) {
     putOldRecord();
     ASSERT_EQ(::chown(score().c_str(), static_cast<uid_t>(-1), 4242), 0);
     ASSERT_EQ(::chown(name().c_str(), static_cast<uid_t>(-1), 4343), 0);
-    EXPECT_EQ(record::save(dir_, "4\r\n", "9", "Nuovo").result, SaveResult::Saved);
+    EXPECT_EQ(record::save(cartella(), "4\r\n", "9", "Nuovo").result, SaveResult::Saved);
     struct stat st {};
     ASSERT_EQ(::stat(score().c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, 4242u);
@@ -698,8 +674,8 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
     for (const Row row : {Row{"the files are another user's", other, SaveResult::Failed},
                           Row{"the files are the player's", player, SaveResult::Saved}}) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(dir_);
-        fs::create_directory(dir_);
+        fs::remove_all(cartella());
+        fs::create_directory(cartella());
         put(score(), "4\r\n");
         put(name(), "Vecchio\r\n");
         put(path(record::kLockFileName), "");
@@ -708,9 +684,9 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
             ASSERT_EQ(::chown(file.c_str(), row.filesOwner, row.filesOwner), 0);
         }
         ASSERT_EQ(::chown(path(record::kLockFileName).c_str(), other, other), 0);
-        ASSERT_EQ(::chown(dir_.c_str(), other, other), 0);
-        ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
-        fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
+        ASSERT_EQ(::chown(cartella().c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(cartella().c_str(), 01777), 0);
+        fs::permissions(root().string(), fs::perms::others_exec, fs::perm_options::add);
 
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -720,8 +696,8 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
             ::close(fds[0]);
             if (::setgid(player) != 0 || ::setuid(player) != 0)
                 ::_exit(3);
-            const record::Record r = record::load(dir_);
-            const auto outcome = record::save(dir_, r.punti, "9", "Nuovo");
+            const record::Record r = record::load(cartella());
+            const auto outcome = record::save(cartella(), r.punti, "9", "Nuovo");
             const std::string report =
                 std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
             ::_exit(::write(fds[1], report.data(), report.size()) ==
@@ -764,6 +740,38 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
     }
 }
 
+// The flags of every descriptor of this process open on `file`, as the kernel keeps them.
+std::vector<int> openFlagsOn(const std::string& file) {
+    std::vector<int> flags;
+    std::error_code ec;
+    const fs::path target = fs::canonical(file, ec);
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(fd.path(), linkError) != target || linkError)
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("flags:", 0) == 0)
+                flags.push_back(std::stoi(line.substr(6), nullptr, 8));
+    }
+    return flags;
+}
+
+// On a network disk (NFS) an exclusive lock is granted only on a file open for writing: a
+// lock file open for reading only would make every save fail there.
+TEST_F(RecordDir, TheFolderIsLockedThroughALockFileOpenForWriting) {
+    std::vector<int> flags;
+    const auto outcome = record::save(cartella(), "", "5", "Sole", [&](SaveStep step) {
+        if (step == SaveStep::Compared)
+            flags = openFlagsOn(path(record::kLockFileName));
+        return true;
+    });
+    EXPECT_EQ(outcome.result, SaveResult::Saved) << outcome.error;
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_NE(flags[0] & O_ACCMODE, O_RDONLY);
+    EXPECT_NE(flags[0] & O_CLOEXEC, 0) << "a program the game starts would hold the lock";
+}
+
 struct LineRow {
     const char* name;
     std::string nome;
@@ -799,14 +807,14 @@ TEST(NomeSuUnaRiga, ANameBecomesOneLineWithoutControlCharacters) {
 }
 
 TEST_F(RecordDir, ANameWithLineBreaksIsSavedOnOneLine) {
-    EXPECT_EQ(record::save(dir_, "", "5", "Anna\nBruno\x1b[0m").result, SaveResult::Saved);
+    EXPECT_EQ(record::save(cartella(), "", "5", "Anna\nBruno\x1b[0m").result, SaveResult::Saved);
     EXPECT_EQ(bytesOf(name()), "Anna Bruno[0m\r\n");
-    EXPECT_EQ(record::load(dir_).nome, "Anna Bruno[0m\r\n");
+    EXPECT_EQ(record::load(cartella()).nome, "Anna Bruno[0m\r\n");
 }
 
 TEST_F(RecordDir, TheReasonFoundAtStartUpIsTheReasonTheSaveFails) {
-    put(root_ + "/file", "x");
-    const record::SystemDir cartella = record::GetSystemDir({root_ + "/file", ""});
+    put(root().string() + "/file", "x");
+    const record::SystemDir cartella = record::GetSystemDir({root().string() + "/file", ""});
     ASSERT_EQ(cartella.dir, "");
     ASSERT_NE(cartella.error, "");
     const auto outcome = record::save(cartella, "", "3", "Sole");
@@ -814,7 +822,7 @@ TEST_F(RecordDir, TheReasonFoundAtStartUpIsTheReasonTheSaveFails) {
     EXPECT_EQ(outcome.error, cartella.error);
     EXPECT_EQ(record::save(cartella, "5", "3", "Sole").result, SaveResult::NotARecord);
 
-    const record::SystemDir found = record::GetSystemDir({root_, ""});
+    const record::SystemDir found = record::GetSystemDir({root().string(), ""});
     EXPECT_EQ(record::save(found, "", "3", "Sole").result, SaveResult::Saved);
     EXPECT_EQ(bytesOf(score()), "3\r\n");
 }

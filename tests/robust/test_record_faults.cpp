@@ -11,13 +11,13 @@
 #include "support/files.h"
 #include "support/qtmain.h"
 #include "support/smalldisk.h"
+#include "support/tempfolder.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -54,11 +53,7 @@ std::optional<std::string> bytesOf(const fs::path& file) {
     return support::bytesOf(file);
 }
 
-void put(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << file;
-}
+using support::put;
 
 using support::SmallDisk;
 
@@ -134,14 +129,10 @@ void expectTruthfulEnd(const Game& game, const fs::path& dir, bool saved,
     }
 }
 
-class RecordFaults : public ::testing::Test {
+class RecordFaults : public support::TempFolderTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(root_.isValid()); }
-    fs::path root() const { return fs::path(root_.path().toStdString()); }
     fs::path recordDir() const { return root() / "dati" / "quorvani"; }
     record::Environment environment() const { return {(root() / "dati").string(), {}}; }
-
-    QTemporaryDir root_;
 };
 
 struct FileRow {

@@ -6,7 +6,9 @@
 // own; where it cannot have one (no root), those cases are skipped and say so.
 #include "storico/storico.h"
 #include "support/files.h"
+#include "support/partite.h"
 #include "support/smalldisk.h"
+#include "support/tempfolder.h"
 
 #include <cctype>
 #include <cerrno>
@@ -20,6 +22,8 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <sched.h>
 #include <sqlite3.h>
 #include <string>
@@ -43,12 +47,6 @@ std::string noMountsReason;
 
 std::string bytesOf(const fs::path& file) {
     return support::readFile(file);
-}
-
-void put(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << file;
 }
 
 // One whole-number answer of a raw SQL query on the file, outside the store.
@@ -88,60 +86,31 @@ bool sqlRun(const fs::path& file, const std::string& sql) {
     return ok;
 }
 
-// A game that ended at `locale` (local time, "YYYY-MM-DD HH:MM:SS"), with one answer
-// per exercise text given, `esatte` of them right (the first ones).
-PartitaFinita game(std::string nome, std::string locale, int esatte, int errate,
-                   std::vector<std::string> esercizi = {}, long long utc = 0) {
-    PartitaFinita p;
-    p.nome = std::move(nome);
-    p.fine = {utc, std::move(locale)};
-    p.esatte = esatte;
-    p.errate = errate;
-    p.totale = esatte + errate;
-    p.secondi = 900.0;
-    for (std::size_t i = 0; i < esercizi.size(); ++i)
-        p.risposte.push_back({esercizi[i], 42, i < static_cast<std::size_t>(esatte) ? "42" : "41",
-                              i < static_cast<std::size_t>(esatte), 3.5});
-    return p;
-}
+using support::partita;
+using support::put;
 
 // A game of `n` answers with long exercise texts, heavy enough to need disk room.
 PartitaFinita heavyGame(const std::string& nome, int n) {
-    PartitaFinita p = game(nome, "2026-03-02 10:00:00", n, 0);
+    PartitaFinita p = partita(nome, "2026-03-02 10:00:00", n, 0);
     for (int i = 0; i < n; ++i)
         p.risposte.push_back(
             {"7x{[4+3x2+(6+5)+(8-4)]+8}" + std::string(200, '0' + i % 10), 100, "100", true, 2.0});
     return p;
 }
 
-class StoricoTest : public ::testing::Test {
+class StoricoTest : public support::TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorvani-storico-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "quorvani";
-        fs::create_directory(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    std::string cartella() const { return dir_.string() + "/"; }
-    fs::path file() const { return dir_ / "storico.sqlite"; }
+    fs::path file() const { return folder() / "storico.sqlite"; }
     // The files in the folder other than the live history and its journals.
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> out;
-        for (const auto& e : fs::directory_iterator(dir_)) {
+        for (const auto& e : fs::directory_iterator(folder())) {
             const std::string n = e.path().filename().string();
             if (n.rfind("storico.sqlite", 0) != 0)
                 out.push_back(e.path());
         }
         return out;
     }
-
-    fs::path root_;
-    fs::path dir_;
 };
 
 // ---- Rules ----------------------------------------------------------------------
@@ -228,8 +197,8 @@ TEST_F(StoricoTest, AGameAndItsAnswersAreKeptAsGiven) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     PartitaFinita p =
-        game(" Sole è ", "2026-03-15 10:12:05", 2, 1,
-             {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]", "1+(2-1)"}, 1773565925);
+        partita(" Sole è ", "2026-03-15 10:12:05", 2, 1,
+                {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]", "1+(2-1)"}, 1773565925);
     p.durataMinuti = 10;
     p.livello = 2;
     p.secondi = 601.25;
@@ -252,12 +221,12 @@ TEST_F(StoricoTest, AGameAndItsAnswersAreKeptAsGiven) {
 TEST_F(StoricoTest, PlayersAreGroupedAndTheEmptyNameIsSenzaNome) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
-    for (const auto& p : {game(" Sole", "2026-03-01 10:00:00", 5, 1, {}, 100),
-                          game("luna", "2026-03-01 11:00:00", 3, 0, {}, 200),
-                          game("", "2026-03-01 12:00:00", 1, 0, {}, 300),
-                          game("SOLE ", "2026-03-02 10:00:00", 7, 2, {}, 400),
-                          game("   ", "2026-03-02 11:00:00", 2, 2, {}, 500),
-                          game("Zeno", "2026-03-02 12:00:00", 2, 2, {}, 600)})
+    for (const auto& p : {partita(" Sole", "2026-03-01 10:00:00", 5, 1, {}, 100),
+                          partita("luna", "2026-03-01 11:00:00", 3, 0, {}, 200),
+                          partita("", "2026-03-01 12:00:00", 1, 0, {}, 300),
+                          partita("SOLE ", "2026-03-02 10:00:00", 7, 2, {}, 400),
+                          partita("   ", "2026-03-02 11:00:00", 2, 2, {}, 500),
+                          partita("Zeno", "2026-03-02 12:00:00", 2, 2, {}, 600)})
         ASSERT_TRUE(s.registra(p).ok) << s.errore();
 
     const auto players = s.giocatori();
@@ -286,14 +255,14 @@ TEST_F(StoricoTest, TheClassificaKeepsTheTenBestOfEachBoardAndOlderGamesFirstOnA
     const int scores[] = {30, 10, 50, 50, 20, 40, 60, 5, 50, 15, 25, 35};
     long long utc = 1000;
     for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(s.registra(game("G" + std::to_string(i), "2026-03-01 10:00:00", scores[i],
-                                    i == 8 ? 0 : 3, {}, utc += 10))
+        ASSERT_TRUE(s.registra(partita("G" + std::to_string(i), "2026-03-01 10:00:00", scores[i],
+                                       i == 8 ? 0 : 3, {}, utc += 10))
                         .ok);
-    PartitaFinita other = game("Corto", "2026-03-01 10:00:00", 99, 0, {}, 5000);
+    PartitaFinita other = partita("Corto", "2026-03-01 10:00:00", 99, 0, {}, 5000);
     other.durataMinuti = 5;
     other.livello = 1;
     ASSERT_TRUE(s.registra(other).ok);
-    ASSERT_TRUE(s.registra(game("", "2026-03-01 10:00:00", 55, 0, {}, 6000)).ok);
+    ASSERT_TRUE(s.registra(partita("", "2026-03-01 10:00:00", 55, 0, {}, 6000)).ok);
 
     const auto top = s.classifica(15, 3);
     ASSERT_EQ(top.size(), 10u);
@@ -324,12 +293,12 @@ TEST_F(StoricoTest, ShareRightIsCountedPerBracketKindAndSign) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     // Right: the first `esatte` answers of each game.
-    ASSERT_TRUE(s.registra(game("Sole", "2026-03-01 10:00:00", 1, 2,
-                                {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]",
-                                 "1+2+3-4+(5-2)+(7-1)"}))
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-01 10:00:00", 1, 2,
+                                   {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]",
+                                    "1+2+3-4+(5-2)+(7-1)"}))
                     .ok);
-    ASSERT_TRUE(s.registra(game("sole", "2026-03-08 10:00:00", 1, 0, {"6:3+[1+(2-1)]"})).ok);
-    ASSERT_TRUE(s.registra(game("Luna", "2026-03-08 10:00:00", 0, 1, {"2x{[1+(1)]}"})).ok);
+    ASSERT_TRUE(s.registra(partita("sole", "2026-03-08 10:00:00", 1, 0, {"6:3+[1+(2-1)]"})).ok);
+    ASSERT_TRUE(s.registra(partita("Luna", "2026-03-08 10:00:00", 0, 1, {"2x{[1+(1)]}"})).ok);
 
     const auto q = s.quote("sole");
     ASSERT_EQ(q.size(), 5u);
@@ -355,7 +324,7 @@ TEST_F(StoricoTest, WeeksRunMondayToSundayWithEmptyWeeksBetween) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     auto g = [](const char* when, double secondi) {
-        PartitaFinita p = game("Sole", when, 1, 1);
+        PartitaFinita p = partita("Sole", when, 1, 1);
         p.secondi = secondi;
         return p;
     };
@@ -382,15 +351,15 @@ TEST_F(StoricoTest, WeeksRunMondayToSundayWithEmptyWeeksBetween) {
 TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
-    PartitaFinita a = game("=Rossi, \"Anna\"", "2026-03-15 10:12:05", 12, 3, {}, 2);
+    PartitaFinita a = partita("=Rossi, \"Anna\"", "2026-03-15 10:12:05", 12, 3, {}, 2);
     a.secondi = 899.6;
-    PartitaFinita b = game("=rossi, \"anna\" ", "2026-03-01 09:05:00", 4, 0, {}, 1);
+    PartitaFinita b = partita("=rossi, \"anna\" ", "2026-03-01 09:05:00", 4, 0, {}, 1);
     b.durataMinuti = 5;
     b.livello = 1;
     b.secondi = 120.4;
     ASSERT_TRUE(s.registra(a).ok);
     ASSERT_TRUE(s.registra(b).ok);
-    ASSERT_TRUE(s.registra(game("Altro", "2026-03-01 09:05:00", 1, 1)).ok);
+    ASSERT_TRUE(s.registra(partita("Altro", "2026-03-01 09:05:00", 1, 1)).ok);
     EXPECT_EQ(s.csv(storico::chiave(a.nome)),
               "\xEF\xBB\xBF"
               "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
@@ -404,8 +373,8 @@ TEST_F(StoricoTest, DeletingAPlayerLeavesNoTraceAndTheOthersWhole) {
         Storico s = Storico::apri(cartella());
         ASSERT_TRUE(s.pronto()) << s.errore();
         for (int i = 0; i < 20; ++i) {
-            ASSERT_TRUE(s.registra(game(i % 2 ? "Zebedeo" : "Sole", "2026-03-01 10:00:00", 2, 1,
-                                        {"1+(2x3)", "4:[2+(1-1)]", "Qwertyuiop+(1)"}))
+            ASSERT_TRUE(s.registra(partita(i % 2 ? "Zebedeo" : "Sole", "2026-03-01 10:00:00", 2, 1,
+                                           {"1+(2x3)", "4:[2+(1-1)]", "Qwertyuiop+(1)"}))
                             .ok);
         }
         const Esito e = s.cancella("zebedeo");
@@ -423,8 +392,83 @@ TEST_F(StoricoTest, DeletingAPlayerLeavesNoTraceAndTheOthersWhole) {
               0);
     // Not even the bytes of the name remain, in the file or in its log.
     for (const char* f : {"storico.sqlite", "storico.sqlite-wal"})
-        EXPECT_EQ(bytesOf(dir_ / f).find("Zebedeo"), std::string::npos) << f;
+        EXPECT_EQ(bytesOf(folder() / f).find("Zebedeo"), std::string::npos) << f;
     EXPECT_NE(bytesOf(file()).find("Sole"), std::string::npos);
+}
+
+// The bytes of the name and of its key in the history's file or its log, by file.
+std::vector<std::string> tracesOf(const fs::path& folder, const std::string& nome) {
+    std::vector<std::string> found;
+    for (const char* f : {"storico.sqlite", "storico.sqlite-wal"}) {
+        const std::string bytes = bytesOf(folder / f);
+        for (const std::string& text : {nome, storico::chiave(nome)})
+            if (bytes.find(text) != std::string::npos)
+                found.push_back(std::string(f) + ":" + text);
+    }
+    return found;
+}
+
+// Another reader of the history while a player is deleted: the window of another copy of
+// the game, idle, or a program in the middle of a read.
+enum class Other { IdleStore, IdleConnection, OpenRead };
+
+struct OtherRow {
+    const char* name;
+    Other other;
+};
+
+TEST_F(StoricoTest, ADeletedPlayerLeavesNoTraceWhateverElseHoldsTheFile) {
+    const OtherRow rows[] = {{"another store, idle", Other::IdleStore},
+                             {"another connection, idle", Other::IdleConnection},
+                             {"another connection in the middle of a read", Other::OpenRead}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder());
+        fs::create_directory(folder());
+        auto s = std::make_unique<Storico>(Storico::apri(cartella()));
+        ASSERT_TRUE(s->pronto()) << s->errore();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(s->registra(partita(i % 2 ? "Zebedeo" : "Sole", "2026-03-01 10:00:00", 2, 1,
+                                            {"1+(2x3)", "4:[2+(1-1)]"}))
+                            .ok);
+        std::optional<Storico> otherStore;
+        sqlite3* other = nullptr;
+        sqlite3_stmt* reading = nullptr;
+        if (row.other == Other::IdleStore) {
+            otherStore.emplace(Storico::apri(cartella()));
+            ASSERT_EQ(otherStore->giocatori().size(), 2u);
+        } else {
+            ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT nome FROM partite", -1, &reading, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+            if (row.other == Other::IdleConnection)
+                sqlite3_reset(reading);
+        }
+
+        const Esito e = s->cancella("zebedeo");
+        ASSERT_TRUE(e.ok) << e.errore;
+        EXPECT_TRUE(s->andamento("zebedeo").empty());
+        EXPECT_EQ(e.errore, "");
+        if (row.other != Other::OpenRead) {
+            EXPECT_EQ(e.avviso, "");
+            EXPECT_EQ(tracesOf(folder(), "Zebedeo"), std::vector<std::string>{});
+        } else {
+            // The reader may still read the player's rows: they go from the file at the
+            // close, and the deletion says so.
+            EXPECT_EQ(e.avviso, "Un altro programma sta leggendo lo storico: le ultime tracce di "
+                                "queste partite spariranno dal file alla prossima chiusura.");
+            sqlite3_reset(reading);
+            s.reset();
+            EXPECT_EQ(tracesOf(folder(), "Zebedeo"), std::vector<std::string>{});
+        }
+        sqlite3_finalize(reading);
+        sqlite3_close(other);
+        otherStore.reset();
+        s.reset();
+        EXPECT_EQ(tracesOf(folder(), "Zebedeo"), std::vector<std::string>{});
+        EXPECT_NE(bytesOf(file()).find("Sole"), std::string::npos);
+    }
 }
 
 // ---- Two games at once ---------------------------------------------------------------
@@ -439,7 +483,7 @@ bool writeGames(const std::string& cartella, const std::string& nome) {
         return false;
     bool all = true;
     for (int i = 0; i < kGamesEach; ++i) {
-        PartitaFinita p = game(nome, "2026-03-01 10:00:00", kAnswersEach, 0);
+        PartitaFinita p = partita(nome, "2026-03-01 10:00:00", kAnswersEach, 0);
         for (int k = 0; k < kAnswersEach; ++k)
             p.risposte.push_back({"7+[6:3x2+(9-5)+(8-4)]", 14, "14", true, 1.0});
         all = s.registra(p).ok && all;
@@ -504,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      for (int i = 0; i < kGamesEach; ++i)
                                          for (const char* nome : {"Anna", "Bruno"}) {
                                              PartitaFinita p =
-                                                 game(nome, "2026-03-01 10:00:00", 1, 0);
+                                                 partita(nome, "2026-03-01 10:00:00", 1, 0);
                                              for (int k = 0; k < kAnswersEach; ++k)
                                                  p.risposte.push_back({"1+(1)", 2, "2", true, 1.0});
                                              pending.push_back(
@@ -539,23 +583,24 @@ class BadFileTest : public StoricoTest, public ::testing::WithParamInterface<Bad
 
 TEST_P(BadFileTest, IsMovedAsideWholeAndANewHistoryStarts) {
     GetParam().make(file());
-    const bool folder = fs::is_directory(file());
-    const std::string before = folder ? "" : bytesOf(file());
+    const bool aFolder = fs::is_directory(file());
+    const std::string before = aFolder ? "" : bytesOf(file());
 
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     ASSERT_FALSE(s.messoDaParte().empty());
     const fs::path aside = s.messoDaParte();
-    EXPECT_EQ(aside.parent_path(), dir_);
+    EXPECT_EQ(aside.parent_path(), folder());
     EXPECT_EQ(aside.filename().string().rfind(std::string("storico-") + GetParam().kind + "-", 0),
               0u)
         << aside;
-    if (folder)
+    if (aFolder)
         EXPECT_TRUE(fs::is_directory(aside));
     else
         EXPECT_EQ(bytesOf(aside), before) << "the old file was changed";
 
-    ASSERT_TRUE(s.registra(game("Sole", "2026-03-01 10:00:00", 3, 1, {"1+(1)"})).ok) << s.errore();
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-01 10:00:00", 3, 1, {"1+(1)"})).ok)
+        << s.errore();
     ASSERT_EQ(s.giocatori().size(), 1u);
     EXPECT_EQ(s.giocatori()[0].partite, 1);
 
@@ -618,7 +663,7 @@ TEST_F(StoricoTest, DamageFoundOnlyWhenWritingMovesTheFileAsideAndKeepsTheGame) 
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(s.messoDaParte(), "");
-    const Esito e = s.registra(game("Luna", "2026-03-01 10:00:00", 1, 0, {"1+(1)"}));
+    const Esito e = s.registra(partita("Luna", "2026-03-01 10:00:00", 1, 0, {"1+(1)"}));
     ASSERT_TRUE(e.ok) << e.errore;
     ASSERT_FALSE(s.messoDaParte().empty());
     EXPECT_EQ(bytesOf(s.messoDaParte()), bytes);
@@ -633,7 +678,7 @@ TEST_F(StoricoTest, AFileOfANewerVersionIsLeftAlone) {
     Storico s = Storico::apri(cartella());
     EXPECT_FALSE(s.pronto());
     EXPECT_NE(s.errore().find("versione più recente"), std::string::npos) << s.errore();
-    const Esito e = s.registra(game("Sole", "2026-03-01 10:00:00", 1, 0));
+    const Esito e = s.registra(partita("Sole", "2026-03-01 10:00:00", 1, 0));
     EXPECT_FALSE(e.ok);
     EXPECT_EQ(bytesOf(file()), before);
     EXPECT_TRUE(asideFiles().empty());
@@ -681,7 +726,7 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
     EXPECT_EQ(q[4].risposte, 2); // :
     EXPECT_EQ(q[4].esatte, 1);
     EXPECT_EQ(s.classifica(15, 3)[0].esatte, 9);
-    ASSERT_TRUE(s.registra(game("sole", "2026-03-04 10:00:00", 1, 0, {"1+(1)"})).ok);
+    ASSERT_TRUE(s.registra(partita("sole", "2026-03-04 10:00:00", 1, 0, {"1+(1)"})).ok);
     EXPECT_EQ(s.andamento("sole").size(), 3u);
     EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
 }
@@ -689,15 +734,15 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
 TEST_F(StoricoTest, AFolderThatCannotBeHadIsReportedNotThrown) {
     Storico none = Storico::apri(std::string());
     EXPECT_FALSE(none.pronto());
-    EXPECT_FALSE(none.registra(game("Sole", "2026-03-01 10:00:00", 1, 0)).ok);
+    EXPECT_FALSE(none.registra(partita("Sole", "2026-03-01 10:00:00", 1, 0)).ok);
     EXPECT_TRUE(none.giocatori().empty());
     EXPECT_EQ(none.quote("sole").size(), 5u);
 
-    Storico missing = Storico::apri((root_ / "non" / "esiste").string());
+    Storico missing = Storico::apri((root() / "non" / "esiste").string());
     EXPECT_FALSE(missing.pronto());
     EXPECT_NE(missing.errore(), "");
-    const Esito e = storico::registraInDisparte((root_ / "non").string(),
-                                                game("Sole", "2026-03-01 10:00:00", 1, 0))
+    const Esito e = storico::registraInDisparte((root() / "non").string(),
+                                                partita("Sole", "2026-03-01 10:00:00", 1, 0))
                         .get();
     EXPECT_FALSE(e.ok);
     EXPECT_NE(e.errore, "");
@@ -721,8 +766,8 @@ TEST_F(StoricoTest, AFullOrReadOnlyDiskLosesOnlyTheNewGame) {
                             {"read-only disk", true, "il disco è di sola lettura"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove_all(dir_);
-        SmallDisk disk(dir_, "1m");
+        fs::remove_all(folder());
+        SmallDisk disk(folder(), "1m");
         ASSERT_TRUE(disk.mounted()) << disk.error();
         {
             Storico s = Storico::apri(cartella());
