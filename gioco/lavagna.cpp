@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "gioco/accessibile.h"
+#include "sessione/sbaglio.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,8 +10,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,6 +23,10 @@ namespace {
 constexpr double kPuntiRiga = 22;
 constexpr double kPuntiValore = 36;
 constexpr double kPuntiInvito = 16;
+// The child's working is smaller than the right one: it comes second, and the board stays a
+// size that fits beside the game.
+constexpr double kPuntiForse = 17;
+constexpr double kPuntiConsiglio = 18;
 constexpr int kCornice = 14; // the wooden frame, in pixels
 
 // A rounded face, bold as chalk; the next faces stand in where it is missing.
@@ -67,6 +75,26 @@ QString richLine(const engine::Passaggio& line) {
     return html;
 }
 
+// Empties `layout` and the rows inside it, deleting what they hold.
+void svuota(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            svuota(inner);
+        delete item->widget();
+        delete item;
+    }
+}
+
+QLabel* scritta(QWidget* board, const QString& name, double points) {
+    auto* label = new QLabel(board);
+    label->setObjectName(name);
+    label->setFont(gessetto(points));
+    // At once, not on the next turn of the event loop as a new child of a shown window is:
+    // the board measures what it holds as soon as it has written it.
+    label->show();
+    return label;
+}
+
 } // namespace
 
 Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
@@ -89,6 +117,11 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     righe_ = new QVBoxLayout;
     righe_->setSpacing(6);
     board->addLayout(righe_);
+    forse_ = new QVBoxLayout;
+    forse_->setSpacing(2);
+    // Apart from the right working, as a second piece of writing; an empty layout takes no room.
+    forse_->setContentsMargins(0, 12, 0, 0);
+    board->addLayout(forse_);
     invito_ = new QLabel(kInvito, this);
     invito_->setObjectName(QStringLiteral("invito"));
     invito_->setFont(gessetto(kPuntiInvito));
@@ -119,20 +152,15 @@ bool Lavagna::event(QEvent* event) {
             },
             Qt::QueuedConnection);
     }
+    // Opened after a wrong answer, it may hold more than a size the desktop would give it.
+    if (event->type() == QEvent::Show)
+        adatta();
     return QWidget::event(event);
 }
 
 void Lavagna::cancella() {
-    while (QLayoutItem* item = righe_->takeAt(0)) {
-        if (QLayout* row = item->layout()) {
-            while (QLayoutItem* inner = row->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
+    svuota(righe_);
+    svuota(forse_);
 }
 
 QLabel* Lavagna::scriviRiga(const QString& richText, const QString& spoken, bool big) {
@@ -142,6 +170,7 @@ QLabel* Lavagna::scriviRiga(const QString& richText, const QString& spoken, bool
     label->setText(richText);
     label->setFont(gessetto(big ? kPuntiValore : kPuntiRiga));
     label->setAccessibleName(spoken);
+    label->show(); // measured at once, as scritta's
     auto* row = new QHBoxLayout;
     row->setSpacing(24);
     row->addWidget(label);
@@ -185,8 +214,87 @@ void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, b
         wrong->setAccessibleName(QStringLiteral("Tu hai scritto %1").arg(given));
         auto* row = qobject_cast<QHBoxLayout*>(righe_->itemAt(righe_->count() - 1)->layout());
         row->insertWidget(1, wrong, 0, Qt::AlignBottom);
+        wrong->show();
+    }
+    if (!right) {
+        if (const auto spiegazione = sessione::spiega(shown.toStdString(), given.toStdString()))
+            scriviForse(*spiegazione);
     }
     senzaFuoco();
+    adatta();
+}
+
+void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
+    const std::vector<std::string>& percorso = spiegazione.diagnosi.percorso;
+    // Swapped digits have no working of their own: the sentence says it all.
+    if (!percorso.empty()) {
+        QLabel* heading = scritta(this, QStringLiteral("forse"), kPuntiForse);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setText(kForse);
+        heading->setAccessibleName(kForse);
+        heading->setAccessibleDescription(
+            QStringLiteral("Qui sotto, i passaggi che portano alla tua risposta"));
+        forse_->addWidget(heading);
+    }
+    const QString diverso = QStringLiteral("<span style=\"color:%1; text-decoration:underline\">"
+                                           "%2</span>")
+                                .arg(colorName(kColoreDiverso));
+    for (std::size_t i = 0; i < percorso.size(); ++i) {
+        const QString text = QString::fromStdString(percorso[i]);
+        const bool marked = i == spiegazione.primaDiversa;
+        QLabel* line = scritta(this, QStringLiteral("forseRiga%1").arg(i), kPuntiForse);
+        line->setTextFormat(Qt::RichText);
+        line->setText((i == 0 ? QString() : QStringLiteral("= ")) +
+                      (marked ? diverso.arg(text.toHtmlEscaped()) : text.toHtmlEscaped()));
+        const QString spoken = accessibile::spokenExpression(text);
+        line->setAccessibleName(i == 0 ? spoken : QStringLiteral("uguale ") + spoken);
+        line->setAccessibleDescription(
+            marked ? kQuiDiverso : QStringLiteral("Un passaggio che porta alla tua risposta"));
+        forse_->addWidget(line);
+    }
+    QLabel* advice = scritta(this, QStringLiteral("consiglio"), kPuntiConsiglio);
+    advice->setTextFormat(Qt::PlainText);
+    advice->setWordWrap(true);
+    // The last word never stands alone on a line of its own: "29." under "ma fa".
+    QString sentence = QString::fromStdString(spiegazione.consiglio);
+    if (const qsizetype last = sentence.lastIndexOf(QLatin1Char(' ')); last > 0)
+        sentence[last] = QChar::Nbsp;
+    advice->setText(sentence);
+    // Read in words: "7x8" is "7 per 8" to a screen reader.
+    const std::string spoken = sessione::consiglio(spiegazione, [](std::string_view text) {
+        return accessibile::spokenExpression(
+                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
+            .toStdString();
+    });
+    advice->setAccessibleName(QString::fromStdString(spoken));
+    advice->setAccessibleDescription(QStringLiteral("Da ricordare la prossima volta"));
+    if (!percorso.empty())
+        forse_->addSpacing(8);
+    forse_->addWidget(advice);
+}
+
+void Lavagna::adatta() {
+    // The window keeps the size it was given and only grows, so that nothing it writes is
+    // squeezed: the size a window takes by itself is at most two thirds of the screen, and the
+    // child's working below the right one may need more. It never shrinks under the hand that
+    // made it larger. A hidden window is measured again as it shows.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int width = std::max(this->width(), layout()->totalMinimumSize().width());
+    const int height =
+        std::max(this->height(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height());
+    if (QSize(width, height) == size())
+        return;
+    resize(width, height);
+    // Grown downwards past the screen's edge, it rises to keep all of it in sight.
+    if (const QScreen* where = screen()) {
+        const QRect room = where->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int rise = std::min(frame.bottom() - room.bottom(), frame.top() - room.top());
+        if (rise > 0)
+            move(pos() - QPoint(0, rise));
+    }
 }
 
 void Lavagna::paintEvent(QPaintEvent*) {

@@ -18,7 +18,8 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      window is shown
   drive.py lavagna PROGRAM...        la lavagna opened by Ctrl+L from the answer box: the
                                      invitation before the verdict, the working spoken line by
-                                     line after a wrong answer, and the game keeping the focus
+                                     line after a wrong answer, below it what the child
+                                     probably did, and the game keeping the focus
   drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
                                      killed) after the first sound, then left each way a player
                                      or a session leaves it: every end is prompt, clean and
@@ -588,6 +589,10 @@ def top_window(name):
     return None
 
 
+# The heading of what the child probably did, below the right working.
+FORSE = "Forse hai fatto cos\u00ec:"
+
+
 def lavagna_window():
     """La lavagna as the accessibility tree shows it: a top-level window of the program."""
     return top_window("La lavagna")
@@ -607,6 +612,12 @@ def board(window):
 
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def inside(a, b):
+    """True when box a lies within box b."""
+    return b[0] <= a[0] and b[1] <= a[1] and a[0] + a[2] <= b[0] + b[2] and \
+        a[1] + a[3] <= b[1] + b[3]
 
 
 def lavagna(argv):
@@ -658,7 +669,10 @@ def lavagna(argv):
                          and board(window))
         pump(0.5)
         lines = board(window)
-        working = [t for t in lines if not t.startswith("Tu hai scritto")]
+        # The right working comes first; what the child probably did, when a known mistake
+        # explains the answer, lies below it under its heading.
+        below = lines.index(FORSE) if FORSE in lines else len(lines)
+        working = [t for t in lines[:below] if not t.startswith("Tu hai scritto")]
         check(working[:1] == [spoken(shown)], "the working starts with the exercise: %r"
               % working[:1])
         check(len(working) >= 2 and all(t.startswith("uguale ") for t in working[1:]),
@@ -672,6 +686,31 @@ def lavagna(argv):
               "no line repeats one before it: %r" % steps)
         check("Tu hai scritto %d" % wrong in lines, "the wrong answer stands beside the value: %r"
               % lines)
+        if FORSE in lines:
+            child = lines[below + 1:]
+            steps = child[:-1]
+            check(steps[:1] == [spoken(shown)] and len(steps) >= 2
+                  and all(t.startswith("uguale ") for t in steps[1:])
+                  and steps[-1] == "uguale %d" % wrong,
+                  "below, the child's working from the exercise to %d: %r" % (wrong, child))
+            marked = [n.name for n in walk(window) if n.getRoleName() == "label"
+                      and (n.description or "").startswith("Qui \u00e8 diverso")]
+            check(len(marked) == 1 and marked[0] in steps[1:],
+                  "one line of it is said to differ from the right working: %r" % marked)
+            check(len(child) >= 1 and child[-1] and not child[-1].startswith("uguale "),
+                  "a sentence to remember ends it: %r" % child[-1:])
+        else:
+            print("(no known mistake explains %d: the right working alone)" % wrong)
+        left, top, w, h = screen_box(window)
+        outside = [n.name for n in walk(window)
+                   if n.getRoleName() == "label" and n.getState().contains(pyatspi.STATE_SHOWING)
+                   and not inside(screen_box(n), screen_box(window))]
+        check(not outside, "la lavagna grows to all it writes: %r outside %r"
+              % (outside, screen_box(window)))
+        check(left >= 0 and top >= 0 and left + w <= width and top + h <= height
+              and not overlap(screen_box(window), screen_box(game)),
+              "grown, la lavagna still lies on the screen beside the game: %r"
+              % (screen_box(window),))
         check(not any(t.startswith("Prova a calcolarla tu!") for t in lines),
               "the invitation is gone after the verdict")
         check(is_focused(next_button) and not is_focused(answer),

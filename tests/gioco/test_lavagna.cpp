@@ -1,5 +1,7 @@
-// La lavagna, offscreen: the invitation before a verdict, the working after it, the focus
-// left with the game, and every line spoken as words.
+// La lavagna, offscreen: the invitation before a verdict, the working after it and, after a
+// wrong answer, what the child probably did; the focus left with the game, and every line
+// spoken as words.
+#include "engine/diagnosi.h"
 #include "engine/engine.h"
 #include "gioco/lavagna.h"
 
@@ -8,16 +10,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 const QString kExercise = QStringLiteral("7x{[4+3x2+(6+5)+(8-4)]+8}");
+const QString kSpokenExercise =
+    QStringLiteral("7 per aperta graffa aperta quadra 4 pi\u00F9 3 per 2 pi\u00F9 aperta "
+                   "tonda 6 pi\u00F9 5 chiusa tonda pi\u00F9 aperta tonda 8 meno 4 "
+                   "chiusa tonda chiusa quadra pi\u00F9 8 chiusa graffa");
 
 // The board beside a stand-in for the game: a window whose answer box holds the focus.
 class LavagnaTest : public ::testing::Test {
@@ -55,6 +63,34 @@ class LavagnaTest : public ::testing::Test {
     static QString spokenName(QWidget* widget) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         return face != nullptr ? face->text(QAccessible::Name) : QString();
+    }
+
+    // A label's text with its no-break spaces as plain ones.
+    static QString words(const QLabel* label) {
+        return label->text().replace(QChar::Nbsp, QLatin1Char(' '));
+    }
+
+    static QString spokenDescription(QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face != nullptr ? face->text(QAccessible::Description) : QString();
+    }
+
+    // The lines of the child's working, top to bottom.
+    std::vector<QLabel*> childLines() const {
+        std::vector<QLabel*> found;
+        for (int i = 0;; ++i) {
+            auto* label = board->findChild<QLabel*>(QStringLiteral("forseRiga%1").arg(i));
+            if (label == nullptr)
+                return found;
+            found.push_back(label);
+        }
+    }
+
+    // True when nothing of what the child probably did is on the board.
+    bool noChildWorking() const {
+        return board->findChild<QLabel*>(QStringLiteral("forse")) == nullptr &&
+               board->findChild<QLabel*>(QStringLiteral("forseRiga0")) == nullptr &&
+               board->findChild<QLabel*>(QStringLiteral("consiglio")) == nullptr;
     }
 
     // Qt's offscreen platform activates every window it shows, whatever the window asks, so
@@ -145,10 +181,7 @@ TEST_F(LavagnaTest, EveryLineIsSpokenAsWords) {
     board->mostraPassaggi(kExercise, QStringLiteral("35"), false);
     const auto shown = lines();
     ASSERT_EQ(shown.size(), 6U);
-    EXPECT_EQ(spokenName(shown[0]),
-              QStringLiteral("7 per aperta graffa aperta quadra 4 pi\u00F9 3 per 2 pi\u00F9 aperta "
-                             "tonda 6 pi\u00F9 5 chiusa tonda pi\u00F9 aperta tonda 8 meno 4 "
-                             "chiusa tonda chiusa quadra pi\u00F9 8 chiusa graffa"));
+    EXPECT_EQ(spokenName(shown[0]), kSpokenExercise);
     EXPECT_EQ(spokenName(shown[4]), QStringLiteral("uguale 7 per 33"));
     EXPECT_EQ(spokenName(shown[5]), QStringLiteral("uguale 231"));
     const QRegularExpression signs(QStringLiteral("[-+x:=()\\[\\]{}<>]"));
@@ -178,5 +211,177 @@ TEST_F(LavagnaTest, ShowingItAgainLeavesTheFocusWithTheGame) {
     expectFocusStaysWithTheGame();
 }
 
-} // namespace
+// The answers below are chosen by what the engine makes of them, checked here first.
+engine::Sbaglio kindOf(const QString& exercise, const char* answer) {
+    return engine::diagnosi(exercise.toStdString(), answer).sbaglio;
+}
 
+// The first line of the child's working unlike the right working's line in its place.
+std::size_t firstDifferent(const std::vector<std::string>& child,
+                           const std::vector<std::string>& right) {
+    std::size_t i = 0;
+    while (i < child.size() && i < right.size() && child[i] == right[i])
+        ++i;
+    return i;
+}
+
+TEST_F(LavagnaTest, AfterALeftToRightAnswerShowsTheChildsWorkingBelowWithTheRuleToRemember) {
+    ASSERT_EQ(kindOf(kExercise, "259"), engine::Sbaglio::SinistraADestra);
+    board->mostraEsercizio(kExercise);
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    QApplication::processEvents(); // lays the new lines out
+
+    auto* heading = board->findChild<QLabel*>(QStringLiteral("forse"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_EQ(heading->text(), QStringLiteral("Forse hai fatto cos\u00EC:"));
+    EXPECT_GT(heading->geometry().top(), lines().back()->geometry().bottom()) << "below";
+
+    const std::vector<std::string> child =
+        engine::diagnosi(kExercise.toStdString(), "259").percorso;
+    const std::size_t marked = firstDifferent(child, engine::passaggi(kExercise.toStdString()));
+    ASSERT_EQ(marked, 2U) << "the round brackets come out right, 4+3 first does not";
+    const auto shown = childLines();
+    ASSERT_EQ(shown.size(), child.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString line = QString::fromStdString(child[i]);
+        EXPECT_TRUE(shown[i]->isVisible());
+        EXPECT_EQ(plain(shown[i]), i == 0 ? line : QStringLiteral("= ") + line);
+        EXPECT_GT(shown[i]->geometry().top(), heading->geometry().top());
+        const bool chalkOfItsOwn = shown[i]->text().contains(
+            QStringLiteral("color:%1").arg(QColor(Lavagna::kColoreDiverso).name()));
+        const bool underlined = shown[i]->text().contains(QStringLiteral("underline"));
+        const bool said = spokenDescription(shown[i]).contains(QStringLiteral("qui \u00E8 diverso"),
+                                                               Qt::CaseInsensitive);
+        EXPECT_EQ(chalkOfItsOwn, i == marked);
+        EXPECT_EQ(underlined, i == marked);
+        EXPECT_EQ(said, i == marked);
+    }
+
+    auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
+    ASSERT_NE(advice, nullptr);
+    EXPECT_TRUE(advice->isVisible());
+    EXPECT_EQ(words(advice), QStringLiteral("Prima si fanno le moltiplicazioni e le divisioni, "
+                                            "poi le addizioni e le sottrazioni."));
+    EXPECT_EQ(spokenName(advice), words(advice));
+    EXPECT_GT(advice->geometry().top(), shown.back()->geometry().bottom());
+    // The answer stays beside the value, as before.
+    ASSERT_NE(board->findChild<QLabel*>(QStringLiteral("rispostaData")), nullptr);
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, TheBoardGrowsToShowAllOfItAndStaysOnTheScreen) {
+    const QSize before = board->size();
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    QApplication::processEvents();
+    EXPECT_GE(board->width(), before.width());
+    EXPECT_GE(board->height(), before.height());
+    // Nothing squeezed: each label has the height its text needs, inside the frame.
+    for (QLabel* label : board->findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                     : label->sizeHint().height();
+        EXPECT_GE(label->height(), needs);
+        EXPECT_LE(label->geometry().bottom(), board->height());
+        EXPECT_LE(label->geometry().right(), board->width());
+    }
+    // Still a window that fits a small laptop's screen beside the game.
+    EXPECT_LE(board->height(), 700);
+    EXPECT_LE(board->width(), 800);
+    EXPECT_TRUE(board->screen()->availableGeometry().contains(board->geometry()));
+
+    // Hidden and shown again at the size a window takes by itself, it grows again to all.
+    board->hide();
+    board->resize(before);
+    board->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
+    auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
+    ASSERT_NE(advice, nullptr);
+    EXPECT_GE(advice->height(), advice->heightForWidth(advice->width()));
+    EXPECT_LE(advice->geometry().bottom(), board->height());
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, AfterASlipNamesTheFactThatSlipped) {
+    ASSERT_EQ(kindOf(kExercise, "224"), engine::Sbaglio::Svista);
+    board->mostraPassaggi(kExercise, QStringLiteral("224"), false);
+    auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
+    ASSERT_NE(advice, nullptr);
+    EXPECT_EQ(words(advice), QStringLiteral("Attento: 6+5 fa 11, non 10."));
+    EXPECT_EQ(spokenName(advice), QStringLiteral("Attento: 6 pi\u00F9 5 fa 11, non 10."));
+    const auto shown = childLines();
+    ASSERT_GE(shown.size(), 2U);
+    EXPECT_EQ(plain(shown[1]), QStringLiteral("= 7x{[4+3x2+10+4]+8}"));
+    EXPECT_TRUE(shown[1]->text().contains(QStringLiteral("underline"))) << "the slip's line";
+    EXPECT_FALSE(shown[0]->text().contains(QStringLiteral("underline")));
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, AfterSwappedDigitsSaysSoWithNoWorkingOfItsOwn) {
+    const QString exercise = QStringLiteral("20+9");
+    ASSERT_EQ(kindOf(exercise, "92"), engine::Sbaglio::CifreScambiate);
+    board->mostraPassaggi(exercise, QStringLiteral("92"), false);
+    auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
+    ASSERT_NE(advice, nullptr);
+    EXPECT_EQ(words(advice), QStringLiteral("Hai scambiato due cifre: hai scritto 92, ma fa 29."));
+    EXPECT_TRUE(advice->text().endsWith(QStringLiteral("fa\u00A029."))) << "never 29. alone";
+    EXPECT_EQ(spokenName(advice), words(advice));
+    EXPECT_EQ(board->findChild<QLabel*>(QStringLiteral("forse")), nullptr);
+    EXPECT_TRUE(childLines().empty());
+    QApplication::processEvents();
+    EXPECT_GT(advice->geometry().top(), lines().back()->geometry().bottom());
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, AnUnexplainedAnswerOrARightOneShowsOnlyTheRightWorking) {
+    ASSERT_EQ(kindOf(kExercise, "98765"), engine::Sbaglio::Ignoto);
+    board->mostraPassaggi(kExercise, QStringLiteral("98765"), false);
+    EXPECT_TRUE(noChildWorking());
+    EXPECT_EQ(lines().size(), engine::passaggi(kExercise.toStdString()).size());
+    EXPECT_NE(board->findChild<QLabel*>(QStringLiteral("rispostaData")), nullptr);
+
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    ASSERT_FALSE(noChildWorking());
+    board->mostraPassaggi(kExercise, QStringLiteral("231"), true);
+    EXPECT_TRUE(noChildWorking()) << "a right answer wipes the last one's";
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, BeforeTheVerdictAndAfterTheNextExerciseNothingOfTheChildsWorking) {
+    board->mostraEsercizio(kExercise);
+    EXPECT_TRUE(noChildWorking());
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    ASSERT_FALSE(noChildWorking());
+    board->mostraEsercizio(QStringLiteral("20+9"));
+    EXPECT_TRUE(noChildWorking());
+    ASSERT_EQ(lines().size(), 1U);
+    EXPECT_TRUE(board->findChild<QLabel*>(QStringLiteral("invito"))->isVisible());
+    expectFocusStaysWithTheGame();
+}
+
+TEST_F(LavagnaTest, TheChildsWorkingIsSpokenAsWordsAndEveryNewLineIsDescribed) {
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    const auto shown = childLines();
+    ASSERT_EQ(shown.size(), 7U);
+    EXPECT_EQ(spokenName(shown[0]), kSpokenExercise);
+    EXPECT_EQ(spokenName(shown[2]), QStringLiteral("uguale 7 per aperta graffa aperta quadra 7 "
+                                                   "per 2 pi\u00F9 11 pi\u00F9 4 chiusa quadra "
+                                                   "pi\u00F9 8 chiusa graffa"));
+    EXPECT_EQ(spokenName(shown[6]), QStringLiteral("uguale 259"));
+    const QRegularExpression signs(QStringLiteral("[-+x:=()\\[\\]{}<>]"));
+    for (QLabel* label : shown) {
+        EXPECT_FALSE(spokenName(label).contains(signs)) << spokenName(label).toStdString();
+        EXPECT_FALSE(spokenDescription(label).isEmpty()) << label->objectName().toStdString();
+    }
+    for (const char* name : {"forse", "consiglio"}) {
+        auto* label = board->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_FALSE(spokenName(label).isEmpty()) << name;
+        EXPECT_FALSE(spokenDescription(label).isEmpty()) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// What la lavagna shows of a wrong answer: the working that probably led the child there, the
+// first of its lines that goes another way than the right working, and one sentence for the
+// child, the rule to remember or the fact that slipped.
+#pragma once
+
+#include "engine/diagnosi.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sessione {
+
+struct Spiegazione {
+    engine::Diagnosi diagnosi;
+    std::string risposta; // the answer as typed
+    std::string valore;   // the right value, the last line of the right working
+    // The first line of diagnosi.percorso unlike the right working's line in its place (or
+    // with none there); percorso's size when there is no working to show.
+    std::size_t primaDiversa = 0;
+    std::string consiglio; // the sentence, as written on the board
+};
+
+// How a sentence writes a number or an operation: as it is on the board, or in words.
+using Scrittura = std::function<std::string(std::string_view)>;
+
+// What to show of `risposta` to the shown exercise `esercizio`; none for a right answer and
+// for a wrong one that nothing known explains.
+std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view risposta);
+
+// The sentence of `spiegazione`, each number and operation in it written by `scrivi`.
+std::string consiglio(const Spiegazione& spiegazione, const Scrittura& scrivi);
+
+} // namespace sessione
