@@ -4,6 +4,7 @@
 // turns a value it does not know into the default, never into an error.
 #pragma once
 
+#include "game/standard.h"
 #include "generator/generator.h"
 
 #include <array>
@@ -15,10 +16,6 @@ namespace game {
 
 // The lengths of a game that can be chosen, in minutes.
 inline constexpr std::array<int, 5> kDurate{5, 10, 15, 20, 30};
-// The length of the standard game, in minutes.
-inline constexpr int kDurataStandard = 15;
-// The level of the standard game.
-inline constexpr generator::Livello kLivelloStandard = generator::Livello::Terzo;
 
 struct Impostazioni {
     int durata = kDurataStandard; // minutes, one of kDurate

@@ -44,7 +44,7 @@ QString shortDate(const std::string& locale) {
 
 QString boardName(int durata, int livello) {
     QString text = QStringLiteral("%1 minuti, livello %2").arg(durata).arg(livello);
-    if (durata == storico::kDurataNormale && livello == storico::kLivelloNormale)
+    if (durata == game::kDurataStandard && livello == game::kNumeroLivelloStandard)
         text += QStringLiteral(" (la partita normale)");
     return text;
 }
@@ -336,10 +336,10 @@ QString Progressi::currentKey() const {
 void Progressi::aggiorna() {
     const int durata = tabellone_->currentIndex() >= 0
                            ? tabellone_->currentData(Qt::UserRole).toInt()
-                           : storico::kDurataNormale;
+                           : game::kDurataStandard;
     const int livello = tabellone_->currentIndex() >= 0
                             ? tabellone_->currentData(Qt::UserRole + 1).toInt()
-                            : storico::kLivelloNormale;
+                            : game::kNumeroLivelloStandard;
     fillBoards(durata, livello);
 
     // The player shown stays shown; on the first filling none was, and the empty key would
@@ -368,12 +368,12 @@ void Progressi::aggiorna() {
 void Progressi::fillBoards(int durata, int livello) {
     const QSignalBlocker block(tabellone_);
     tabellone_->clear();
-    // The normal game's board comes first, also before anybody has played it.
-    tabellone_->addItem(boardName(storico::kDurataNormale, storico::kLivelloNormale));
-    tabellone_->setItemData(0, storico::kDurataNormale, Qt::UserRole);
-    tabellone_->setItemData(0, storico::kLivelloNormale, Qt::UserRole + 1);
+    // The standard game's board comes first, also before anybody has played it.
+    tabellone_->addItem(boardName(game::kDurataStandard, game::kNumeroLivelloStandard));
+    tabellone_->setItemData(0, game::kDurataStandard, Qt::UserRole);
+    tabellone_->setItemData(0, game::kNumeroLivelloStandard, Qt::UserRole + 1);
     for (const auto& t : storico_.tabelloni()) {
-        if (t.durataMinuti == storico::kDurataNormale && t.livello == storico::kLivelloNormale)
+        if (t.durataMinuti == game::kDurataStandard && t.livello == game::kNumeroLivelloStandard)
             continue;
         const int i = tabellone_->count();
         tabellone_->addItem(boardName(t.durataMinuti, t.livello));

@@ -13,6 +13,8 @@
 // game on a thread of its own, so that the window's thread never waits for the disk.
 #pragma once
 
+#include "game/standard.h"
+
 #include <array>
 #include <cstdint>
 #include <future>
@@ -30,9 +32,6 @@ inline constexpr std::string_view kNomeFile = "storico.sqlite";
 inline constexpr int kVersioneSchema = 2;
 // How an empty name (or one of blanks only) is shown.
 inline constexpr std::string_view kSenzaNome = "Senza nome";
-// The standard game: fifteen minutes, every kind of bracket.
-inline constexpr int kDurataNormale = 15;
-inline constexpr int kLivelloNormale = 3;
 
 // ---- Writing a game ---------------------------------------------------------
 
@@ -65,8 +64,8 @@ struct PartitaFinita {
     int esatte = 0;   // correct answers
     int errate = 0;   // wrong answers
     int totale = 0;   // all answers
-    int durataMinuti = kDurataNormale;
-    int livello = kLivelloNormale; // 1..3
+    int durataMinuti = game::kDurataStandard;
+    int livello = game::kNumeroLivelloStandard; // 1..3
     double secondi = 0.0;          // how long it really lasted
     std::vector<Risposta> risposte;
 };

@@ -66,7 +66,7 @@ class ProgressiTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         storico::Storico s = storico::Storico::apri(folder());
         ASSERT_TRUE(s.pronto()) << s.errore();
-        // Eleven games on the normal board by three players, one on a short board.
+        // Eleven games on the standard board by three players, one on a short board.
         const int scores[] = {30, 12, 45, 8, 27, 33, 19, 41, 22, 16, 38};
         const char* names[] = {" Sole", "Luna", "SOLE", "",     "Luna", "sole",
                                "Luna",  "Luna", "  ",   "Luna", "Luna"};
@@ -114,7 +114,7 @@ class ProgressiTest : public ::testing::Test {
     QString exportTo;
 };
 
-TEST_F(ProgressiTest, ShowsTheClassificaOfTheNormalBoardFirstAndEveryBoardPlayed) {
+TEST_F(ProgressiTest, ShowsTheClassificaOfTheStandardBoardFirstAndEveryBoardPlayed) {
     auto w = open();
     EXPECT_EQ(w->windowTitle(), "I miei progressi");
     EXPECT_EQ(w->objectName(), "Progressi");
@@ -139,7 +139,7 @@ TEST_F(ProgressiTest, ShowsTheClassificaOfTheNormalBoardFirstAndEveryBoardPlayed
     EXPECT_EQ(column(table, 2), QStringList{"99"});
 }
 
-TEST_F(ProgressiTest, AnEmptyHistoryShowsTheNormalBoardEmptyAndNoPlayer) {
+TEST_F(ProgressiTest, AnEmptyHistoryShowsTheStandardBoardEmptyAndNoPlayer) {
     QTemporaryDir empty;
     Progressi w(empty.path());
     w.show();
