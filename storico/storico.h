@@ -66,7 +66,7 @@ struct PartitaFinita {
     int totale = 0;   // all answers
     int durataMinuti = game::kDurataStandard;
     int livello = game::kNumeroLivelloStandard; // 1..3
-    double secondi = 0.0;          // how long it really lasted
+    double secondi = 0.0;                       // how long it really lasted
     std::vector<Risposta> risposte;
 };
 

@@ -7,6 +7,7 @@
 #include "progressi/progressi.h"
 #include "storico/storico.h"
 #include "support/fakes.h"
+#include "support/partite.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,21 +31,6 @@
 #include <vector>
 
 namespace {
-
-storico::PartitaFinita game(std::string nome, std::string locale, long long utc, int esatte,
-                            int errate, std::vector<std::string> esercizi = {}) {
-    storico::PartitaFinita p;
-    p.nome = std::move(nome);
-    p.fine = {utc, std::move(locale)};
-    p.esatte = esatte;
-    p.errate = errate;
-    p.totale = esatte + errate;
-    p.secondi = 900;
-    for (std::size_t i = 0; i < esercizi.size(); ++i)
-        p.risposte.push_back(
-            {esercizi[i], 1, i < std::size_t(esatte) ? "1" : "2", i < std::size_t(esatte), 2.0});
-    return p;
-}
 
 QStringList column(QTableWidget* t, int c) {
     QStringList out;
@@ -72,11 +58,14 @@ class ProgressiTest : public ::testing::Test {
                                "Luna",  "Luna", "  ",   "Luna", "Luna"};
         for (int i = 0; i < 11; ++i) {
             const std::string day = "2026-03-" + std::to_string(10 + i) + " 10:00:00";
-            ASSERT_TRUE(s.registra(game(names[i], day, 1773136800LL + 86400LL * i, scores[i], 2,
-                                        {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]"}))
-                            .ok);
+            ASSERT_TRUE(
+                s.registra(support::partita(names[i], day, scores[i], 2,
+                                            {"7x{[4+3x2+(6+5)+(8-4)]+8}", "7+[6:3x2+(9-5)+(8-4)]"},
+                                            1773136800LL + 86400LL * i))
+                    .ok);
         }
-        storico::PartitaFinita corto = game("Corto", "2026-03-30 09:00:00", 1774854000, 99, 0);
+        storico::PartitaFinita corto =
+            support::partita("Corto", "2026-03-30 09:00:00", 99, 0, {}, 1774854000);
         corto.durataMinuti = 5;
         corto.livello = 1;
         ASSERT_TRUE(s.registra(corto).ok);

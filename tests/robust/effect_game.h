@@ -3,9 +3,9 @@
 // pointers that fail under the game.
 #pragma once
 
-#include "support/fakes.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
+#include "support/fakes.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -4,10 +4,10 @@
 // ordinary pointer and in silence.
 #include "effect_game.h"
 #include "game/partita.h"
-#include "support/files.h"
-#include "support/qtmain.h"
 #include "platform/animatedpointer.h"
 #include "platform/canberrasounds.h"
+#include "support/files.h"
+#include "support/qtmain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,14 +6,14 @@
 // Disks that are full or read-only are small tmpfs mounts in a mount namespace of this
 // program's own; where it cannot have one (no root), those rows are skipped and say so.
 #include "game/partita.h"
+#include "gioco/programma.h"
+#include "gioco/tavola.h"
 #include "record/record.h"
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/qtmain.h"
 #include "support/smalldisk.h"
 #include "support/tempfolder.h"
-#include "gioco/programma.h"
-#include "gioco/tavola.h"
 
 #include <QApplication>
 #include <QLabel>

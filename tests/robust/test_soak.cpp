@@ -4,11 +4,11 @@
 // exercises must stay near the peak after the first thousand.
 //
 // QUORVANI_SOAK_EXERCISES sets a shorter run; valgrind runs this program with 300.
-#include "support/fakes.h"
-#include "support/files.h"
 #include "game/partita.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
+#include "support/fakes.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +23,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
-#include <malloc.h>
 #include <unistd.h>
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>

@@ -89,7 +89,6 @@ class PrivateServer {
     QString failure_;
 };
 
-
 TEST(SoundDeviceLost, TheGameGoesOnWhenTheSoundServerDiesUnderIt) {
     PrivateServer server;
     if (!server.failure().isEmpty())

@@ -2,11 +2,11 @@
 // leaves, and who writes what at the end, over real record files and a real history.
 #include "sessione/sessione.h"
 #include "support/files.h"
-
-#include <gtest/gtest.h>
+#include "support/tempfolder.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -15,24 +15,13 @@ namespace fs = std::filesystem;
 using sessione::Orologio;
 using namespace std::chrono_literals;
 
-// A data folder of its own for each test, removed at its end.
-class Cartella : public ::testing::Test {
+// A data folder of its own for each test.
+class Cartella : public support::TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sessione-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     void scrivi(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        support::put(folder() / name, bytes);
     }
-    record::SystemDir cartella() const { return {dir_.string(), {}}; }
-
-    fs::path dir_;
+    record::SystemDir cartella() const { return {folder().string(), {}}; }
 };
 
 // Plays `giuste` right answers then `sbagliate` wrong ones, each three seconds after its
@@ -59,10 +48,10 @@ game::Impostazioni con(int durata, generator::Livello livello) {
 struct Caso {
     const char* nome;
     game::Impostazioni impostazioni;
-    bool cartella;          // a data folder exists
-    const char* record;     // qorv.txt, or nullptr for no record files
+    bool cartella;           // a data folder exists
+    const char* record;      // qorv.txt, or nullptr for no record files
     int migliorDelTabellone; // a game of the same length and level in the history (-1: none)
-    bool storicoRovinato;   // storico.sqlite is not a database
+    bool storicoRovinato;    // storico.sqlite is not a database
     int giuste;
     // What the window must show and what the end does.
     const char* puntiMostrati;
@@ -88,7 +77,7 @@ TEST_P(Decisione, RecordRowAndEnd) {
         passata.totale = c.migliorDelTabellone;
         passata.durataMinuti = c.impostazioni.durata;
         passata.livello = game::numeroDelLivello(c.impostazioni.livello);
-        ASSERT_TRUE(storico::Storico::apri(dir_.string()).registra(passata).ok);
+        ASSERT_TRUE(storico::Storico::apri(folder().string()).registra(passata).ok);
     }
     if (c.storicoRovinato)
         scrivi("storico.sqlite", std::string(4096, 'z'));
@@ -111,7 +100,7 @@ TEST_P(Decisione, RecordRowAndEnd) {
             EXPECT_EQ(esito.error, "niente HOME");
         }
     }
-    const auto dopo = support::bytesOf(dir_ / "qorv.txt");
+    const auto dopo = support::bytesOf(folder() / "qorv.txt");
     if (c.recordDopo)
         EXPECT_EQ(dopo.value_or("(none)"), c.recordDopo);
     else
@@ -124,27 +113,106 @@ const game::Impostazioni kStandard = con(15, Livello::Terzo);
 
 INSTANTIATE_TEST_SUITE_P(
     Sessione, Decisione,
-    ::testing::Values(
-        Caso{"StandardBeaten", kStandard, true, "5", -1, false, 6, "5", "Anna", {true, true},
-             SaveResult::Saved, "6\r\n"},
-        Caso{"StandardNotBeaten", kStandard, true, "10", -1, false, 6, "10", "Anna", {true, true},
-             SaveResult::NotARecord, "10"},
-        Caso{"StandardNoRecordYet", kStandard, true, nullptr, -1, false, 2, "", "", {true, true},
-             SaveResult::Saved, "2\r\n"},
-        // The board of another length shows its own best game; the record files stay as they
-        // are, whatever the score.
-        Caso{"ShorterGameShowsItsBoard", con(10, Livello::Terzo), true, "5", 7, false, 9, "7",
-             "Bea", {true, false}, SaveResult::NotARecord, "5"},
-        Caso{"OtherLevelEmptyBoard", con(15, Livello::Primo), true, "5", -1, false, 9, "", "",
-             {true, false}, SaveResult::NotARecord, "5"},
-        Caso{"NoDataFolder", kStandard, false, nullptr, -1, false, 3, "", "", {false, true},
-             SaveResult::Failed, nullptr},
-        Caso{"NoDataFolderOtherLevel", con(15, Livello::Secondo), false, nullptr, -1, false, 3,
-             "", "", {false, false}, SaveResult::NotARecord, nullptr},
-        // A history that cannot be read is moved aside: the board shows nothing, and the end
-        // still keeps the game in a new one.
-        Caso{"HistoryUnreadable", con(20, Livello::Terzo), true, "5", -1, true, 3, "", "",
-             {true, false}, SaveResult::NotARecord, "5"}),
+    ::testing::Values(Caso{"StandardBeaten",
+                           kStandard,
+                           true,
+                           "5",
+                           -1,
+                           false,
+                           6,
+                           "5",
+                           "Anna",
+                           {true, true},
+                           SaveResult::Saved,
+                           "6\r\n"},
+                      Caso{"StandardNotBeaten",
+                           kStandard,
+                           true,
+                           "10",
+                           -1,
+                           false,
+                           6,
+                           "10",
+                           "Anna",
+                           {true, true},
+                           SaveResult::NotARecord,
+                           "10"},
+                      Caso{"StandardNoRecordYet",
+                           kStandard,
+                           true,
+                           nullptr,
+                           -1,
+                           false,
+                           2,
+                           "",
+                           "",
+                           {true, true},
+                           SaveResult::Saved,
+                           "2\r\n"},
+                      // The board of another length shows its own best game; the record files stay
+                      // as they are, whatever the score.
+                      Caso{"ShorterGameShowsItsBoard",
+                           con(10, Livello::Terzo),
+                           true,
+                           "5",
+                           7,
+                           false,
+                           9,
+                           "7",
+                           "Bea",
+                           {true, false},
+                           SaveResult::NotARecord,
+                           "5"},
+                      Caso{"OtherLevelEmptyBoard",
+                           con(15, Livello::Primo),
+                           true,
+                           "5",
+                           -1,
+                           false,
+                           9,
+                           "",
+                           "",
+                           {true, false},
+                           SaveResult::NotARecord,
+                           "5"},
+                      Caso{"NoDataFolder",
+                           kStandard,
+                           false,
+                           nullptr,
+                           -1,
+                           false,
+                           3,
+                           "",
+                           "",
+                           {false, true},
+                           SaveResult::Failed,
+                           nullptr},
+                      Caso{"NoDataFolderOtherLevel",
+                           con(15, Livello::Secondo),
+                           false,
+                           nullptr,
+                           -1,
+                           false,
+                           3,
+                           "",
+                           "",
+                           {false, false},
+                           SaveResult::NotARecord,
+                           nullptr},
+                      // A history that cannot be read is moved aside: the board shows nothing, and
+                      // the end still keeps the game in a new one.
+                      Caso{"HistoryUnreadable",
+                           con(20, Livello::Terzo),
+                           true,
+                           "5",
+                           -1,
+                           true,
+                           3,
+                           "",
+                           "",
+                           {true, false},
+                           SaveResult::NotARecord,
+                           "5"}),
     [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
 
 TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
@@ -181,7 +249,7 @@ TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
     EXPECT_TRUE(s.risposte().empty()); // handed over once
 
     // What the history keeps is what the window's next board shows.
-    ASSERT_TRUE(storico::Storico::apri(dir_.string()).registra(finita).ok);
+    ASSERT_TRUE(storico::Storico::apri(folder().string()).registra(finita).ok);
     sessione::Sessione next;
     next.inizia(cartella(), con(10, Livello::Secondo), "Fabio", t);
     EXPECT_EQ(next.record().punti, "2");
