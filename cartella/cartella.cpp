@@ -3,6 +3,7 @@
 #include "cartella/errori.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -122,6 +123,29 @@ std::string percorsoDaParte(const std::string& percorso, std::string_view tipo,
     for (int n = 2; taken(target); ++n)
         target = base + "-" + std::to_string(n) + std::string(estensione);
     return target;
+}
+
+} // namespace cartella
+
+namespace cartella {
+
+bool estraneo(const std::string& percorso) {
+    struct stat link {};
+    if (::lstat(percorso.c_str(), &link) != 0)
+        return false; // nothing there
+    struct stat target {};
+    return !S_ISREG(link.st_mode) &&
+           !(S_ISLNK(link.st_mode) && ::stat(percorso.c_str(), &target) == 0 &&
+             S_ISREG(target.st_mode));
+}
+
+std::string togliSeEstraneo(const std::string& percorso, std::string_view estensione) {
+    if (!estraneo(percorso))
+        return {};
+    const std::string daParte = percorsoDaParte(percorso, "estraneo", estensione);
+    if (std::rename(percorso.c_str(), daParte.c_str()) != 0)
+        return {};
+    return daParte;
 }
 
 } // namespace cartella

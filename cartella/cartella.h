@@ -42,4 +42,13 @@ std::string percorsoDaParte(const std::string& percorso, std::string_view tipo,
                             std::string_view estensione = {},
                             std::initializer_list<std::string_view> compagni = {});
 
+// True when something other than a regular file, or a link to one, stands at `percorso`.
+bool estraneo(const std::string& percorso);
+
+// When something other than a regular file, or a link to one, stands at `percorso` (a folder,
+// a FIFO, a socket, a device, a link that loops or leads nowhere), moves it aside beside itself
+// as "-estraneo-<date>" and returns where it went; "" when nothing odd stood there. Opening such
+// a thing could hang the program (a FIFO) or read forever (a device); it is never followed.
+std::string togliSeEstraneo(const std::string& percorso, std::string_view estensione = {});
+
 } // namespace cartella

@@ -1,5 +1,7 @@
 #include "scuola/impostazioni.h"
 
+#include "cartella/cartella.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -7,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
@@ -58,16 +61,25 @@ const Livello kLivelli[] = {
 
 } // namespace
 
-QSettings archivio() {
-    // Given here rather than taken from the application's names, so that the file is the
-    // same whatever the program sets them to, and is there before any QApplication.
-    // On Linux the native format is an INI file named .conf.
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("quorvani"),
-                     QStringLiteral("quorvani"));
+QString fileImpostazioni() {
+    // Where Qt keeps the user's settings of organisation and application "quorvani" (on Linux
+    // the native format is an INI file named .conf), worked out without opening it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quorvani/quorvani.conf");
 }
 
-QString fileImpostazioni() {
-    return archivio().fileName();
+QSettings archivio() {
+    // A FIFO, a device or a folder in the file's place would hang the game at its start or
+    // read forever: it is moved aside, and the settings start again from their defaults.
+    const std::string path = fileImpostazioni().toStdString();
+    cartella::togliSeEstraneo(path, ".conf");
+    if (!cartella::estraneo(path))
+        // Given here rather than taken from the application's names, so that the file is the
+        // same whatever the program sets them to, and is there before any QApplication.
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("quorvani"),
+                         QStringLiteral("quorvani"));
+    // It could not be moved (a folder it cannot write): nothing is read, nothing is kept.
+    return QSettings(QStringLiteral("/dev/null"), QSettings::IniFormat);
 }
 
 game::Impostazioni caricaImpostazioni() {

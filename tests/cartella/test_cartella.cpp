@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -145,3 +150,54 @@ TEST_F(CartellaTest, AThingMovedAsideGetsAFreeDatedName) {
 }
 
 } // namespace
+
+// Whatever stands where the program expects one of its files: only a regular file, or a link
+// to one, is left in place; anything else goes aside and is never opened.
+TEST_F(CartellaTest, OnlyARegularFileStaysWhereAFileIsExpected) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* kind;
+        bool odd;
+        std::function<void(const std::string&)> make;
+    };
+    const std::string regular = path("vero.conf");
+    support::put(regular, "x=1\n");
+    const std::vector<Row> rows = {
+        {"nothing", false, [](const std::string&) {}},
+        {"regular file", false, [](const std::string& p) { support::put(p, "a=1\n"); }},
+        {"link to a regular file", false,
+         [&](const std::string& p) { fs::create_symlink(regular, p); }},
+        {"folder", true, [](const std::string& p) { fs::create_directory(p); }},
+        {"FIFO", true, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a device", true,
+         [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"link that loops", true, [](const std::string& p) { fs::create_symlink(p, p); }},
+        {"link to nothing", true, [&](const std::string& p) { fs::create_symlink(p + ".no", p); }},
+        {"socket", true,
+         [](const std::string& p) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(p.size(), sizeof(address.sun_path));
+             std::copy(p.begin(), p.end(), address.sun_path);
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+             ::close(s);
+         }},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        const std::string p = path("f" + std::to_string(n++) + ".conf");
+        row.make(p);
+        EXPECT_EQ(cartella::estraneo(p), row.odd);
+        const std::string aside = cartella::togliSeEstraneo(p, ".conf");
+        EXPECT_EQ(aside.empty(), !row.odd);
+        if (row.odd) {
+            std::error_code ec;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(p, ec))) << "still in place";
+            EXPECT_TRUE(fs::exists(fs::symlink_status(aside, ec))) << aside;
+            EXPECT_NE(aside.find("-estraneo-"), std::string::npos) << aside;
+            EXPECT_EQ(aside.substr(aside.size() - 5), ".conf");
+        }
+    }
+}

@@ -27,6 +27,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -542,6 +544,34 @@ class CommandLineProcess : public testing::Test {
 
     QTemporaryDir config_;
 };
+
+// Whatever a prankster leaves where the settings file should be, the run starts at once with
+// the defaults, and the odd thing is moved aside instead of being opened.
+TEST_F(CommandLineProcess, AnOddThingInPlaceOfTheSettingsFileNeitherHangsNorIsRead) {
+    struct Row {
+        const char* kind;
+        std::function<bool(const QString&)> make;
+    };
+    const std::vector<Row> rows = {
+        {"FIFO", [](const QString& p) { return ::mkfifo(p.toLocal8Bit().constData(), 0600) == 0; }},
+        {"folder", [](const QString& p) { return QDir().mkpath(p); }},
+        {"link to a device", [](const QString& p) { return QFile::link("/dev/zero", p); }},
+        {"link that loops", [](const QString& p) { return QFile::link(p, p); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        QDir(config_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(config_.filePath("quorvani")));
+        ASSERT_TRUE(row.make(configFile()));
+        const Result result = run({});
+        EXPECT_EQ(result.code, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, "durata=15 livello=3 suoni=1 lavagna=0 standard=1\n");
+        const QStringList aside = QDir(config_.filePath("quorvani"))
+                                      .entryList({"quorvani-estraneo-*.conf"},
+                                                 QDir::AllEntries | QDir::System | QDir::Hidden);
+        EXPECT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    }
+}
 
 TEST_F(CommandLineProcess, ExitCodesAndStreams) {
     const Result help = run({"--help"});
