@@ -420,14 +420,23 @@ void Progressi::showPlayer() {
         wrong->setName(QStringLiteral("Sbagliate"));
         andamentoTabella_->setRowCount(static_cast<int>(games.size()));
         int top = 1;
+        // A game at an impossible moment (a PC's clock gone wrong) is in the table, never on
+        // the time axis, which it would stretch over decades.
+        const std::int64_t now = storico::adesso().utc;
+        std::vector<std::int64_t> onAxis;
         for (int i = 0; i < static_cast<int>(games.size()); ++i) {
             const auto& g = games[static_cast<std::size_t>(i)];
-            const auto x = static_cast<qreal>(g.fine.utc) * 1000.0;
-            right->append(x, g.esatte);
-            wrong->append(x, g.errate);
+            const bool plausible = storico::dataPlausibile(g.fine.utc, now);
+            if (plausible) {
+                const auto x = static_cast<qreal>(g.fine.utc) * 1000.0;
+                right->append(x, g.esatte);
+                wrong->append(x, g.errate);
+                onAxis.push_back(g.fine.utc);
+            }
             top = std::max({top, g.esatte, g.errate});
             setRow(andamentoTabella_, i,
-                   {shortDate(g.fine.locale), QString::number(g.esatte), QString::number(g.errate),
+                   {plausible ? shortDate(g.fine.locale) : QStringLiteral("data non valida"),
+                    QString::number(g.esatte), QString::number(g.errate),
                     QString::number(g.durataMinuti), QString::number(g.livello)});
         }
         chart->addSeries(right);
@@ -435,8 +444,9 @@ void Progressi::showPlayer() {
         auto* xAxis = new QDateTimeAxis(chart);
         xAxis->setFormat(QStringLiteral("dd/MM/yy"));
         xAxis->setTitleText(QStringLiteral("Data"));
-        if (!games.empty()) {
-            const qint64 first = games.front().fine.utc, last = games.back().fine.utc;
+        if (!onAxis.empty()) {
+            const auto [low, high] = std::minmax_element(onAxis.begin(), onAxis.end());
+            const qint64 first = *low, last = *high;
             // A single day still gets an axis a day wide.
             xAxis->setRange(QDateTime::fromSecsSinceEpoch(first - 43200),
                             QDateTime::fromSecsSinceEpoch(std::max(last, first) + 43200));
@@ -496,9 +506,13 @@ void Progressi::showPlayer() {
         double mostMinutes = 1.0;
         for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
             const auto& w = weeks[static_cast<std::size_t>(i)];
-            const QString monday = shortDate(w.lunedi);
+            // A long gap is one row: "..." on the axis, its length in the table.
+            const QString monday = w.vuote > 0 ? QStringLiteral("%1 (%2 settimane senza partite)")
+                                                     .arg(shortDate(w.lunedi))
+                                                     .arg(w.vuote)
+                                               : shortDate(w.lunedi);
             const double mins = w.secondi / 60.0;
-            categories << monday.left(5);
+            categories << (w.vuote > 0 ? QStringLiteral("…") : monday.left(5));
             *played << w.partite;
             minutes->append(i, mins);
             mostGames = std::max(mostGames, w.partite);

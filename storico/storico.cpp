@@ -32,6 +32,10 @@ constexpr int kAttesaMs = 5000;
 // A deletion waits this long for a reader to finish before it empties the log: the teacher
 // waits for it.
 constexpr int kAttesaLogMs = 1000;
+// No game ended before the program existed: 2024-01-01 00:00 UTC.
+constexpr std::int64_t kPrimoGiorno = 1704067200;
+// A PC's clock may run a little ahead of another's; a day more than now is no real moment.
+constexpr std::int64_t kTolleranzaFutura = 86400;
 
 // ---- Texts ----------------------------------------------------------------------
 
@@ -672,16 +676,25 @@ std::vector<QuotaTipo> Storico::quote(const std::string& chiave) {
     return out;
 }
 
+bool dataPlausibile(std::int64_t utc, std::int64_t adessoUtc) {
+    return utc >= kPrimoGiorno && utc <= adessoUtc + kTolleranzaFutura;
+}
+
 std::vector<Settimana> Storico::settimane(const std::string& chiave) {
     std::vector<Settimana> out;
     if (!db_)
         return out;
     // The days of play, by local time; SQLite's date() reads the day as the history kept it.
+    // Games at impossible moments (a PC's clock gone wrong) are no week of play.
+    const auto oggi = dayOf(adesso().locale);
+    const std::string primo = textOf(std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_seconds{std::chrono::seconds{kPrimoGiorno}}));
+    const std::string ultimo = oggi ? textOf(*oggi + std::chrono::days{1}) : "9999-12-31";
     sql::Query q(db_,
                  "SELECT date(substr(fine_locale, 1, 10)) AS giorno, count(*), total(secondi)"
                  " FROM partite WHERE chiave=?"
-                 " GROUP BY giorno HAVING giorno IS NOT NULL ORDER BY giorno",
-                 chiave);
+                 " GROUP BY giorno HAVING giorno BETWEEN ? AND ? ORDER BY giorno",
+                 chiave, std::string_view(primo), std::string_view(ultimo));
     std::chrono::sys_days week{};
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
         const auto day = dayOf(r.text(0));
@@ -693,11 +706,17 @@ std::vector<Settimana> Storico::settimane(const std::string& chiave) {
             out.back().secondi += r.real(2);
             return;
         }
-        // The weeks without games are there too, so that a chart over time shows the gaps.
-        if (!out.empty())
-            for (auto empty = week + std::chrono::weeks{1}; empty < monday;
-                 empty += std::chrono::weeks{1})
-                out.push_back({textOf(empty), 0, 0.0});
+        // The weeks without games are there too, so that a chart over time shows the gaps; a
+        // long gap is one row.
+        if (!out.empty()) {
+            const auto first = week + std::chrono::weeks{1};
+            const auto gap = std::chrono::duration_cast<std::chrono::weeks>(monday - first).count();
+            if (gap > kSettimaneVuoteDaSole)
+                out.push_back({textOf(first), 0, 0.0, static_cast<int>(gap)});
+            else
+                for (auto empty = first; empty < monday; empty += std::chrono::weeks{1})
+                    out.push_back({textOf(empty), 0, 0.0});
+        }
         out.push_back({textOf(monday), static_cast<int>(r.integer(1)), r.real(2)});
         week = monday;
     }));

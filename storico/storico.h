@@ -132,7 +132,18 @@ struct Settimana {
     std::string lunedi; // "YYYY-MM-DD"
     int partite = 0;
     double secondi = 0.0;
+    // A gap: more than kSettimaneVuoteDaSole weeks without games, from `lunedi`, in one row.
+    int vuote = 0;
 };
+
+// Up to this many weeks without games stand one by one between two weeks of play; a longer
+// gap is one row, so that a child back after a year does not get fifty empty bars.
+inline constexpr int kSettimaneVuoteDaSole = 4;
+
+// True for a moment a game can really have ended at, given the time `adessoUtc`: not before
+// the program existed (a PC with a flat clock battery says 1970) and not more than a day
+// ahead of now. Other dates are kept, shown as "data non valida" and left out of time charts.
+bool dataPlausibile(std::int64_t utc, std::int64_t adessoUtc);
 
 // ---- Rules kept where a test reaches them ---------------------------------------
 

@@ -17,6 +17,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeAxis>
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
@@ -182,6 +183,30 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(weeks, 0), (QStringList{"09/03/2026", "16/03/2026"}));
     EXPECT_EQ(column(weeks, 1), (QStringList{"2", "4"}));
     EXPECT_EQ(w->findChild<QTableWidget*>("andamentoTabella")->rowCount(), 6);
+}
+
+// A PC whose clock battery went flat saves a game in 1970: it stays in the table, shown as
+// "data non valida", and stretches neither the time axis nor the weeks over decades.
+TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(s.registra(support::partita("Sole", "1970-01-01 01:00:00", 5, 1, {}, 3600)).ok);
+    }
+    auto w = open();
+    pick(*w, "sole");
+    auto* games = w->findChild<QTableWidget*>("andamentoTabella");
+    EXPECT_EQ(column(games, 0),
+              (QStringList{"data non valida", "10/03/2026", "12/03/2026", "15/03/2026"}));
+    const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(series[0])->count(), 3);
+    const auto axes = w->findChild<QChartView*>("andamentoGrafico")->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* time = qobject_cast<QDateTimeAxis*>(axes[0]);
+    ASSERT_NE(time, nullptr);
+    EXPECT_GE(time->min().date().year(), 2026);
+    EXPECT_EQ(column(w->findChild<QTableWidget*>("settimaneTabella"), 0),
+              (QStringList{"09/03/2026"}));
 }
 
 TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {

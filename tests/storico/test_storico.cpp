@@ -320,7 +320,7 @@ TEST_F(StoricoTest, ShareRightIsCountedPerBracketKindAndSign) {
         EXPECT_EQ(row.risposte, 0);
 }
 
-TEST_F(StoricoTest, WeeksRunMondayToSundayWithEmptyWeeksBetween) {
+TEST_F(StoricoTest, WeeksRunMondayToSundayWithGapsBetweenAndNoImpossibleDates) {
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     auto g = [](const char* when, double secondi) {
@@ -330,22 +330,35 @@ TEST_F(StoricoTest, WeeksRunMondayToSundayWithEmptyWeeksBetween) {
     };
     // 2026-03-02 is a Monday, 2026-03-08 the Sunday of the same week.
     for (const auto& p : {g("2026-03-02 08:00:00", 900), g("2026-03-08 23:59:59", 300),
-                          g("2026-03-24 10:00:00", 60), g("2025-12-31 10:00:00", 30)})
+                          g("2026-03-24 10:00:00", 60), g("2025-12-31 10:00:00", 30),
+                          // A flat clock battery, and a clock set far ahead: kept, never a week.
+                          g("1970-01-01 01:00:00", 40), g("2099-06-01 10:00:00", 50)})
         ASSERT_TRUE(s.registra(p).ok);
     const auto weeks = s.settimane("sole");
     std::vector<std::string> got;
     for (const auto& w : weeks)
         got.push_back(w.lunedi + "=" + std::to_string(w.partite) + "/" +
-                      std::to_string(static_cast<int>(w.secondi)));
-    std::vector<std::string> want = {"2025-12-29=1/30"};
-    for (const char* empty : {"2026-01-05", "2026-01-12", "2026-01-19", "2026-01-26", "2026-02-02",
-                              "2026-02-09", "2026-02-16", "2026-02-23"})
-        want.push_back(std::string(empty) + "=0/0");
+                      std::to_string(static_cast<int>(w.secondi)) +
+                      (w.vuote > 0 ? " (" + std::to_string(w.vuote) + " vuote)" : ""));
+    // Eight weeks without games are one row; three stand one by one.
+    std::vector<std::string> want = {"2025-12-29=1/30", "2026-01-05=0/0 (8 vuote)"};
     want.push_back("2026-03-02=2/1200");
     want.push_back("2026-03-09=0/0");
     want.push_back("2026-03-16=0/0");
     want.push_back("2026-03-23=1/60");
     EXPECT_EQ(got, want);
+    EXPECT_EQ(s.andamento("sole").size(), 6U) << "every game is kept";
+}
+
+TEST(DatePlausibili, OnlyMomentsBetweenTheProgramsBirthAndTomorrow) {
+    const std::int64_t now = 1'780'000'000;                    // 2026
+    EXPECT_FALSE(storico::dataPlausibile(0, now));             // 1970: a flat clock battery
+    EXPECT_FALSE(storico::dataPlausibile(1'600'000'000, now)); // 2020, before the program
+    EXPECT_TRUE(storico::dataPlausibile(1'710'000'000, now));  // 2024
+    EXPECT_TRUE(storico::dataPlausibile(now, now));
+    EXPECT_TRUE(storico::dataPlausibile(now + 3600, now)); // another PC's clock a little ahead
+    EXPECT_FALSE(storico::dataPlausibile(now + 40 * 86400, now));
+    EXPECT_FALSE(storico::dataPlausibile(4'000'000'000, now)); // 2096
 }
 
 TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
