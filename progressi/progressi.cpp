@@ -583,6 +583,11 @@ bool Progressi::cancella() {
         return false;
     }
     aggiorna();
-    say(QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome));
+    // Another program still reading the history may hold the last bytes for a moment: the
+    // teacher is told when they go.
+    QString detto = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
+    if (!e.avviso.empty())
+        detto += QLatin1Char(' ') + qs(e.avviso);
+    say(detto);
     return true;
 }
