@@ -20,6 +20,9 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      invitation before the verdict, the working spoken line by
                                      line after a wrong answer, below it what the child
                                      probably did, and the game keeping the focus
+  drive.py signals PROGRAM...        a beaten record, then the session ends (SIGTERM, SIGHUP,
+                                     SIGINT) while a box of the leaving is open: the record is
+                                     kept as OK would have kept it, and the program ends
   drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
                                      killed) after the first sound, then left each way a player
                                      or a session leaves it: every end is prompt, clean and
@@ -1031,6 +1034,46 @@ def dump():
     show(app, 0)
 
 
+# A session that ends (a shutdown, a logout, Ctrl+C in a terminal) while a box of the leaving is
+# open: each signal at each box.
+SIGNAL_ROWS = [(number, box) for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+               for box in (GOODBYE, SAVED)]
+
+
+def signals(argv):
+    for number, box in SIGNAL_ROWS:
+        label = "%s at the box \"%s\"" % (number.name, box)
+        data = tempfile.mkdtemp(prefix="segnali-", dir=os.environ.get("QUORVANI_SESSION_DIR"))
+        program = Program(argv, env=dict(os.environ, XDG_DATA_HOME=data))
+        try:
+            answer_name_prompt()
+            label2 = first_exercise()
+            type_text(str(evaluate(value(label2))))
+            key("Return")
+            wait_for("the verdict", lambda: find("label", lambda n: n.startswith("Esito: ")))
+            click(wait_for("the exit button", named("push button", "Esci")))
+            if box == SAVED:
+                click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+            wait_for("the box \"%s\"" % box, lambda: find_in_dialog(box, "push button"))
+            since = time.monotonic()
+            os.kill(program.process.pid, number)
+            status, elapsed = reap(program.process, since, 5.0)
+            check(status is not None, label + ": the program ends")
+            folder = os.path.join(data, "quorvani")
+            kept = {}
+            for name in ("qorv.txt", "nomqorv.txt"):
+                try:
+                    with open(os.path.join(folder, name), "rb") as f:
+                        kept[name] = f.read()
+                except OSError:
+                    kept[name] = None
+            check(kept["qorv.txt"] == b"1\r\n" and kept["nomqorv.txt"] == NAME.encode() + b"\r\n",
+                  label + ": the beaten record is kept: %r" % kept)
+        finally:
+            program.stop()
+            shutil.rmtree(data, ignore_errors=True)
+
+
 def main():
     mode, rest = sys.argv[1], sys.argv[2:]
     try:
@@ -1044,6 +1087,8 @@ def main():
             lavagna(rest)
         elif mode == "hung":
             hung(rest)
+        elif mode == "signals":
+            signals(rest)
         elif mode == "screenshot":
             screenshot(rest[0], rest[1], rest[2:])
         else:
