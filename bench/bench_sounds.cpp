@@ -470,7 +470,7 @@ std::string endText(const Outcome& o) {
     return "exit " + std::to_string(WEXITSTATUS(*o.status));
 }
 
-double get(const Outcome& o, const char* key) {
+double figureOf(const Outcome& o, const char* key) {
     const auto it = o.figures.find(key);
     return it == o.figures.end() ? -1.0 : double(it->second);
 }
@@ -543,26 +543,26 @@ int launcher(const std::string& self, int runs) {
                                    {"XDG_RUNTIME_DIR", runtime}},
                                   20000);
             auto& f = fig[path];
-            f["peak"].push_back(get(o, "rss_peak_kb") / 1024);
-            f["base"].push_back(get(o, "rss_base_kb") / 1024);
-            f["exec"].push_back(double(get(o, "t_main") - double(o.tFork)) / 1e6);
-            f["load"].push_back(get(o, "load_ns") / 1e6);
-            f["construct"].push_back((get(o, "construct_ns") - std::max(0.0, get(o, "load_ns"))) /
-                                     1e3);
-            f["max"].push_back(get(o, "suona_max_ns") / 1e3);
-            f["median"].push_back(get(o, "suona_median_ns") / 1e3);
-            f["destroy"].push_back(get(o, "destroy_ns") / 1e6);
-            f["threads"].push_back(get(o, "threads"));
+            f["peak"].push_back(figureOf(o, "rss_peak_kb") / 1024);
+            f["base"].push_back(figureOf(o, "rss_base_kb") / 1024);
+            f["exec"].push_back(double(figureOf(o, "t_main") - double(o.tFork)) / 1e6);
+            f["load"].push_back(figureOf(o, "load_ns") / 1e6);
+            f["construct"].push_back(
+                (figureOf(o, "construct_ns") - std::max(0.0, figureOf(o, "load_ns"))) / 1e3);
+            f["max"].push_back(figureOf(o, "suona_max_ns") / 1e3);
+            f["median"].push_back(figureOf(o, "suona_median_ns") / 1e3);
+            f["destroy"].push_back(figureOf(o, "destroy_ns") / 1e6);
+            f["threads"].push_back(figureOf(o, "threads"));
             f["libs"].push_back(double(o.libraries.size()));
             libraries[path] = o.libraries;
             playErrors[path] = o.stderrLines;
             f["stderr"].push_back(double(o.stderrLines.size()));
-            const auto t0 = static_cast<long long>(get(o, "t_construct"));
+            const auto t0 = static_cast<long long>(figureOf(o, "t_construct"));
             if (const auto first = streams.firstAfter(t0); first && path != "none")
                 f["first"].push_back(double(*first - t0) / 1e6);
             for (int i = 1; i < 4; ++i) {
                 const auto t =
-                    static_cast<long long>(get(o, ("t_suona_" + std::to_string(i)).c_str()));
+                    static_cast<long long>(figureOf(o, ("t_suona_" + std::to_string(i)).c_str()));
                 if (const auto at = streams.firstAfter(t); at && *at - t < 1'000'000'000LL)
                     f["later"].push_back(double(*at - t) / 1e6);
             }
@@ -623,10 +623,10 @@ int launcher(const std::string& self, int runs) {
                                    {"QT_QPA_PLATFORM", "offscreen"},
                                    {"XDG_RUNTIME_DIR", runtime}},
                                   20000);
-            suona.push_back(figure(get(o, "suona_max_ns") / 1e3, "%.0f us"));
-            destroy.push_back(figure(get(o, "destroy_ns") / 1e6, "%.1f ms"));
+            suona.push_back(figure(figureOf(o, "suona_max_ns") / 1e3, "%.0f us"));
+            destroy.push_back(figure(figureOf(o, "destroy_ns") / 1e6, "%.1f ms"));
             end.push_back(endText(o));
-            const double tEnd = get(o, "t_end");
+            const double tEnd = figureOf(o, "t_end");
             exitMs.push_back(
                 o.status && tEnd > 0 ? figure((double(o.tReaped) - tEnd) / 1e6, "%.1f ms") : "n/a");
             errors.push_back(std::to_string(o.stderrLines.size()));
