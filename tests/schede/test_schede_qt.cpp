@@ -5,6 +5,7 @@
 #include "schede/regole.h"
 #include "scuola/dialogoscheda.h"
 #include "scuola/pagine.h"
+#include "support/qtmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -388,14 +389,6 @@ TEST(DialogoScheda, ChiudiClosesIt) {
 
 } // namespace
 
-// Offscreen, with a settings folder of the test's own.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir config;
-    if (config.isValid())
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }
