@@ -145,9 +145,9 @@ inline constexpr int kPartiteRecenti = 20;
 // The wrong answers of one kind of mistake in a player's latest games, and the latest of them.
 struct ContoSbaglio {
     engine::Sbaglio sbaglio = engine::Sbaglio::Ignoto;
-    int risposte = 0;      // wrong answers of this kind
-    std::string esercizio; // the example: the exercise as shown
-    std::string data;      // and the answer typed to it
+    int risposte = 0;           // wrong answers of this kind
+    std::string esercizio = {}; // the example: the exercise as shown
+    std::string data = {};      // and the answer typed to it
 };
 
 // A player's most frequent kind of mistake, for the class's board.
