@@ -574,6 +574,28 @@ std::size_t quantiSegni(const Riga& riga) {
         riga.begin(), riga.end(), [](const Pezzo& p) { return p.tipo == Tipo::Segno; }));
 }
 
+// The way `sbaglio` works an exercise; none for a kind that is no way of working.
+const Lettura* letturaDi(Sbaglio sbaglio) {
+    if (sbaglio == Sbaglio::Nessuno)
+        return &kGiusta;
+    for (const auto& [regola, lettura] : kLetture)
+        if (regola == sbaglio)
+            return &lettura;
+    return nullptr;
+}
+
+// The exact value of a shown exercise worked out the way `sbaglio` goes.
+std::optional<Frazione> valoreLetto(Sbaglio sbaglio, std::string_view esercizio) {
+    const Lettura* lettura = letturaDi(sbaglio);
+    if (!lettura)
+        return std::nullopt;
+    const std::optional<Riga> riga = analizza(esercizio);
+    if (!riga || quantiSegni(*riga) > kMaxSegni)
+        return std::nullopt;
+    Lavoro lavoro;
+    return lavora(*riga, *lettura, lavoro);
+}
+
 constexpr std::array<std::string_view, 9> kChiavi{"nessuno",
                                                   "sinistra-a-destra",
                                                   "piu-prima-del-per",
@@ -583,6 +605,17 @@ constexpr std::array<std::string_view, 9> kChiavi{"nessuno",
                                                   "cifre-scambiate",
                                                   "svista",
                                                   "ignoto"};
+
+// A teacher's words for each kind, in the order of Sbaglio.
+constexpr std::array<std::string_view, 9> kNomi{"Nessuno sbaglio",
+                                                "Da sinistra a destra",
+                                                "Addizioni prima delle moltiplicazioni",
+                                                "Moltiplicazioni prima delle divisioni",
+                                                "Addizioni prima delle sottrazioni",
+                                                "Parentesi ignorate",
+                                                "Cifre scambiate",
+                                                "Svista in un calcolo",
+                                                "Non riconosciuto"};
 
 } // namespace
 
@@ -658,6 +691,31 @@ std::optional<Sbaglio> sbaglioDaChiave(std::string_view testo) {
     if (trovata == kChiavi.end())
         return std::nullopt;
     return static_cast<Sbaglio>(trovata - kChiavi.begin());
+}
+
+std::string_view nome(Sbaglio sbaglio) {
+    const auto i = static_cast<std::size_t>(sbaglio);
+    return i < kNomi.size() ? kNomi[i] : kNomi.back();
+}
+
+bool regolaDiOrdine(Sbaglio sbaglio) {
+    return sbaglio != Sbaglio::Nessuno && letturaDi(sbaglio) != nullptr;
+}
+
+std::optional<double> valoreSecondo(Sbaglio sbaglio, std::string_view esercizio) {
+    const std::optional<Frazione> valore = valoreLetto(sbaglio, esercizio);
+    if (!valore)
+        return std::nullopt;
+    return static_cast<double>(valore->num) / static_cast<double>(valore->den);
+}
+
+bool distingue(Sbaglio sbaglio, std::string_view esercizio) {
+    if (!regolaDiOrdine(sbaglio))
+        return false;
+    // Fractions, not doubles: two readings a hair apart must not count as one.
+    const std::optional<Frazione> giusto = valoreLetto(Sbaglio::Nessuno, esercizio);
+    const std::optional<Frazione> sbagliato = valoreLetto(sbaglio, esercizio);
+    return giusto && sbagliato && *giusto != *sbagliato;
 }
 
 } // namespace engine

@@ -43,4 +43,21 @@ std::string_view chiave(Sbaglio sbaglio);
 // The kind whose key is `testo`; none for a text that is no key.
 std::optional<Sbaglio> sbaglioDaChiave(std::string_view testo);
 
+// The kind as a teacher reads it, in Italian: "Da sinistra a destra", "Parentesi ignorate", ...
+std::string_view nome(Sbaglio sbaglio);
+
+// True for the five wrong ways of working a whole exercise, from SinistraADestra to
+// SenzaParentesi: a rule of the order of the operations or of the brackets forgotten.
+bool regolaDiOrdine(Sbaglio sbaglio);
+
+// The value of the shown exercise `esercizio` worked out the way `sbaglio` goes: the right
+// value for Nessuno, the wrong reading's value for a rule of order. None for the other kinds
+// (no way of working), for a text no drill writes, and for a working that divides by zero or
+// overflows.
+std::optional<double> valoreSecondo(Sbaglio sbaglio, std::string_view esercizio);
+
+// True when the rule of order `sbaglio` gives `esercizio` a value other than the right one,
+// the two compared as exact fractions: an exercise on which that rule gives itself away.
+bool distingue(Sbaglio sbaglio, std::string_view esercizio);
+
 } // namespace engine

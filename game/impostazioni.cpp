@@ -95,6 +95,8 @@ Impostazioni daTesti(const TestiImpostazioni& testi) {
     if (testi.lavagnaDopoErrore)
         out.lavagnaDopoErrore =
             sceltaDaTesto(*testi.lavagnaDopoErrore).value_or(predefinite.lavagnaDopoErrore);
+    if (testi.mirato)
+        out.mirato = sceltaDaTesto(*testi.mirato).value_or(predefinite.mirato);
     return out;
 }
 
@@ -105,6 +107,7 @@ TestiImpostazioni inTesti(const Impostazioni& impostazioni) {
     out.livello = testoDi(numeroDelLivello(v.livello));
     out.suoni = v.suoni ? "true" : "false";
     out.lavagnaDopoErrore = v.lavagnaDopoErrore ? "true" : "false";
+    out.mirato = v.mirato ? "true" : "false";
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The settings a teacher or a family chooses for the games to come: the length
-// of a game, the level of the exercises, the sounds and the lavagna. They are
+// of a game, the level of the exercises, the sounds, the lavagna and the targeted
+// training. They are
 // read from a settings file whose values anyone can edit, so every reader here
 // turns a value it does not know into the default, never into an error.
 #pragma once
@@ -22,6 +23,8 @@ struct Impostazioni {
     generator::Livello livello = kLivelloStandard;
     bool suoni = true;
     bool lavagnaDopoErrore = false;
+    // About half the exercises drawn so that the child's most frequent wrong rule shows.
+    bool mirato = false;
 
     bool operator==(const Impostazioni&) const = default;
 };
@@ -39,7 +42,8 @@ int numeroDelLivello(generator::Livello livello);
 Impostazioni valide(const Impostazioni& impostazioni);
 
 // True for the game whose record is the record of the game: 15 minutes, level Terzo.
-// Sounds and the lavagna do not change the exercises or the time, so they do not count.
+// Sounds and the lavagna do not change the exercises or the time, so they do not count; nor
+// does the targeted training, which draws every exercise from the same level's own.
 bool partitaStandard(const Impostazioni& impostazioni);
 
 // ---- Values as text -------------------------------------------------------
@@ -60,6 +64,7 @@ struct TestiImpostazioni {
     std::optional<std::string> livello;
     std::optional<std::string> suoni;
     std::optional<std::string> lavagnaDopoErrore;
+    std::optional<std::string> mirato;
 };
 
 // The settings the texts give; each missing or unreadable text gives its default.

@@ -1,5 +1,7 @@
 #include "progressi/progressi.h"
 
+#include "engine/diagnosi.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -13,6 +15,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
@@ -53,6 +56,16 @@ QString percent(int part, int whole) {
     if (whole == 0)
         return QStringLiteral("-");
     return QString::number(std::lround(100.0 * part / whole)) + QStringLiteral(" %");
+}
+
+// A kind of mistake as a teacher names it.
+QString kindName(engine::Sbaglio sbaglio) {
+    return qs(std::string(engine::nome(sbaglio)));
+}
+
+// "nelle ultime 20 partite": the games the mistakes are counted over.
+QString latestGames() {
+    return QStringLiteral("nelle ultime %1 partite").arg(storico::kPartiteRecenti);
 }
 
 void name(QWidget* w, const char* objectName, const QString& accessibleName,
@@ -213,12 +226,27 @@ void Progressi::buildClassifica(QWidget* page) {
     name(classifica_, "classifica", QStringLiteral("La classifica"),
          QStringLiteral("Le dieci partite migliori del tabellone scelto: posto, nome, risposte "
                         "esatte e data"));
-    layout->addWidget(classifica_, 1);
+    layout->addWidget(classifica_, 2);
     classificaVuota_ =
         new QLabel(QStringLiteral("Nessuna partita ancora: gioca e comparirai qui!"), page);
     name(classificaVuota_, "classificaVuota", QStringLiteral("Classifica vuota"),
          QStringLiteral("Su questo tabellone non è stata giocata nessuna partita"));
     layout->addWidget(classificaVuota_);
+
+    auto* sbagliTitolo = new QLabel(
+        QStringLiteral("Lo sbaglio più frequente di ognuno, %1:").arg(latestGames()), page);
+    name(sbagliTitolo, "sbagliClasseTitolo", QStringLiteral("Sbagli della classe"),
+         QStringLiteral("Sotto, per ogni giocatore, il tipo di sbaglio che fa più spesso"));
+    layout->addWidget(sbagliTitolo);
+    sbagliClasse_ =
+        makeTable(page, {QStringLiteral("Nome"), QStringLiteral("Sbaglio più frequente"),
+                         QStringLiteral("Volte"), QStringLiteral("Risposte sbagliate in tutto")});
+    name(sbagliClasse_, "sbagliClasse", QStringLiteral("Lo sbaglio più frequente di ognuno"),
+         QStringLiteral("Per ogni giocatore: il tipo di sbaglio più frequente %1, quante volte "
+                        "lo ha fatto e quante risposte sbagliate ha dato in tutto")
+             .arg(latestGames()));
+    sbagliTitolo->setBuddy(sbagliClasse_);
+    layout->addWidget(sbagliClasse_, 1);
 
     connect(tabellone_, &QComboBox::currentIndexChanged, this, &Progressi::showBoard);
 }
@@ -302,6 +330,18 @@ void Progressi::buildGiocatore(QWidget* page) {
          "Tabella delle settimane",
          "Una riga per settimana, dal lunedì: partite giocate e minuti di gioco",
          {"Settimana dal", "Partite", "Minuti di gioco"}},
+        {"Sbagli più frequenti",
+         &Progressi::sbagliGrafico_,
+         "sbagliGrafico",
+         "Grafico degli sbagli più frequenti",
+         "Quante risposte sbagliate di ogni tipo nelle ultime partite, il tipo più frequente in "
+         "alto; gli stessi numeri, con un esempio di ciascuno, sono nella tabella qui sotto",
+         &Progressi::sbagliTabella_,
+         "sbagliTabella",
+         "Tabella degli sbagli più frequenti",
+         "Una riga per tipo di sbaglio, il più frequente prima: risposte sbagliate nelle ultime "
+         "partite, e l'ultimo esempio con l'esercizio e la risposta data",
+         {"Tipo di sbaglio", "Risposte sbagliate", "Esempio: esercizio", "Risposta data"}},
     };
     for (const Pagina& p : pagine) {
         QChartView* view = makeChartView(grafici);
@@ -341,6 +381,7 @@ void Progressi::aggiorna() {
                             ? tabellone_->currentData(Qt::UserRole + 1).toInt()
                             : game::kNumeroLivelloStandard;
     fillBoards(durata, livello);
+    showClassMistakes();
 
     // The player shown stays shown; on the first filling none was, and the empty key would
     // pick the games without a name.
@@ -404,12 +445,26 @@ void Progressi::showBoard() {
     classificaVuota_->setVisible(rows.empty());
 }
 
+void Progressi::showClassMistakes() {
+    const auto rows = storico_.sbagliDellaClasse();
+    sbagliClasse_->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const auto& f = rows[static_cast<std::size_t>(i)];
+        setRow(sbagliClasse_, i,
+               {qs(f.nome), kindName(f.sbaglio), QString::number(f.risposte),
+                QString::number(f.sbagliate)});
+        sbagliClasse_->item(i, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    sbagliClasse_->resizeColumnsToContents();
+}
+
 void Progressi::showPlayer() {
     const std::string key = currentKey().toStdString();
     const bool any = giocatore_->currentIndex() >= 0;
     const auto games = any ? storico_.andamento(key) : std::vector<storico::PuntoAndamento>{};
     const auto kinds = any ? storico_.quote(key) : std::vector<storico::QuotaTipo>{};
     const auto weeks = any ? storico_.settimane(key) : std::vector<storico::Settimana>{};
+    const auto mistakes = any ? storico_.sbagli(key) : std::vector<storico::ContoSbaglio>{};
 
     // Games over time.
     {
@@ -542,6 +597,47 @@ void Progressi::showPlayer() {
         minutes->attachAxis(xAxis);
         minutes->attachAxis(minutesAxis);
         settimaneTabella_->resizeColumnsToContents();
+    }
+
+    // The kinds of mistake of the latest games. Bars lie across, so that a teacher's long
+    // names of the kinds read whole; the most frequent is the top bar and the first row.
+    {
+        QChart* chart = freshChart(
+            sbagliGrafico_, mistakes.empty()
+                                ? QStringLiteral("Nessuno sbaglio registrato %1").arg(latestGames())
+                                : QStringLiteral("Gli sbagli più frequenti %1").arg(latestGames()));
+        auto* set = new QBarSet(QStringLiteral("Risposte sbagliate"), chart);
+        QStringList categories;
+        sbagliTabella_->setRowCount(static_cast<int>(mistakes.size()));
+        int most = 1;
+        for (int i = static_cast<int>(mistakes.size()) - 1; i >= 0; --i) {
+            const auto& m = mistakes[static_cast<std::size_t>(i)];
+            categories << kindName(m.sbaglio);
+            *set << m.risposte;
+            most = std::max(most, m.risposte);
+            setRow(sbagliTabella_, i,
+                   {kindName(m.sbaglio), QString::number(m.risposte), qs(m.esercizio), qs(m.data)});
+            sbagliTabella_->item(i, 2)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        auto* series = new QHorizontalBarSeries(chart);
+        series->append(set);
+        chart->addSeries(series);
+        auto* kindsAxis = new QBarCategoryAxis(chart);
+        kindsAxis->append(categories);
+        auto* countAxis = new QValueAxis(chart);
+        countAxis->setRange(0, most);
+        countAxis->setLabelFormat(QStringLiteral("%d"));
+        // A tick a wrong answer while they are few, so that no label repeats a whole number.
+        if (most <= 10)
+            countAxis->setTickCount(most + 1);
+        else
+            countAxis->applyNiceNumbers();
+        countAxis->setTitleText(QStringLiteral("Risposte sbagliate"));
+        chart->addAxis(kindsAxis, Qt::AlignLeft);
+        chart->addAxis(countAxis, Qt::AlignBottom);
+        series->attachAxis(kindsAxis);
+        series->attachAxis(countAxis);
+        sbagliTabella_->resizeColumnsToContents();
     }
 }
 

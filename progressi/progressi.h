@@ -1,6 +1,7 @@
-// The window "I miei progressi": the classifica of every board that has been played, and
-// for each player a chart of the games over time, of the kinds of exercise and of the
-// weeks, each with its numbers in a table beside it for those who cannot see the chart.
+// The window "I miei progressi": the classifica of every board that has been played with
+// each child's most frequent kind of mistake, and for each player a chart of the games over
+// time, of the kinds of exercise, of the weeks and of the mistakes most made, each with its
+// numbers in a table beside it for those who cannot see the chart.
 // It reads the history of storico/ and changes it only to delete a player's games.
 #pragma once
 
@@ -53,6 +54,7 @@ class Progressi : public QWidget {
     void buildClassifica(QWidget* page);
     void buildGiocatore(QWidget* page);
     void fillBoards(int durata, int livello);
+    void showClassMistakes();
     void showBoard();
     void showPlayer();
     void say(const QString& text);
@@ -67,6 +69,7 @@ class Progressi : public QWidget {
     QComboBox* tabellone_ = nullptr;
     QTableWidget* classifica_ = nullptr;
     QLabel* classificaVuota_ = nullptr;
+    QTableWidget* sbagliClasse_ = nullptr;
     QComboBox* giocatore_ = nullptr;
     QPushButton* esporta_ = nullptr;
     QPushButton* cancella_ = nullptr;
@@ -76,4 +79,6 @@ class Progressi : public QWidget {
     QTableWidget* tipiTabella_ = nullptr;
     QChartView* settimaneGrafico_ = nullptr;
     QTableWidget* settimaneTabella_ = nullptr;
+    QChartView* sbagliGrafico_ = nullptr;
+    QTableWidget* sbagliTabella_ = nullptr;
 };

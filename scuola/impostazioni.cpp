@@ -22,6 +22,7 @@ const QString kDurata = QString::fromLatin1(chiave::kDurata);
 const QString kLivello = QString::fromLatin1(chiave::kLivello);
 const QString kSuoni = QString::fromLatin1(chiave::kSuoni);
 const QString kLavagna = QString::fromLatin1(chiave::kLavagnaDopoErrore);
+const QString kMirato = QString::fromLatin1(chiave::kMirato);
 
 // A value as the text game::daTesti reads. A value read from the file is a text; one set
 // in this run is still the int or bool it was given as. Anything else (a list, a value
@@ -93,6 +94,7 @@ game::Impostazioni caricaImpostazioni(QSettings& store) {
     testi.livello = testo(store, kLivello);
     testi.suoni = testo(store, kSuoni);
     testi.lavagnaDopoErrore = testo(store, kLavagna);
+    testi.mirato = testo(store, kMirato);
     return game::daTesti(testi);
 }
 
@@ -108,6 +110,7 @@ bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni)
     store.setValue(kLivello, qs(testi.livello));
     store.setValue(kSuoni, qs(testi.suoni));
     store.setValue(kLavagna, qs(testi.lavagnaDopoErrore));
+    store.setValue(kMirato, qs(testi.mirato));
     store.sync();
     return store.status() == QSettings::NoError;
 }
@@ -115,13 +118,14 @@ bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni)
 ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidget* parent)
     : QDialog(parent), durata_(new QComboBox(this)), livello_(new QComboBox(this)),
       spiegazioneLivello_(new QLabel(this)), suoni_(new QCheckBox(QStringLiteral("Suoni"), this)),
-      lavagna_(new QCheckBox(QStringLiteral("La lavagna si apre da sola dopo un errore"), this)) {
+      lavagna_(new QCheckBox(QStringLiteral("La lavagna si apre da sola dopo un errore"), this)),
+      mirato_(new QCheckBox(QStringLiteral("Allenamento mirato"), this)) {
     setObjectName(QStringLiteral("ImpostazioniDialog"));
     setWindowTitle(QStringLiteral("Impostazioni"));
     setAccessibleName(QStringLiteral("Impostazioni"));
     setAccessibleDescription(
-        QStringLiteral("Durata della partita, livello, suoni e lavagna. Le modifiche valgono "
-                       "dalla prossima partita."));
+        QStringLiteral("Durata della partita, livello, suoni, lavagna e allenamento mirato. Le "
+                       "modifiche valgono dalla prossima partita."));
 
     durata_->setObjectName(QStringLiteral("durata"));
     for (const int minuti : game::kDurate)
@@ -154,6 +158,12 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
     lavagna_->setAccessibleName(QStringLiteral("La lavagna si apre da sola dopo un errore"));
     lavagna_->setAccessibleDescription(QStringLiteral(
         "Se è spuntato, dopo una risposta sbagliata si apre la lavagna con i passaggi."));
+    mirato_->setObjectName(QStringLiteral("mirato"));
+    mirato_->setAccessibleName(QStringLiteral("Allenamento mirato"));
+    mirato_->setAccessibleDescription(QStringLiteral(
+        "Se è spuntato, metà degli esercizi fanno allenare la regola che il bambino sbaglia più "
+        "spesso nelle ultime partite."));
+    mirato_->setToolTip(mirato_->accessibleDescription());
 
     auto* form = new QFormLayout;
     auto* etichettaDurata = new QLabel(QStringLiteral("&Durata della partita"), this);
@@ -165,6 +175,7 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
     form->addRow(QString(), spiegazioneLivello_);
     form->addRow(suoni_);
     form->addRow(lavagna_);
+    form->addRow(mirato_);
 
     auto* nota = new QLabel(
         QStringLiteral("Le modifiche valgono dalla prossima partita: con «Nuovo\u00A0gioco» o al "
@@ -188,7 +199,8 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
         {QDialogButtonBox::Ok, "OK", "ok", "Tiene le scelte per la prossima partita."},
         {QDialogButtonBox::Cancel, "Annulla", "annulla", "Chiude senza cambiare niente."},
         {QDialogButtonBox::RestoreDefaults, "&Valori normali", "predefinite",
-         "Rimette 15 minuti, livello Terzo, suoni accesi e lavagna solo a richiesta."},
+         "Rimette 15 minuti, livello Terzo, suoni accesi, lavagna solo a richiesta e nessun "
+         "allenamento mirato."},
     };
     for (const Bottone& b : descritti) {
         QPushButton* button = bottoni->button(b.quale);
@@ -219,6 +231,7 @@ game::Impostazioni ImpostazioniDialog::scelte() const {
         game::livelloDaNumero(livello_->currentData().toInt()).value_or(game::kLivelloStandard);
     out.suoni = suoni_->isChecked();
     out.lavagnaDopoErrore = lavagna_->isChecked();
+    out.mirato = mirato_->isChecked();
     return game::valide(out);
 }
 
@@ -228,6 +241,7 @@ void ImpostazioniDialog::mostra(const game::Impostazioni& impostazioni) {
     livello_->setCurrentIndex(livello_->findData(game::numeroDelLivello(v.livello)));
     suoni_->setChecked(v.suoni);
     lavagna_->setChecked(v.lavagnaDopoErrore);
+    mirato_->setChecked(v.mirato);
     descriviLivello();
 }
 

@@ -22,6 +22,7 @@ inline constexpr const char* kDurata = "durata";
 inline constexpr const char* kLivello = "livello";
 inline constexpr const char* kSuoni = "suoni";
 inline constexpr const char* kLavagnaDopoErrore = "lavagnaDopoErrore";
+inline constexpr const char* kMirato = "mirato";
 // Whether la lavagna was open when the game last ended, and where it stood.
 inline constexpr const char* kLavagnaAperta = "lavagna/aperta";
 inline constexpr const char* kLavagnaPosizione = "lavagna/posizione";
@@ -44,7 +45,8 @@ bool salvaImpostazioni(const game::Impostazioni& impostazioni);
 // Writes the settings to the given store and flushes it; false when that failed.
 bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni);
 
-// "Impostazioni": the length of the game, the level, the sounds and the lavagna.
+// "Impostazioni": the length of the game, the level, the sounds, the lavagna and the
+// targeted training.
 // It only shows and collects a choice; whoever opens it saves what it returns.
 class ImpostazioniDialog : public QDialog {
   public:
@@ -64,6 +66,7 @@ class ImpostazioniDialog : public QDialog {
     QLabel* spiegazioneLivello_;
     QCheckBox* suoni_;
     QCheckBox* lavagna_;
+    QCheckBox* mirato_;
 };
 
 // Opens the dialog on the user's settings and saves them when the teacher confirms;

@@ -25,6 +25,9 @@ const Opzione kOpzioni[] = {
     {"minuti", nullptr, "N", "la partita dura N minuti: 5, 10, 15, 20 o 30"},
     {"livello", nullptr, "L", "livello degli esercizi: 1 (Primo), 2 (Secondo) o 3 (Terzo)"},
     {"senza-suoni", nullptr, nullptr, "gioca senza suoni"},
+    {"mirato", nullptr, nullptr,
+     "allenamento mirato: metà degli esercizi fanno allenare la regola che il giocatore sbaglia "
+     "più spesso"},
     {"scheda", nullptr, "FILE", "scrive in FILE (PDF) una scheda di esercizi da stampare ed esce"},
     {"esercizi", nullptr, "N", "esercizi della scheda: 10, 20 o 30 (normale 20)"},
     {"codice", nullptr, "N", "codice della scheda, da 1 a 9999 (normale: uno a caso)"},
@@ -123,6 +126,8 @@ game::Impostazioni Ritocchi::applica(game::Impostazioni impostazioni) const {
         impostazioni.livello = *livello;
     if (senzaSuoni)
         impostazioni.suoni = false;
+    if (mirato)
+        impostazioni.mirato = true;
     return game::valide(impostazioni);
 }
 
@@ -200,6 +205,7 @@ Riga leggiRiga(const QStringList& argomenti, std::ostream& out, std::ostream& er
             return errore(QStringLiteral("--livello vuole 1, 2 o 3, non «%1»").arg(valore));
     }
     riga.ritocchi.senzaSuoni = parser.isSet(QStringLiteral("senza-suoni"));
+    riga.ritocchi.mirato = parser.isSet(QStringLiteral("mirato"));
     if (const std::optional<QString> sbaglio = leggiScheda(parser, riga))
         return errore(*sbaglio);
     return riga;

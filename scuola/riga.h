@@ -1,5 +1,5 @@
 // The command line: --help, --version and the choices that hold for this run
-// only (--minuti, --livello, --senza-suoni), or a worksheet to write instead of
+// only (--minuti, --livello, --senza-suoni, --mirato), or a worksheet to write instead of
 // playing (--scheda). It is read before the application object and any window
 // exist, so `quorvani --help` works without a display.
 #pragma once
@@ -18,6 +18,7 @@ struct Ritocchi {
     std::optional<int> durata;                 // --minuti
     std::optional<generator::Livello> livello; // --livello
     bool senzaSuoni = false;                   // --senza-suoni
+    bool mirato = false;                       // --mirato
 
     // The settings of a game of this run: `impostazioni` with these choices on top.
     game::Impostazioni applica(game::Impostazioni impostazioni) const;

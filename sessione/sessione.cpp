@@ -1,11 +1,31 @@
 #include "sessione/sessione.h"
 
+#include "engine/diagnosi.h"
+#include "sessione/mirato.h"
+
 namespace sessione {
 
 namespace {
 
 double secondiTra(Orologio::time_point da, Orologio::time_point a) {
     return std::chrono::duration<double>(a - da).count();
+}
+
+// The kind of mistake a wrong answer is kept with. The judge reads an answer more leniently
+// than the diagnosis; where the diagnosis still finds it right, nothing known explains it.
+engine::Sbaglio sbaglioDi(std::string_view esercizio, std::string_view risposta) {
+    const engine::Sbaglio sbaglio = engine::diagnosi(esercizio, risposta).sbaglio;
+    return sbaglio == engine::Sbaglio::Nessuno ? engine::Sbaglio::Ignoto : sbaglio;
+}
+
+// The rule to train for `nome` from the history in `dir`; none without a history or a rule.
+// The games without a name are every nameless child's: none of them is this child's own.
+std::optional<engine::Sbaglio> regolaDi(const std::string& dir, const std::string& nome) {
+    const std::string chiave = storico::chiave(nome);
+    if (dir.empty() || chiave.empty())
+        return std::nullopt;
+    storico::Storico history = storico::Storico::apri(dir);
+    return regolaDaAllenare(history.sbagli(chiave));
 }
 
 } // namespace
@@ -40,21 +60,32 @@ void Sessione::inizia(record::SystemDir cartella, const game::Impostazioni& impo
     storia_.nome = nome_;
     storia_.durataMinuti = partita_.impostazioni().durata;
     storia_.livello = game::numeroDelLivello(partita_.impostazioni().livello);
+    // Read only when asked for: the ordinary game opens no history at its start.
+    regola_ = partita_.impostazioni().mirato ? regolaDi(cartella_.dir, nome_) : std::nullopt;
+    esercizi_ = 0;
     inizio_ = adesso;
     esercizio_ = adesso;
 }
 
 void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMidnight,
                             Orologio::time_point adesso) {
-    partita_.newCalculation(random, secondsSinceMidnight);
+    if (regola_ && esercizi_ % 2 == 0)
+        partita_.finish(esercizioMirato(random, secondsSinceMidnight,
+                                        partita_.impostazioni().livello, *regola_));
+    else
+        partita_.newCalculation(random, secondsSinceMidnight);
+    ++esercizi_;
     esercizio_ = adesso;
 }
 
 game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSource& random,
                                 Orologio::time_point adesso) {
     const game::Verdict verdict = partita_.judge(risposta, random);
-    storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
-                                verdict.correct, secondiTra(esercizio_, adesso)});
+    storico::Risposta riga{partita_.Label2(), partita_.risultato(), std::string(risposta),
+                           verdict.correct, secondiTra(esercizio_, adesso)};
+    if (!verdict.correct)
+        riga.sbaglio = sbaglioDi(riga.esercizio, riga.data);
+    storia_.risposte.push_back(std::move(riga));
     return verdict;
 }
 

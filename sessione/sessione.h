@@ -8,11 +8,13 @@
 // the history on SQLite), in the data folder given.
 #pragma once
 
+#include "engine/diagnosi.h"
 #include "game/partita.h"
 #include "record/record.h"
 #include "storico/storico.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +36,8 @@ class Sessione {
 
     // Starts a game with `impostazioni` in the data folder `cartella`, for the player who
     // typed `nomeDigitato` at the prompt, at `adesso`: the name kept, the record row read,
-    // the counters at zero and no answer kept. The clock is set (ImpostaTimer).
+    // the counters at zero and no answer kept. The clock is set (ImpostaTimer). With the
+    // targeted training on, the rule to train is read from the player's latest games.
     void inizia(record::SystemDir cartella, const game::Impostazioni& impostazioni,
                 std::string_view nomeDigitato, Orologio::time_point adesso);
 
@@ -47,11 +50,16 @@ class Sessione {
     // The record row shown: the record files for the standard game, the best game of its own
     // board in the history for any other length or level (empty when there is none).
     const record::Record& record() const { return record_; }
+    // The rule of order this game trains (every other exercise, from the first, shows it);
+    // none when the training is off or the player has followed no wrong rule yet.
+    const std::optional<engine::Sbaglio>& regolaMirata() const { return regola_; }
 
-    // A new exercise of the game's level, on screen from `adesso`.
+    // A new exercise of the game's level, on screen from `adesso`; with a rule to train, every
+    // other one is drawn so that the rule gives it a wrong value (esercizioMirato).
     void nuovoCalcolo(generator::RandomSource& random, int secondsSinceMidnight,
                       Orologio::time_point adesso);
-    // Judges `risposta` (the answer box's text) at `adesso`, and keeps the answer's row.
+    // Judges `risposta` (the answer box's text) at `adesso`, and keeps the answer's row, with
+    // the kind of mistake of a wrong answer.
     game::Verdict giudica(std::string_view risposta, generator::RandomSource& random,
                           Orologio::time_point adesso);
     // The rows of the answers judged so far, in order.
@@ -74,6 +82,8 @@ class Sessione {
     std::string nome_;
     record::Record record_;
     storico::PartitaFinita storia_;
+    std::optional<engine::Sbaglio> regola_;
+    int esercizi_ = 0; // exercises drawn in this game
     Orologio::time_point inizio_{};
     Orologio::time_point esercizio_{};
 };

@@ -62,8 +62,15 @@ ALTER TABLE risposte ADD COLUMN tipi INTEGER NOT NULL DEFAULT 0;
 UPDATE risposte SET tipi = quorvani_tipi(esercizio);
 )sql";
 
+// The third version keeps with each wrong answer the kind of mistake that explains it, as its
+// key (engine::chiave). A right answer has none, and the answers kept before have none
+// either: the kind is told as the child answers, and old rows keep what they were.
+constexpr const char* kVersione3 = R"sql(
+ALTER TABLE risposte ADD COLUMN sbaglio TEXT;
+)sql";
+
 // Upgrade v (from 0) brings a file of version v to version v + 1.
-constexpr const char* kMigrazioni[] = {kVersione1, kVersione2};
+constexpr const char* kMigrazioni[] = {kVersione1, kVersione2, kVersione3};
 static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -189,6 +190,33 @@ std::string afterRead(sqlite3* db, int rc) {
 }
 
 enum class Prova { Buono, Danneggiato, Estraneo, Fallito };
+
+// Counts `quante` wrong answers of the kind keyed `chiave` in `list`. A key this program does
+// not know (only a hand-edited file has one) counts as what nothing explains.
+void addKind(std::vector<ContoSbaglio>& list, std::string_view chiave, int quante,
+             std::string esercizio, std::string data) {
+    const engine::Sbaglio kind = engine::sbaglioDaChiave(chiave).value_or(engine::Sbaglio::Ignoto);
+    const auto same = std::find_if(list.begin(), list.end(),
+                                   [kind](const ContoSbaglio& c) { return c.sbaglio == kind; });
+    if (same == list.end()) {
+        list.push_back({kind, quante, std::move(esercizio), std::move(data)});
+        return;
+    }
+    same->risposte += quante;
+    if (same->esercizio.empty()) {
+        same->esercizio = std::move(esercizio);
+        same->data = std::move(data);
+    }
+}
+
+// Most wrong answers first; on a tie the kind the diagnosis tries first.
+void sortKinds(std::vector<ContoSbaglio>& list) {
+    std::sort(list.begin(), list.end(), [](const ContoSbaglio& a, const ContoSbaglio& b) {
+        if (a.risposte != b.risposte)
+            return a.risposte > b.risposte;
+        return a.sbaglio < b.sbaglio;
+    });
+}
 
 } // namespace
 
@@ -540,7 +568,7 @@ int Storico::scrivi(const PartitaFinita& p) {
         return rc;
     const long long id = sqlite3_last_insert_rowid(db_);
     sql::Query risposta(db_, "INSERT INTO risposte(partita, esercizio, valore, data, esatta,"
-                             " secondi, tipi) VALUES(?,?,?,?,?,?,?)");
+                             " secondi, tipi, sbaglio) VALUES(?,?,?,?,?,?,?,?)");
     for (const Risposta& r : p.risposte) {
         risposta.reset();
         risposta.bind(1, id)
@@ -550,6 +578,9 @@ int Storico::scrivi(const PartitaFinita& p) {
             .bind(5, r.esatta ? 1 : 0)
             .bind(6, r.secondi)
             .bind(7, static_cast<long long>(tipiEsercizio(r.esercizio)));
+        // Left unbound, the kind of a right answer is NULL, as for the answers kept before.
+        if (r.sbaglio)
+            risposta.bind(8, engine::chiave(*r.sbaglio));
         if (const int rc = risposta.run(); rc != SQLITE_DONE)
             return rc;
     }
@@ -720,6 +751,68 @@ std::vector<Settimana> Storico::settimane(const std::string& chiave) {
         out.push_back({textOf(monday), static_cast<int>(r.integer(1)), r.real(2)});
         week = monday;
     }));
+    return out;
+}
+
+std::vector<ContoSbaglio> Storico::sbagli(const std::string& chiave, int partite) {
+    std::vector<ContoSbaglio> out;
+    if (!db_)
+        return out;
+    // The example of a kind is its last answer in the latest game that has one: the games
+    // are told apart by when they ended, which need not be the order they were written in.
+    sql::Query q(db_,
+                 "WITH recenti AS (SELECT id, fine_utc FROM partite WHERE chiave=?"
+                 " ORDER BY fine_utc DESC, id DESC LIMIT ?),"
+                 " conti AS (SELECT r.sbaglio, r.esercizio, r.data,"
+                 " count(*) OVER (PARTITION BY r.sbaglio) AS quante, row_number() OVER"
+                 " (PARTITION BY r.sbaglio ORDER BY g.fine_utc DESC, g.id DESC, r.id DESC) AS n"
+                 " FROM recenti g JOIN risposte r ON r.partita = g.id"
+                 " WHERE r.sbaglio IS NOT NULL)"
+                 " SELECT sbaglio, quante, esercizio, data FROM conti WHERE n = 1",
+                 chiave, partite);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        addKind(out, r.text(0), static_cast<int>(r.integer(1)), r.text(2), r.text(3));
+    }));
+    sortKinds(out);
+    return out;
+}
+
+std::vector<SbaglioFrequente> Storico::sbagliDellaClasse(int partite) {
+    std::vector<SbaglioFrequente> out;
+    if (!db_)
+        return out;
+    std::map<std::string, std::vector<ContoSbaglio>> kinds;
+    sql::Query q(db_,
+                 "WITH recenti AS (SELECT id, chiave FROM (SELECT id, chiave, row_number()"
+                 " OVER (PARTITION BY chiave ORDER BY fine_utc DESC, id DESC) AS n FROM partite)"
+                 " WHERE n <= ?)"
+                 " SELECT g.chiave, r.sbaglio, count(*) FROM recenti g"
+                 " JOIN risposte r ON r.partita = g.id WHERE r.sbaglio IS NOT NULL"
+                 " GROUP BY g.chiave, r.sbaglio",
+                 partite);
+    const int rc = q.perOgniRiga([&](const sql::Query& r) {
+        addKind(kinds[r.text(0)], r.text(1), static_cast<int>(r.integer(2)), {}, {});
+    });
+    if (rc != SQLITE_DONE) {
+        errore_ = afterRead(db_, rc);
+        return out;
+    }
+    for (Giocatore& g : giocatori()) {
+        const auto found = kinds.find(g.chiave);
+        if (found == kinds.end())
+            continue;
+        std::vector<ContoSbaglio>& list = found->second;
+        sortKinds(list);
+        // What nothing explains tells a teacher nothing to work on: any known kind comes first.
+        const auto known = std::find_if(list.begin(), list.end(), [](const ContoSbaglio& c) {
+            return c.sbaglio != engine::Sbaglio::Ignoto;
+        });
+        const ContoSbaglio& top = known != list.end() ? *known : list.front();
+        int all = 0;
+        for (const ContoSbaglio& c : list)
+            all += c.risposte;
+        out.push_back({std::move(g.chiave), std::move(g.nome), top.sbaglio, top.risposte, all});
+    }
     return out;
 }
 

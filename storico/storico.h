@@ -13,11 +13,13 @@
 // game on a thread of its own, so that the window's thread never waits for the disk.
 #pragma once
 
+#include "engine/diagnosi.h"
 #include "game/standard.h"
 
 #include <array>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,7 @@ namespace storico {
 inline constexpr std::string_view kNomeFile = "storico.sqlite";
 // The version of the tables this program writes (PRAGMA user_version); older files are
 // brought up to it when opened.
-inline constexpr int kVersioneSchema = 2;
+inline constexpr int kVersioneSchema = 3;
 // How an empty name (or one of blanks only) is shown.
 inline constexpr std::string_view kSenzaNome = "Senza nome";
 
@@ -42,6 +44,9 @@ struct Risposta {
     std::string data;      // the answer as typed in txtAnswer
     bool esatta = false;
     double secondi = 0.0; // from the exercise appearing to the answer being judged
+    // A wrong answer's kind of mistake (engine::diagnosi); none for a right answer. Initialised
+    // here so that the five fields above still say all of a right answer.
+    std::optional<engine::Sbaglio> sbaglio = {};
 };
 
 // A moment as the history keeps it.
@@ -145,6 +150,26 @@ inline constexpr int kSettimaneVuoteDaSole = 4;
 // ahead of now. Other dates are kept, shown as "data non valida" and left out of time charts.
 bool dataPlausibile(std::int64_t utc, std::int64_t adessoUtc);
 
+// How many of a player's latest games the kinds of mistake are counted over.
+inline constexpr int kPartiteRecenti = 20;
+
+// The wrong answers of one kind of mistake in a player's latest games, and the latest of them.
+struct ContoSbaglio {
+    engine::Sbaglio sbaglio = engine::Sbaglio::Ignoto;
+    int risposte = 0;           // wrong answers of this kind
+    std::string esercizio = {}; // the example: the exercise as shown
+    std::string data = {};      // and the answer typed to it
+};
+
+// A player's most frequent kind of mistake, for the class's board.
+struct SbaglioFrequente {
+    std::string chiave; // the player, as giocatori() identifies them
+    std::string nome;   // as giocatori() shows them
+    engine::Sbaglio sbaglio = engine::Sbaglio::Ignoto;
+    int risposte = 0;  // wrong answers of that kind
+    int sbagliate = 0; // wrong answers of any kind kept, over the same games
+};
+
 // ---- Rules kept where a test reaches them ---------------------------------------
 
 // The grouping key of a name: blanks at the ends removed, letters in small case (ASCII,
@@ -197,6 +222,14 @@ class Storico {
     std::vector<QuotaTipo> quote(const std::string& chiave);
     // The weeks from a player's first game to the last, weeks without games included.
     std::vector<Settimana> settimane(const std::string& chiave);
+    // The kinds of mistake in a player's `partite` latest games: most wrong answers first, a
+    // tie in the order of engine::Sbaglio; a kind without any is left out, and so are the
+    // answers kept before the history knew the kinds.
+    std::vector<ContoSbaglio> sbagli(const std::string& chiave, int partite = kPartiteRecenti);
+    // For each player with a kind of mistake in their `partite` latest games, in the order of
+    // giocatori(), the kind with most wrong answers there; an answer nothing explains
+    // (Ignoto) counts only for a player with no other kind.
+    std::vector<SbaglioFrequente> sbagliDellaClasse(int partite = kPartiteRecenti);
     // The games of a player as CSV text: UTF-8, a header row, CR LF line ends.
     std::string csv(const std::string& chiave);
     // Deletes every game and answer of a player, leaving no trace of them in the file or

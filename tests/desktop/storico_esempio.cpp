@@ -3,14 +3,18 @@
 //   storico_esempio CARTELLA
 // The exercises are real ones from the generator with their true values; who answers wrong
 // and how often follows a plan, so that the charts show a child getting better game after
-// game and finding curly brackets and divisions harder than round brackets. The same
+// game and finding curly brackets and divisions harder than round brackets; each child has a
+// wrong rule of their own, which two wrong answers in three follow where it gives another
+// whole value, and each wrong answer is kept with its kind as the game tells it. The same
 // history comes out every time.
+#include "engine/diagnosi.h"
 #include "engine/engine.h"
 #include "generator/generator.h"
 #include "storico/storico.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -29,14 +33,32 @@ struct Bambino {
     int livello;      // 1 to 3
     double errore;    // the share of wrong answers at the first game, before the kind weighs in
     double alla_fine; // and at the last game
+    engine::Sbaglio abitudine; // the wrong rule the child follows
 };
 
+using engine::Sbaglio;
 const Bambino kClasse[] = {
-    {"Anna", 14, 15, 3, 0.42, 0.10},  {"ANNA", 1, 15, 3, 0.15, 0.15},
-    {"Bruno", 7, 15, 3, 0.35, 0.22},  {"Carla", 6, 10, 2, 0.30, 0.12},
-    {"Davide", 5, 15, 3, 0.25, 0.20}, {"Elena", 4, 5, 1, 0.20, 0.05},
-    {"", 1, 15, 3, 0.30, 0.30},
+    {"Anna", 14, 15, 3, 0.42, 0.10, Sbaglio::SinistraADestra},
+    {"ANNA", 1, 15, 3, 0.15, 0.15, Sbaglio::SinistraADestra},
+    {"Bruno", 7, 15, 3, 0.35, 0.22, Sbaglio::SenzaParentesi},
+    {"Carla", 6, 10, 2, 0.30, 0.12, Sbaglio::PiuPrimaDelPer},
+    {"Davide", 5, 15, 3, 0.25, 0.20, Sbaglio::PiuPrimaDelMeno},
+    {"Elena", 4, 5, 1, 0.20, 0.05, Sbaglio::PerPrimaDelDiviso},
+    {"", 1, 15, 3, 0.30, 0.30, Sbaglio::SinistraADestra},
 };
+
+// The answer of a child who goes wrong on `mostrato` (right value `v`): two times in three their
+// own rule's value, when it is another whole number of at most four digits; else a value a
+// little above the right one.
+int sbagliata(const Bambino& b, const std::string& mostrato, int v,
+              generator::UniformRandom& random) {
+    const bool abitudine = random.next() < 0.65F;
+    const int scarto = 1 + static_cast<int>(random.next() * 9.0F);
+    if (const auto w = engine::valoreSecondo(b.abitudine, mostrato);
+        abitudine && w && *w == std::floor(*w) && *w >= 0 && *w < 10000 && *w != v)
+        return static_cast<int>(*w);
+    return v + scarto;
+}
 
 int valore(const std::string& TxtExpr) {
     const std::string text = engine::risolvi(TxtExpr);
@@ -78,9 +100,12 @@ storico::PartitaFinita partita(const Bambino& b, int g, generator::UniformRandom
         const generator::Exercise e = generator::makeExercise(random, 36000 + 97 * i, livello);
         const int v = valore(e.TxtExpr);
         const bool esatta = random.next() >= std::min(0.9, errore * peso(e.Label2));
-        const int data = esatta ? v : v + 1 + static_cast<int>(random.next() * 9.0F);
-        p.risposte.push_back({e.Label2, v, std::to_string(data), esatta,
-                              60.0 * b.durata / quante * (0.6 + 0.8 * random.next())});
+        const int data = esatta ? v : sbagliata(b, e.Label2, v, random);
+        storico::Risposta r{e.Label2, v, std::to_string(data), esatta,
+                            60.0 * b.durata / quante * (0.6 + 0.8 * random.next())};
+        if (!esatta)
+            r.sbaglio = engine::diagnosi(r.esercizio, r.data).sbaglio;
+        p.risposte.push_back(std::move(r));
         ++(esatta ? p.esatte : p.errate);
     }
     p.totale = p.esatte + p.errate;

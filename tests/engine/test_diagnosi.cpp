@@ -330,6 +330,94 @@ TEST(Chiave, IsStableAndReadBack) {
     EXPECT_EQ(engine::sbaglioDaChiave(""), std::nullopt);
 }
 
+TEST(Nome, EveryKindHasATeachersWords) {
+    const std::array<std::string_view, 9> names{"Nessuno sbaglio",
+                                                "Da sinistra a destra",
+                                                "Addizioni prima delle moltiplicazioni",
+                                                "Moltiplicazioni prima delle divisioni",
+                                                "Addizioni prima delle sottrazioni",
+                                                "Parentesi ignorate",
+                                                "Cifre scambiate",
+                                                "Svista in un calcolo",
+                                                "Non riconosciuto"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto kind = static_cast<Sbaglio>(i);
+        EXPECT_EQ(engine::nome(kind), names[i]);
+        EXPECT_EQ(engine::regolaDiOrdine(kind), isRule(kind)) << engine::chiave(kind);
+    }
+}
+
+// ---------------------------------------------------------------- one exercise by one way
+
+struct ByOneWay {
+    const char* esercizio;
+    Sbaglio sbaglio;
+    std::optional<double> valore; // none: no value that way
+    bool distinto;                // the way gives itself away on this exercise
+};
+
+void PrintTo(const ByOneWay& row, std::ostream* os) {
+    *os << row.esercizio << " by " << engine::chiave(row.sbaglio);
+}
+
+class ValoreSecondo : public ::testing::TestWithParam<ByOneWay> {};
+
+TEST_P(ValoreSecondo, AsWorkedByHand) {
+    const ByOneWay& row = GetParam();
+    EXPECT_EQ(engine::valoreSecondo(row.sbaglio, row.esercizio), row.valore);
+    EXPECT_EQ(engine::distingue(row.sbaglio, row.esercizio), row.distinto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ValoreSecondo,
+    ::testing::Values(ByOneWay{"2+3x4", Sbaglio::Nessuno, 14.0, false},
+                      ByOneWay{"2+3x4", Sbaglio::SinistraADestra, 20.0, true},
+                      ByOneWay{"2+3x4", Sbaglio::PiuPrimaDelPer, 20.0, true},
+                      ByOneWay{"2+3x4", Sbaglio::PerPrimaDelDiviso, 14.0, false},
+                      ByOneWay{"2+3x4", Sbaglio::PiuPrimaDelMeno, 14.0, false},
+                      ByOneWay{"2+3x4", Sbaglio::SenzaParentesi, 14.0, false},
+                      ByOneWay{"8:4x2", Sbaglio::PerPrimaDelDiviso, 1.0, true},
+                      ByOneWay{"8:4x2", Sbaglio::SinistraADestra, 4.0, false},
+                      ByOneWay{"10-2+3", Sbaglio::PiuPrimaDelMeno, 5.0, true},
+                      ByOneWay{"2x(3+4)", Sbaglio::SenzaParentesi, 10.0, true},
+                      ByOneWay{"2x[(3+4)-1]", Sbaglio::SenzaParentesi, 9.0, true},
+                      // Exact fractions: 1:3x3 is 1, and 1:(3x3) a ninth.
+                      ByOneWay{"1:3x3", Sbaglio::Nessuno, 1.0, false},
+                      ByOneWay{"1:3x3", Sbaglio::PerPrimaDelDiviso, 1.0 / 9.0, true},
+                      ByOneWay{"6:4", Sbaglio::Nessuno, 1.5, false},
+                      // A kind that is no way of working, or a working that cannot end.
+                      ByOneWay{"2+3x4", Sbaglio::CifreScambiate, std::nullopt, false},
+                      ByOneWay{"2+3x4", Sbaglio::Svista, std::nullopt, false},
+                      ByOneWay{"2+3x4", Sbaglio::Ignoto, std::nullopt, false},
+                      ByOneWay{"6:(3-3)", Sbaglio::Nessuno, std::nullopt, false},
+                      ByOneWay{"6:3-3", Sbaglio::PiuPrimaDelPer, std::nullopt, false},
+                      ByOneWay{"2+", Sbaglio::SinistraADestra, std::nullopt, false}));
+
+// Over the game's exercises, each way of working agrees with the readings worked apart from
+// the engine, and a rule gives itself away exactly where its value is not the right one.
+TEST(ValoreSecondoProperty, AgreesWithTheReadingsOnDrawnExercises) {
+    generator::UniformRandom random(31415);
+    for (int i = 0; i < 1500; ++i) {
+        const auto livello = static_cast<generator::Livello>(i % 3 + 1);
+        const std::string esercizio = generator::makeExercise(random, i, livello).Label2;
+        SCOPED_TRACE(esercizio);
+        const std::optional<double> right = engine::valoreSecondo(Sbaglio::Nessuno, esercizio);
+        ASSERT_TRUE(right);
+        EXPECT_DOUBLE_EQ(*right, *support::valoreLetto(esercizio, Lettura::Giusta));
+        for (const Sbaglio regola : kRegole) {
+            const std::optional<double> expected =
+                support::valoreLetto(esercizio, letturaDi(regola));
+            const std::optional<double> got = engine::valoreSecondo(regola, esercizio);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << engine::chiave(regola);
+            if (!got)
+                continue;
+            EXPECT_NEAR(*got, *expected, 1e-9) << engine::chiave(regola);
+            EXPECT_EQ(engine::distingue(regola, esercizio), std::abs(*got - *right) > 1e-9)
+                << engine::chiave(regola);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the property
 
 // Over the game's exercises, at every level: the right value is no mistake; every wrong

@@ -427,6 +427,7 @@ TEST(GameSettings, DefaultsAreTheStandardGame) {
     EXPECT_EQ(predefinite.livello, Livello::Terzo);
     EXPECT_TRUE(predefinite.suoni);
     EXPECT_FALSE(predefinite.lavagnaDopoErrore);
+    EXPECT_FALSE(predefinite.mirato);
     EXPECT_TRUE(game::partitaStandard(predefinite));
     EXPECT_TRUE(Partita{}.standard());
     EXPECT_EQ(Partita{}.impostazioni(), predefinite);
@@ -443,6 +444,7 @@ TEST(GameSettings, StandardGameIsFifteenMinutesAtLevelTerzo) {
         {"defaults", {}, true},
         {"no sounds", {15, Livello::Terzo, false, false}, true},
         {"lavagna", {15, Livello::Terzo, true, true}, true},
+        {"targeted training", {15, Livello::Terzo, true, false, true}, true},
         {"five minutes", {5, Livello::Terzo, true, false}, false},
         {"thirty minutes", {30, Livello::Terzo, true, false}, false},
         {"Primo", {15, Livello::Primo, true, false}, false},
@@ -538,16 +540,21 @@ TEST(GameSettings, FileTextsGiveSettingsAndEachBadOneItsDefault) {
     };
     const Row rows[] = {
         {"empty file", {}, {}},
-        {"all set", {"5", "1", "false", "true"}, {5, Livello::Primo, false, true}},
+        {"all set", {"5", "1", "false", "true", "true"}, {5, Livello::Primo, false, true, true}},
         {"only the length",
-         {"30", std::nullopt, std::nullopt, std::nullopt},
-         {30, Livello::Terzo, true, false}},
+         {"30", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+         {30, Livello::Terzo, true, false, false}},
+        {"only the targeted training",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "1"},
+         {15, Livello::Terzo, true, false, true}},
         {"bad length, rest kept",
-         {"17", "2", "false", "true"},
-         {15, Livello::Secondo, false, true}},
-        {"bad level, rest kept", {"10", "Primo", "0", "1"}, {10, Livello::Terzo, false, true}},
-        {"bad switches", {"20", "1", "spento", ""}, {20, Livello::Primo, true, false}},
-        {"everything foreign", {"x", "9", "maybe", "-1"}, {}},
+         {"17", "2", "false", "true", "0"},
+         {15, Livello::Secondo, false, true, false}},
+        {"bad level, rest kept",
+         {"10", "Primo", "0", "1", "true"},
+         {10, Livello::Terzo, false, true, true}},
+        {"bad switches", {"20", "1", "spento", "", "acceso"}, {20, Livello::Primo, true, false}},
+        {"everything foreign", {"x", "9", "maybe", "-1", "sì"}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -559,16 +566,19 @@ TEST(GameSettings, WrittenTextsReadBackAsTheSameSettings) {
     for (const int durata : game::kDurate)
         for (const int numero : {1, 2, 3})
             for (const bool suoni : {false, true})
-                for (const bool lavagna : {false, true}) {
-                    const Impostazioni impostazioni{durata, *game::livelloDaNumero(numero), suoni,
-                                                    lavagna};
-                    EXPECT_EQ(game::daTesti(game::inTesti(impostazioni)), impostazioni);
-                }
-    const game::TestiImpostazioni testi = game::inTesti({10, Livello::Secondo, false, true});
+                for (const bool lavagna : {false, true})
+                    for (const bool mirato : {false, true}) {
+                        const Impostazioni impostazioni{durata, *game::livelloDaNumero(numero),
+                                                        suoni, lavagna, mirato};
+                        EXPECT_EQ(game::daTesti(game::inTesti(impostazioni)), impostazioni);
+                    }
+    const game::TestiImpostazioni testi = game::inTesti({10, Livello::Secondo, false, true, true});
     EXPECT_EQ(testi.durata, "10");
     EXPECT_EQ(testi.livello, "2");
     EXPECT_EQ(testi.suoni, "false");
     EXPECT_EQ(testi.lavagnaDopoErrore, "true");
+    EXPECT_EQ(testi.mirato, "true");
+    EXPECT_EQ(game::inTesti({}).mirato, "false");
     // Settings outside their sets are written as their defaults.
     EXPECT_EQ(game::inTesti({8, static_cast<Livello>(0), true, false}).durata, "15");
     EXPECT_EQ(game::inTesti({8, static_cast<Livello>(0), true, false}).livello, "3");

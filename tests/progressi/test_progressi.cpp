@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QFile>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -26,9 +28,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -207,6 +211,80 @@ TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
     EXPECT_GE(time->min().date().year(), 2026);
     EXPECT_EQ(column(w->findChild<QTableWidget*>("settimaneTabella"), 0),
               (QStringList{"09/03/2026"}));
+}
+
+// A game of `nome` that ended at `utc` with the wrong answers given, each with its kind.
+storico::PartitaFinita
+withMistakes(const std::string& nome, long long utc,
+             const std::vector<std::tuple<std::string, std::string, engine::Sbaglio>>& sbagliate) {
+    storico::PartitaFinita p = support::partita(nome, "2026-04-01 10:00:00", 0,
+                                                static_cast<int>(sbagliate.size()), {}, utc);
+    for (const auto& [esercizio, data, sbaglio] : sbagliate)
+        p.risposte.push_back({esercizio, 0, data, false, 2.0, sbaglio});
+    return p;
+}
+
+TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
+    using engine::Sbaglio;
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        for (const auto& p : {withMistakes("Sole", 1775100000,
+                                           {{"6+2x5", "40", Sbaglio::SinistraADestra},
+                                            {"10-2+3", "5", Sbaglio::PiuPrimaDelMeno},
+                                            {"2x(3+4)", "10", Sbaglio::SenzaParentesi}}),
+                              withMistakes("Sole", 1775000000,
+                                           {{"2+3x4", "20", Sbaglio::SinistraADestra},
+                                            {"7x8", "54", Sbaglio::Svista}}),
+                              withMistakes("Luna", 1775000000,
+                                           {{"1+2", "7", Sbaglio::Ignoto},
+                                            {"1+3", "8", Sbaglio::Ignoto},
+                                            {"8:4x2", "1", Sbaglio::PerPrimaDelDiviso}})})
+            ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    }
+    auto w = open();
+
+    // The class: each child's most frequent kind, a known one before what nothing explains.
+    auto* classe = w->findChild<QTableWidget*>("sbagliClasse");
+    ASSERT_NE(classe, nullptr);
+    EXPECT_EQ(column(classe, 0), (QStringList{"Luna", "Sole"}));
+    EXPECT_EQ(column(classe, 1),
+              (QStringList{"Moltiplicazioni prima delle divisioni", "Da sinistra a destra"}));
+    EXPECT_EQ(column(classe, 2), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(classe, 3), (QStringList{"3", "5"}));
+
+    pick(*w, "sole");
+    auto* table = w->findChild<QTableWidget*>("sbagliTabella");
+    ASSERT_NE(table, nullptr);
+    const QStringList kinds{"Da sinistra a destra", "Addizioni prima delle sottrazioni",
+                            "Parentesi ignorate", "Svista in un calcolo"};
+    EXPECT_EQ(column(table, 0), kinds);
+    EXPECT_EQ(column(table, 1), (QStringList{"2", "1", "1", "1"}));
+    // The example is the latest, whatever order the games were kept in.
+    EXPECT_EQ(column(table, 2), (QStringList{"6+2x5", "10-2+3", "2x(3+4)", "7x8"}));
+    EXPECT_EQ(column(table, 3), (QStringList{"40", "5", "10", "54"}));
+
+    // The chart: the same kinds and numbers, the most frequent the top bar (the last category).
+    QChart* chart = w->findChild<QChartView*>("sbagliGrafico")->chart();
+    EXPECT_EQ(chart->title(), "Gli sbagli più frequenti nelle ultime 20 partite");
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* series = qobject_cast<QHorizontalBarSeries*>(chart->series()[0]);
+    ASSERT_NE(series, nullptr);
+    QBarSet* set = series->barSets().at(0);
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    QStringList bottomUp = axis->categories();
+    std::reverse(bottomUp.begin(), bottomUp.end());
+    EXPECT_EQ(bottomUp, column(table, 0));
+    ASSERT_EQ(set->count(), table->rowCount());
+    for (int i = 0; i < set->count(); ++i)
+        EXPECT_EQ(QString::number(set->at(set->count() - 1 - i)), table->item(i, 1)->text()) << i;
+
+    // A player with no mistake kept: an empty table and a title that says so.
+    pick(*w, "corto");
+    EXPECT_EQ(table->rowCount(), 0);
+    QChart* empty = w->findChild<QChartView*>("sbagliGrafico")->chart();
+    EXPECT_EQ(empty->title(), "Nessuno sbaglio registrato nelle ultime 20 partite");
+    EXPECT_EQ(qobject_cast<QHorizontalBarSeries*>(empty->series()[0])->barSets()[0]->count(), 0);
 }
 
 TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     std::cout << "durata=" << impostazioni.durata
               << " livello=" << game::numeroDelLivello(impostazioni.livello)
               << " suoni=" << impostazioni.suoni << " lavagna=" << impostazioni.lavagnaDopoErrore
+              << " mirato=" << impostazioni.mirato
               << " standard=" << game::partitaStandard(impostazioni) << '\n';
     return 0;
 }

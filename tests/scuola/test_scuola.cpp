@@ -37,7 +37,7 @@ void PrintTo(const QString& text, std::ostream* out) {
 namespace game {
 void PrintTo(const Impostazioni& i, std::ostream* out) {
     *out << "{durata " << i.durata << ", livello " << static_cast<int>(i.livello) << ", suoni "
-         << i.suoni << ", lavagna " << i.lavagnaDopoErrore << "}";
+         << i.suoni << ", lavagna " << i.lavagnaDopoErrore << ", mirato " << i.mirato << "}";
 }
 } // namespace game
 
@@ -92,11 +92,12 @@ TEST_F(SettingsFile, LivesInOneFileUnderTheConfigFolder) {
     EXPECT_EQ(scuola::caricaImpostazioni(), Impostazioni{}) << "no file gives the defaults";
     EXPECT_FALSE(QFile::exists(userFile())) << "reading must not create the file";
 
-    const Impostazioni scelte{5, Livello::Primo, false, true};
+    const Impostazioni scelte{5, Livello::Primo, false, true, true};
     ASSERT_TRUE(scuola::salvaImpostazioni(scelte));
     EXPECT_EQ(scuola::caricaImpostazioni(), scelte);
     const QByteArray text = readUserFile();
-    for (const char* line : {"durata=5", "livello=1", "suoni=false", "lavagnaDopoErrore=true"})
+    for (const char* line :
+         {"durata=5", "livello=1", "suoni=false", "lavagnaDopoErrore=true", "mirato=true"})
         EXPECT_TRUE(text.contains(line)) << line << " not in\n" << text.toStdString();
     EXPECT_EQ(QDir(configHome()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0)
         << "a second file beside the folder";
@@ -106,7 +107,8 @@ TEST_F(SettingsFile, EveryChoiceSurvivesTheFile) {
     for (const int durata : game::kDurate)
         for (const int livello : {1, 2, 3})
             for (const bool flag : {false, true}) {
-                const Impostazioni scelte{durata, *game::livelloDaNumero(livello), flag, !flag};
+                const Impostazioni scelte{durata, *game::livelloDaNumero(livello), flag, !flag,
+                                          flag};
                 ASSERT_TRUE(scuola::salvaImpostazioni(scelte));
                 EXPECT_EQ(scuola::caricaImpostazioni(), scelte);
             }
@@ -123,8 +125,9 @@ TEST_F(SettingsFile, ForeignValuesFallBackToTheDefaults) {
     const Row rows[] = {
         {"empty file", "", {}},
         {"good values",
-         "[General]\ndurata=20\nlivello=2\nsuoni=false\nlavagnaDopoErrore=true\n",
-         {20, Livello::Secondo, false, true}},
+         "[General]\ndurata=20\nlivello=2\nsuoni=false\nlavagnaDopoErrore=true\nmirato=true\n",
+         {20, Livello::Secondo, false, true, true}},
+        {"training in words", "[General]\nmirato=sì\n", {}},
         {"length not offered",
          "[General]\ndurata=7\nlivello=1\n",
          {15, Livello::Primo, true, false}},
@@ -160,12 +163,15 @@ TEST(SettingsStore, ValuesOfAnyTypeReadAsTextOrAsForeign) {
     store.setValue("livello", 2);
     store.setValue("suoni", false);
     store.setValue("lavagnaDopoErrore", true);
-    EXPECT_EQ(scuola::caricaImpostazioni(store), (Impostazioni{10, Livello::Secondo, false, true}));
+    store.setValue("mirato", true);
+    EXPECT_EQ(scuola::caricaImpostazioni(store),
+              (Impostazioni{10, Livello::Secondo, false, true, true}));
 
     store.setValue("durata", QStringList{"5", "10"});
     store.setValue("livello", 2.0);
     store.setValue("suoni", QByteArray("false"));
     store.setValue("lavagnaDopoErrore", QVariant());
+    store.setValue("mirato", 1.0);
     EXPECT_EQ(scuola::caricaImpostazioni(store), Impostazioni{});
 }
 
@@ -186,21 +192,24 @@ struct Controls {
     QComboBox* livello;
     QCheckBox* suoni;
     QCheckBox* lavagna;
+    QCheckBox* mirato;
     QLabel* spiegazione;
     QLabel* nota;
 };
 
 Controls controlsOf(QWidget* dialog) {
     return {
-        dialog->findChild<QComboBox*>("durata"),          dialog->findChild<QComboBox*>("livello"),
-        dialog->findChild<QCheckBox*>("suoni"),           dialog->findChild<QCheckBox*>("lavagna"),
-        dialog->findChild<QLabel*>("spiegazioneLivello"), dialog->findChild<QLabel*>("nota")};
+        dialog->findChild<QComboBox*>("durata"), dialog->findChild<QComboBox*>("livello"),
+        dialog->findChild<QCheckBox*>("suoni"),  dialog->findChild<QCheckBox*>("lavagna"),
+        dialog->findChild<QCheckBox*>("mirato"), dialog->findChild<QLabel*>("spiegazioneLivello"),
+        dialog->findChild<QLabel*>("nota")};
 }
 
 TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
     scuola::ImpostazioniDialog dialog(Impostazioni{});
     const Controls c = controlsOf(&dialog);
-    ASSERT_TRUE(c.durata && c.livello && c.suoni && c.lavagna && c.spiegazione && c.nota);
+    ASSERT_TRUE(c.durata && c.livello && c.suoni && c.lavagna && c.mirato && c.spiegazione &&
+                c.nota);
     EXPECT_EQ(dialog.windowTitle(), "Impostazioni");
 
     QStringList lengths, levels;
@@ -213,6 +222,10 @@ TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
     EXPECT_EQ(levels, (QStringList{"Primo", "Secondo", "Terzo"}));
     EXPECT_EQ(c.suoni->text(), "Suoni");
     EXPECT_EQ(c.lavagna->text(), "La lavagna si apre da sola dopo un errore");
+    EXPECT_EQ(c.mirato->text(), "Allenamento mirato");
+    EXPECT_EQ(c.mirato->accessibleName(), "Allenamento mirato");
+    EXPECT_TRUE(c.mirato->accessibleDescription().contains("sbaglia più spesso"))
+        << c.mirato->accessibleDescription().toStdString();
 
     QStringList labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -221,11 +234,12 @@ TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
     EXPECT_TRUE(labels.contains("&Livello"));
     EXPECT_TRUE(c.nota->text().contains("prossima partita")) << c.nota->text().toStdString();
 
-    // The defaults: 15 minutes, Terzo, sounds on, lavagna off.
+    // The defaults: 15 minutes, Terzo, sounds on, lavagna and training off.
     EXPECT_EQ(c.durata->currentText(), "15 minuti");
     EXPECT_EQ(c.livello->currentText(), "Terzo");
     EXPECT_TRUE(c.suoni->isChecked());
     EXPECT_FALSE(c.lavagna->isChecked());
+    EXPECT_FALSE(c.mirato->isChecked());
     EXPECT_TRUE(c.spiegazione->text().contains("graffe"));
 }
 
@@ -240,6 +254,8 @@ TEST(SettingsDialog, CollectsEachChoiceAndRestoresTheDefaults) {
     QTest::mouseClick(c.suoni, Qt::LeftButton);
     QTest::mouseClick(c.lavagna, Qt::LeftButton);
     EXPECT_EQ(dialog.scelte(), (Impostazioni{30, Livello::Primo, false, true}));
+    QTest::mouseClick(c.mirato, Qt::LeftButton);
+    EXPECT_EQ(dialog.scelte(), (Impostazioni{30, Livello::Primo, false, true, true}));
 
     auto* predefinite = dialog.findChild<QPushButton*>("predefinite");
     ASSERT_TRUE(predefinite);
@@ -275,10 +291,11 @@ TEST_F(SettingsFile, DialogSavesOnOkOnly) {
         c.livello->setCurrentIndex(c.livello->findText("Primo"));
         c.suoni->setChecked(false);
         c.lavagna->setChecked(true);
+        c.mirato->setChecked(true);
         QTest::mouseClick(modal->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
     EXPECT_TRUE(scuola::modificaImpostazioni(nullptr));
-    EXPECT_EQ(scuola::caricaImpostazioni(), (Impostazioni{5, Livello::Primo, false, true}));
+    EXPECT_EQ(scuola::caricaImpostazioni(), (Impostazioni{5, Livello::Primo, false, true, true}));
 }
 
 // ---- Help and about -------------------------------------------------------------------
@@ -414,8 +431,9 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
         EXPECT_EQ(p.err, "");
     }
     const std::string usage = scuola::uso().toStdString();
-    for (const char* option : {"--minuti N", "--livello L", "--senza-suoni", "--version", "-h",
-                               "--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
+    for (const char* option :
+         {"--minuti N", "--livello L", "--senza-suoni", "--mirato", "--version", "-h",
+          "--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     const Parsed v = parse({"--version"});
     EXPECT_EQ(v.riga.esci, 0);
@@ -436,6 +454,8 @@ TEST(CommandLine, ChoicesForThisRun) {
         {{"--livello", "1"}, {15, Livello::Primo, true, false}},
         {{"--livello", "2", "--senza-suoni"}, {15, Livello::Secondo, false, false}},
         {{"--minuti", "5", "--minuti", "20"}, {20, Livello::Terzo, true, false}},
+        {{"--mirato"}, {15, Livello::Terzo, true, false, true}},
+        {{"--livello", "1", "-mirato"}, {15, Livello::Primo, true, false, true}},
         // Qt's own options are QApplication's.
         {{"-platform", "offscreen", "--livello", "3"}, {}},
         {{"-reverse"}, {}},
@@ -495,6 +515,7 @@ TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
         {{"--livello", "4"}, "quorvani: --livello vuole 1, 2 o 3, non «4»\n"},
         {{"--livello", "Primo"}, "quorvani: --livello vuole 1, 2 o 3, non «Primo»\n"},
         {{"--senza-suoni=no"}, "quorvani: --senza-suoni non vuole un valore\n"},
+        {{"--mirato=1"}, "quorvani: --mirato non vuole un valore\n"},
         {{"partita"}, "quorvani: argomento non previsto: «partita»\n"},
         {{"--", "--help"}, "quorvani: argomento non previsto: «--help»\n"},
         {{"--scheda"}, "quorvani: manca il valore dopo --scheda\n"},
@@ -565,7 +586,7 @@ TEST_F(CommandLineProcess, AnOddThingInPlaceOfTheSettingsFileNeitherHangsNorIsRe
         ASSERT_TRUE(row.make(configFile()));
         const Result result = run({});
         EXPECT_EQ(result.code, 0) << result.err.toStdString();
-        EXPECT_EQ(result.out, "durata=15 livello=3 suoni=1 lavagna=0 standard=1\n");
+        EXPECT_EQ(result.out, "durata=15 livello=3 suoni=1 lavagna=0 mirato=0 standard=1\n");
         const QStringList aside = QDir(config_.filePath("quorvani"))
                                       .entryList({"quorvani-estraneo-*.conf"},
                                                  QDir::AllEntries | QDir::System | QDir::Hidden);
@@ -603,7 +624,7 @@ TEST_F(CommandLineProcess, ExitCodesAndStreams) {
 TEST_F(CommandLineProcess, ChoicesHoldForThisRunOnly) {
     const Result plain = run({});
     EXPECT_EQ(plain.code, 0);
-    EXPECT_EQ(plain.out, "durata=15 livello=3 suoni=1 lavagna=0 standard=1\n");
+    EXPECT_EQ(plain.out, "durata=15 livello=3 suoni=1 lavagna=0 mirato=0 standard=1\n");
     EXPECT_FALSE(QFile::exists(configFile())) << "reading created the settings file";
 
     QSettings store(configFile(), QSettings::NativeFormat);
@@ -613,10 +634,10 @@ TEST_F(CommandLineProcess, ChoicesHoldForThisRunOnly) {
     const QByteArray before = file.readAll();
     file.close();
 
-    const Result chosen = run({"--minuti", "5", "--livello", "1", "--senza-suoni"});
+    const Result chosen = run({"--minuti", "5", "--livello", "1", "--senza-suoni", "--mirato"});
     EXPECT_EQ(chosen.code, 0) << chosen.err.toStdString();
-    EXPECT_EQ(chosen.out, "durata=5 livello=1 suoni=0 lavagna=1 standard=0\n");
-    EXPECT_EQ(run({}).out, "durata=20 livello=2 suoni=1 lavagna=1 standard=0\n");
+    EXPECT_EQ(chosen.out, "durata=5 livello=1 suoni=0 lavagna=1 mirato=1 standard=0\n");
+    EXPECT_EQ(run({}).out, "durata=20 livello=2 suoni=1 lavagna=1 mirato=0 standard=0\n");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }

@@ -744,6 +744,266 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
     EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
 }
 
+// The tables exactly as the second version wrote them, with a game of Sole's: what a file
+// kept before the kinds of mistake holds.
+constexpr const char* kFileDellaVersione2 = R"sql(
+    PRAGMA application_id=1366650738;
+    PRAGMA journal_mode=WAL;
+    CREATE TABLE partite(id INTEGER PRIMARY KEY, fine_utc INTEGER NOT NULL,
+      fine_locale TEXT NOT NULL, nome TEXT NOT NULL, esatte INTEGER NOT NULL,
+      errate INTEGER NOT NULL, totale INTEGER NOT NULL, durata_minuti INTEGER NOT NULL,
+      livello INTEGER NOT NULL, secondi REAL NOT NULL, chiave TEXT NOT NULL DEFAULT '');
+    CREATE TABLE risposte(id INTEGER PRIMARY KEY,
+      partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
+      esercizio TEXT NOT NULL, valore INTEGER NOT NULL, data TEXT NOT NULL,
+      esatta INTEGER NOT NULL, secondi REAL NOT NULL, tipi INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX risposte_partita ON risposte(partita);
+    CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
+    CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate,
+      fine_utc);
+    INSERT INTO partite VALUES(1, 100, '2026-03-02 10:00:00', ' Sole', 1, 1, 2, 15, 3, 900.5,
+      'sole');
+    INSERT INTO partite VALUES(2, 200, '2026-03-03 10:00:00', 'Luna', 0, 1, 1, 10, 2, 600,
+      'luna');
+    INSERT INTO risposte VALUES(1, 1, '7x{[4+3x2+(6+5)+(8-4)]+8}', 203, '203', 1, 2.5, 31);
+    INSERT INTO risposte VALUES(2, 1, '2+3x4', 14, '20', 0, 4, 0);
+    INSERT INTO risposte VALUES(3, 2, '7+[6:3x2+(9-5)+(8-4)]', 19, '18', 0, 1, 19);
+    PRAGMA user_version=2;
+)sql";
+
+// Every column of every answer, in order, as one text.
+std::string allAnswers(const fs::path& file) {
+    return sqlText(file, "SELECT group_concat(id||'|'||partita||'|'||esercizio||'|'||valore||'|'||"
+                         "data||'|'||esatta||'|'||secondi||'|'||tipi||'|'||"
+                         "coalesce(sbaglio, 'NULL'), ' ; ') FROM (SELECT * FROM risposte"
+                         " ORDER BY id)");
+}
+
+TEST_F(StoricoTest, AFileOfTheSecondVersionGainsTheKindsOfMistakeAndLosesNothing) {
+    ASSERT_TRUE(sqlRun(file(), kFileDellaVersione2));
+    const std::string games =
+        sqlText(file(), "SELECT group_concat(id||'|'||fine_utc||'|'||fine_locale||'|'||nome||'|'||"
+                        "esatte||'|'||errate||'|'||totale||'|'||durata_minuti||'|'||livello||'|'||"
+                        "secondi||'|'||chiave, ' ; ') FROM (SELECT * FROM partite ORDER BY id)");
+    ASSERT_NE(games, "<error>");
+
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    EXPECT_EQ(s.messoDaParte(), "");
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), 3);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM pragma_table_info('risposte')"
+                                " WHERE name='sbaglio' AND type='TEXT' AND \"notnull\"=0"),
+              1);
+    // Every old value where it was; the new column NULL on every old answer.
+    EXPECT_EQ(sqlText(file(), "SELECT group_concat(id||'|'||fine_utc||'|'||fine_locale||'|'||"
+                              "nome||'|'||esatte||'|'||errate||'|'||totale||'|'||durata_minuti||"
+                              "'|'||livello||'|'||secondi||'|'||chiave, ' ; ') FROM (SELECT *"
+                              " FROM partite ORDER BY id)"),
+              games);
+    EXPECT_EQ(allAnswers(file()), "1|1|7x{[4+3x2+(6+5)+(8-4)]+8}|203|203|1|2.5|31|NULL ; "
+                                  "2|1|2+3x4|14|20|0|4.0|0|NULL ; "
+                                  "3|2|7+[6:3x2+(9-5)+(8-4)]|19|18|0|1.0|19|NULL");
+
+    // The window's queries read the old rows.
+    const auto players = s.giocatori();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].nome, "Sole");
+    EXPECT_EQ(s.andamento("sole").size(), 1u);
+    EXPECT_EQ(s.quote("sole")[0].risposte, 1); // ( )
+    EXPECT_EQ(s.settimane("sole").size(), 1u);
+    EXPECT_EQ(s.classifica(15, 3).at(0).nome, "Sole");
+    EXPECT_NE(s.csv("luna").find("Luna,0,1,1,10,2,600"), std::string::npos);
+    EXPECT_TRUE(s.sbagli("sole").empty()); // the old wrong answers have no kind
+    EXPECT_TRUE(s.sbagliDellaClasse().empty());
+    EXPECT_EQ(s.errore(), "");
+
+    // A new game beside them keeps its kinds.
+    PartitaFinita p = partita("sole", "2026-03-04 10:00:00", 0, 1, {"2+3x4"}, 300);
+    p.risposte[0].sbaglio = engine::Sbaglio::SinistraADestra;
+    ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    ASSERT_EQ(s.sbagli("sole").size(), 1u);
+    EXPECT_EQ(s.sbagli("sole")[0].risposte, 1);
+    EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(StoricoTest, TheKindOfEachWrongAnswerIsKeptAndARightAnswerHasNone) {
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    PartitaFinita p = partita("Sole", "2026-03-15 10:12:05", 1, 3,
+                              {"2+3x4", "2+3x4", "8:4x2", "9+9"}, 1773565925);
+    p.risposte[1].sbaglio = engine::Sbaglio::SinistraADestra;
+    p.risposte[2].sbaglio = engine::Sbaglio::PerPrimaDelDiviso;
+    // The fourth, wrong, has no kind told: it is kept as an answer of before.
+    ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    EXPECT_EQ(sqlText(file(), "SELECT group_concat(coalesce(sbaglio, 'NULL'), ' ') FROM"
+                              " (SELECT sbaglio FROM risposte ORDER BY id)"),
+              "NULL sinistra-a-destra per-prima-del-diviso NULL");
+}
+
+// A wrong answer as the history keeps it: the exercise, the answer, the kind (none: kept
+// before the kinds were).
+struct Sbagliata {
+    const char* esercizio;
+    const char* data;
+    std::optional<engine::Sbaglio> sbaglio;
+};
+
+// A game of `nome` that ended at `utc`, with one right answer and the wrong ones given.
+PartitaFinita conSbagli(const std::string& nome, long long utc,
+                        const std::vector<Sbagliata>& sbagliate) {
+    PartitaFinita p =
+        partita(nome, "2026-03-01 10:00:00", 1, static_cast<int>(sbagliate.size()), {"1+1"}, utc);
+    for (const Sbagliata& w : sbagliate)
+        p.risposte.push_back({w.esercizio, 0, w.data, false, 2.0, w.sbaglio});
+    return p;
+}
+
+using engine::Sbaglio;
+
+// A class's history, each player's games in the order they ended (by `utc`, not by the
+// order written: the latest games are told by their end).
+class SbagliTest : public StoricoTest {
+  protected:
+    void SetUp() override {
+        StoricoTest::SetUp();
+        s_.emplace(Storico::apri(cartella()));
+        ASSERT_TRUE(s_->pronto()) << s_->errore();
+        const PartitaFinita games[] = {
+            conSbagli("Sole", 400,
+                      {{"6+2x5", "40", Sbaglio::SinistraADestra},
+                       {"10-2+3", "5", Sbaglio::PiuPrimaDelMeno}}),
+            conSbagli("Sole", 100,
+                      {{"2+3x4", "20", Sbaglio::SinistraADestra},
+                       {"3+2x4", "20", Sbaglio::SinistraADestra},
+                       {"9+9", "17", std::nullopt}}),
+            conSbagli(
+                "Sole", 200,
+                {{"8:4x2", "1", Sbaglio::PerPrimaDelDiviso}, {"2+3x4", "21", Sbaglio::Ignoto}}),
+            conSbagli(" SOLE", 300,
+                      {{"9-3+2", "4", Sbaglio::PiuPrimaDelMeno},
+                       {"2x(3+4)", "10", Sbaglio::SenzaParentesi},
+                       {"7x3", "12", Sbaglio::CifreScambiate}}),
+            conSbagli("Luna", 250,
+                      {{"2+3x4", "20", Sbaglio::SinistraADestra},
+                       {"5+1x2", "12", Sbaglio::SinistraADestra},
+                       {"4+4x2", "16", Sbaglio::SinistraADestra}}),
+            conSbagli("Zeno", 260, {{"1+2", "5", Sbaglio::Ignoto}, {"1+3", "9", Sbaglio::Ignoto}}),
+            conSbagli("Bice", 270,
+                      {{"1+2", "5", Sbaglio::Ignoto},
+                       {"1+3", "9", Sbaglio::Ignoto},
+                       {"1+4", "9", Sbaglio::Ignoto},
+                       {"2x(1+1)", "3", Sbaglio::SenzaParentesi}}),
+            conSbagli("Carlo", 280,
+                      {{"2x3+1", "8", Sbaglio::PiuPrimaDelPer},
+                       {"1+2x3", "9", Sbaglio::SinistraADestra}}),
+            conSbagli("Anna", 290, {}),
+        };
+        for (const PartitaFinita& p : games)
+            ASSERT_TRUE(s_->registra(p).ok) << s_->errore();
+    }
+    std::optional<Storico> s_; // a Storico is had only by opening one
+};
+
+// One player's kinds over their latest games: "key count exercise=answer" each.
+struct KindsRow {
+    const char* name;
+    const char* chiave;
+    int partite;
+    std::vector<std::string> atteso;
+};
+
+void PrintTo(const KindsRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class KindsOfAPlayer : public SbagliTest, public ::testing::WithParamInterface<KindsRow> {};
+
+TEST_P(KindsOfAPlayer, AreCountedOverTheLatestGamesWithTheLatestExample) {
+    const KindsRow& row = GetParam();
+    std::vector<std::string> got;
+    for (const storico::ContoSbaglio& c : s_->sbagli(row.chiave, row.partite))
+        got.push_back(std::string(engine::chiave(c.sbaglio)) + " " + std::to_string(c.risposte) +
+                      " " + c.esercizio + "=" + c.data);
+    EXPECT_EQ(got, row.atteso);
+    EXPECT_EQ(s_->errore(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sbagli, KindsOfAPlayer,
+    ::testing::Values(
+        // A tie goes to the kind the diagnosis tries first.
+        KindsRow{"LatestGame",
+                 "sole",
+                 1,
+                 {"sinistra-a-destra 1 6+2x5=40", "piu-prima-del-meno 1 10-2+3=5"}},
+        KindsRow{"LatestTwoGames",
+                 "sole",
+                 2,
+                 {"piu-prima-del-meno 2 10-2+3=5", "sinistra-a-destra 1 6+2x5=40",
+                  "senza-parentesi 1 2x(3+4)=10", "cifre-scambiate 1 7x3=12"}},
+        // The default: twenty games, here all four; a wrong answer without a kind is not counted.
+        KindsRow{"AllGames",
+                 "sole",
+                 storico::kPartiteRecenti,
+                 {"sinistra-a-destra 3 6+2x5=40", "piu-prima-del-meno 2 10-2+3=5",
+                  "per-prima-del-diviso 1 8:4x2=1", "senza-parentesi 1 2x(3+4)=10",
+                  "cifre-scambiate 1 7x3=12", "ignoto 1 2+3x4=21"}},
+        KindsRow{"AnotherPlayer", "luna", 20, {"sinistra-a-destra 3 4+4x2=16"}},
+        KindsRow{"OnlyRightAnswers", "anna", 20, {}}, KindsRow{"NoSuchPlayer", "nessuno", 20, {}},
+        KindsRow{"NoGames", "sole", 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The class's board: each player's most frequent kind, "name kind count/all".
+struct ClassRow {
+    const char* name;
+    int partite;
+    std::vector<std::string> atteso;
+};
+
+void PrintTo(const ClassRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class KindsOfTheClass : public SbagliTest, public ::testing::WithParamInterface<ClassRow> {};
+
+TEST_P(KindsOfTheClass, GiveEachPlayersMostFrequentKind) {
+    const ClassRow& row = GetParam();
+    std::vector<std::string> got;
+    for (const storico::SbaglioFrequente& f : s_->sbagliDellaClasse(row.partite))
+        got.push_back(f.nome + " " + std::string(engine::chiave(f.sbaglio)) + " " +
+                      std::to_string(f.risposte) + "/" + std::to_string(f.sbagliate));
+    EXPECT_EQ(got, row.atteso);
+    EXPECT_EQ(s_->errore(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sbagli, KindsOfTheClass,
+    ::testing::Values(
+        // Bice: a known kind before three answers nothing explains; Carlo: a tie to the
+        // earlier kind; Zeno: nothing known; Anna: no wrong answer, no row.
+        ClassRow{"LatestGames",
+                 storico::kPartiteRecenti,
+                 {"Bice senza-parentesi 1/4", "Carlo sinistra-a-destra 1/2",
+                  "Luna sinistra-a-destra 3/3", "Sole sinistra-a-destra 3/9", "Zeno ignoto 2/2"}},
+        ClassRow{"LatestGameOnly",
+                 1,
+                 {"Bice senza-parentesi 1/4", "Carlo sinistra-a-destra 1/2",
+                  "Luna sinistra-a-destra 3/3", "Sole sinistra-a-destra 1/2", "Zeno ignoto 2/2"}},
+        ClassRow{"LatestTwoGames",
+                 2,
+                 {"Bice senza-parentesi 1/4", "Carlo sinistra-a-destra 1/2",
+                  "Luna sinistra-a-destra 3/3", "Sole piu-prima-del-meno 2/5", "Zeno ignoto 2/2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SbagliTest, AKeyThisProgramDoesNotKnowCountsAsNothingExplained) {
+    ASSERT_TRUE(sqlRun(file(), "UPDATE risposte SET sbaglio='boh' WHERE data='12'"));
+    const auto kinds = s_->sbagli("luna");
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[1].sbaglio, Sbaglio::Ignoto);
+    EXPECT_EQ(kinds[1].esercizio, "5+1x2");
+    EXPECT_EQ(kinds[0].risposte, 2);
+}
+
 TEST_F(StoricoTest, AFolderThatCannotBeHadIsReportedNotThrown) {
     Storico none = Storico::apri(std::string());
     EXPECT_FALSE(none.pronto());
