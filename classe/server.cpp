@@ -40,6 +40,23 @@ constexpr std::string_view kPreparazione[] = {
   secondi double precision NOT NULL,
   sbaglio text,
   PRIMARY KEY (partita, numero)))sql",
+    // INSERT on risposte would let the game's login add answers to any game whose id it
+    // knew: an answer goes in only in the transaction that added its game. The check reads
+    // partite, which that login may not: it runs with its owner's rights.
+    R"sql(CREATE OR REPLACE FUNCTION quorvani.risposte_con_la_partita() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT EXISTS (SELECT FROM quorvani.partite p
+                 WHERE p.id = NEW.partita AND p.xmin = pg_current_xact_id()::xid) THEN
+    RAISE EXCEPTION 'le risposte arrivano solo insieme alla loro partita'
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END
+$$)sql",
+    "REVOKE ALL ON FUNCTION quorvani.risposte_con_la_partita() FROM PUBLIC",
+    "CREATE OR REPLACE TRIGGER risposte_con_la_partita BEFORE INSERT ON quorvani.risposte"
+    " FOR EACH ROW EXECUTE FUNCTION quorvani.risposte_con_la_partita()",
     "CREATE INDEX IF NOT EXISTS partite_tabellone ON quorvani.partite"
     " (classe, durata_minuti, livello, esatte DESC, errate, fine, id)",
     "CREATE INDEX IF NOT EXISTS partite_nome ON quorvani.partite (classe, nome)",
