@@ -6,6 +6,7 @@
 //
 // Without the server programs the whole program is skipped (exit 77, which ctest reads as
 // skipped) and says why.
+#include "ambiente.h"
 #include "classe/configurazione.h"
 #include "classe/connessione.h"
 #include "classe/lancio.h"
@@ -50,8 +51,8 @@ support::ServerPg* server = nullptr;
 std::string serviceFile;
 int databases = 0;
 
-constexpr const char* kPcPassword = "pc-della-classe";
-constexpr const char* kMaestraPassword = "maestra-della-classe";
+using support::kMaestraPassword;
+using support::kPcPassword;
 
 void addService(const std::string& text) {
     std::ofstream out(serviceFile, std::ios::app);
@@ -649,51 +650,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    if (support::cartellaServerPg().empty()) {
-        std::cout << "SALTATO: i programmi del server PostgreSQL 15 non ci sono (pacchetto "
-                     "postgresql-15, in /usr/lib/postgresql/15/bin; QUORVANI_PG_BINDIR ne "
-                     "indica altri)\n";
-        return support::kSaltato;
-    }
-    std::string why;
-    std::unique_ptr<support::ServerPg> own = support::ServerPg::avvia(why);
-    if (!own) {
-        std::cerr << "Il server PostgreSQL del test non è partito: " << why << '\n';
-        return 1;
-    }
+    std::unique_ptr<support::ServerPg> own;
+    if (const int status = support::avviaServerDellaClasse(own, serviceFile); status != 0)
+        return status;
     server = own.get();
-    serviceFile = own->radice() + "/pg_service.conf";
-    ::setenv("PGSERVICEFILE", serviceFile.c_str(), 1);
-    // libpq reads no password file nor any PG* variable of the machine's.
-    for (const char* v : {"PGHOST", "PGPORT", "PGUSER", "PGDATABASE", "PGPASSWORD", "PGSERVICE"})
-        ::unsetenv(v);
-    ::setenv("PGPASSFILE", "/dev/null", 1);
-    {
-        std::ofstream out(serviceFile);
-        out << own->servizio("admin-postgres", "postgres", support::ServerPg::kSuperutente,
-                             support::ServerPg::kPassword)
-            << own->servizio("admin-quorvani", "quorvani", support::ServerPg::kSuperutente,
-                             support::ServerPg::kPassword);
-    }
-    // The two logins a school makes, as the README makes them; the group roles come first.
-    {
-        Connessione c = Connessione::apri("admin-postgres");
-        const bool made = c.esegui("CREATE DATABASE quorvani") &&
-                          [] {
-                              Connessione q = Connessione::apri("admin-quorvani");
-                              return !classe::prepara(q);
-                          }() &&
-                          c.esegui(std::string("CREATE ROLE pc_classe LOGIN PASSWORD '") +
-                                   kPcPassword + "' IN ROLE quorvani_gioco") &&
-                          c.esegui(std::string("CREATE ROLE maestra LOGIN PASSWORD '") +
-                                   kMaestraPassword + "' IN ROLE quorvani_insegnante");
-        if (!made) {
-            std::cerr << "Impossibile preparare il server del test: " << c.errore().dettaglio
-                      << '\n'
-                      << own->log();
-            return 1;
-        }
-    }
     const int status = RUN_ALL_TESTS();
     server = nullptr;
     own.reset();
