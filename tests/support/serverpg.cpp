@@ -75,8 +75,9 @@ std::string cartellaServerPg() {
     return {};
 }
 
-std::unique_ptr<ServerPg> ServerPg::avvia(std::string& errore) {
+std::unique_ptr<ServerPg> ServerPg::avvia(std::string& errore, bool durevole) {
     std::unique_ptr<ServerPg> s(new ServerPg());
+    s->durevole_ = durevole;
     s->bin_ = cartellaServerPg();
     if (s->bin_.empty()) {
         errore = "i programmi del server PostgreSQL 15 (initdb, pg_ctl, postgres) non ci sono";
@@ -212,9 +213,10 @@ bool ServerPg::ferma(const std::string& modo) {
 }
 
 bool ServerPg::riparti() {
-    // Durability is not what these tests try: a crash here is the server's, not the disk's.
-    const std::string options = "-k " + socket_ + " -p " + std::to_string(porta()) +
-                                " -c listen_addresses='' -c fsync=off -c full_page_writes=off";
+    std::string options =
+        "-k " + socket_ + " -p " + std::to_string(porta()) + " -c listen_addresses=''";
+    if (!durevole_)
+        options += " -c fsync=off -c full_page_writes=off";
     return programma(
         {bin_ + "/pg_ctl", "-D", data_, "-o", options, "-l", logFile_, "-w", "-t", "60", "start"});
 }

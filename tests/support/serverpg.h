@@ -26,8 +26,10 @@ class ServerPg {
     static constexpr const char* kSuperutente = "postgres";
     static constexpr const char* kPassword = "segreta-del-test";
 
-    // Makes and starts a server; nullptr with `errore` set when it cannot.
-    static std::unique_ptr<ServerPg> avvia(std::string& errore);
+    // Makes and starts a server; nullptr with `errore` set when it cannot. A test's server
+    // skips fsync (a crash here is the server's, not the disk's); a benchmark's may ask for
+    // a `durevole` one, which syncs every commit as a real server does.
+    static std::unique_ptr<ServerPg> avvia(std::string& errore, bool durevole = false);
     ServerPg(const ServerPg&) = delete;
     ServerPg& operator=(const ServerPg&) = delete;
     // Continues, stops (immediately) and removes the server.
@@ -64,6 +66,7 @@ class ServerPg {
 
     std::string bin_, root_, data_, socket_, logFile_;
     bool root_user_ = false;
+    bool durevole_ = false;
     bool sospeso_ = false;
     int guardia_ = -1; // the write end of the watchdog's pipe
 };
