@@ -193,6 +193,18 @@ long long Risultato::toccate() const {
 
 Connessione Connessione::apri(const std::string& servizio, const Tempi& tempi,
                               std::stop_token stop) {
+    return connetti(servizio, nullptr, nullptr, tempi, std::move(stop));
+}
+
+Connessione Connessione::apriCome(const std::string& servizio, const std::string& utente,
+                                  const std::string& password, const Tempi& tempi,
+                                  std::stop_token stop) {
+    return connetti(servizio, &utente, &password, tempi, std::move(stop));
+}
+
+Connessione Connessione::connetti(const std::string& servizio, const std::string* utente,
+                                  const std::string* password, const Tempi& tempi,
+                                  std::stop_token stop) {
     Connessione c;
     c.tempi_ = tempi;
     c.stop_ = stop;
@@ -207,6 +219,15 @@ Connessione Connessione::apri(const std::string& servizio, const Tempi& tempi,
     if (!servizio.empty()) {
         keys.push_back("service");
         values.push_back(servizio.c_str());
+    }
+    // Given after the service, so that they take its place.
+    if (utente) {
+        keys.push_back("user");
+        values.push_back(utente->c_str());
+    }
+    if (password) {
+        keys.push_back("password");
+        values.push_back(password->c_str());
     }
     keys.insert(keys.end(), {"connect_timeout", "options", "application_name", "client_encoding"});
     values.insert(values.end(), {connectTimeout.c_str(), options.c_str(), "quorvani", "UTF8"});

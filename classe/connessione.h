@@ -77,6 +77,11 @@ class Connessione {
     // and the local socket), waiting at most tempi.connessione. Never throws: check aperta().
     static Connessione apri(const std::string& servizio, const Tempi& tempi = {},
                             std::stop_token stop = {});
+    // The same server and database as the service, as the login `utente` with `password`
+    // (the teacher's, typed in, never kept).
+    static Connessione apriCome(const std::string& servizio, const std::string& utente,
+                                const std::string& password, const Tempi& tempi = {},
+                                std::stop_token stop = {});
 
     Connessione(Connessione&& o) noexcept;
     Connessione& operator=(Connessione&& o) noexcept;
@@ -102,6 +107,9 @@ class Connessione {
   private:
     Connessione() = default;
     void chiudi();
+    static Connessione connetti(const std::string& servizio, const std::string* utente,
+                                const std::string* password, const Tempi& tempi,
+                                std::stop_token stop);
 
     pg_conn* conn_ = nullptr;
     Tempi tempi_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace classe {
@@ -113,6 +115,21 @@ constexpr std::string_view kTabellone =
     "SELECT durata_minuti, livello, posto, nome, esatte, errate,"
     " extract(epoch FROM fine)::bigint, pc"
     " FROM quorvani.tabellone WHERE classe = $1 ORDER BY durata_minuti, livello, posto";
+
+// A child is the trimmed name in small letters, as the local history groups names.
+constexpr std::string_view kBambini =
+    "SELECT lower(btrim(nome)) AS chiave,"
+    " (array_agg(CASE WHEN btrim(nome) = '' THEN 'Senza nome' ELSE btrim(nome) END"
+    "  ORDER BY fine DESC))[1],"
+    " count(*) FROM quorvani.partite WHERE classe = $1"
+    " GROUP BY 1 ORDER BY 1";
+
+constexpr std::string_view kCancellaBambino =
+    "DELETE FROM quorvani.partite WHERE classe = $1 AND lower(btrim(nome)) = $2";
+
+constexpr std::string_view kPartiteDellaClasse =
+    "SELECT extract(epoch FROM fine)::bigint, nome, esatte, errate, totale, durata_minuti,"
+    " livello, secondi, pc FROM quorvani.partite WHERE classe = $1 ORDER BY fine, id";
 
 std::string number(double v) {
     char buf[64];
@@ -318,6 +335,49 @@ ClassificaClasse leggiClassifica(const Configurazione& configurazione, std::stop
         return out;
     }
     return leggiClassifica(server, configurazione.classe);
+}
+
+std::optional<std::vector<Bambino>> bambiniDellaClasse(Connessione& server,
+                                                       const std::string& nomeClasse) {
+    const auto rows = server.esegui(kBambini, {nomeClasse});
+    if (!rows)
+        return std::nullopt;
+    std::vector<Bambino> out;
+    for (int i = 0; i < rows->righe(); ++i)
+        out.push_back({rows->testo(i, 0), rows->testo(i, 1), static_cast<int>(rows->intero(i, 2))});
+    // The games without a name last, as on the PC.
+    std::stable_partition(out.begin(), out.end(),
+                          [](const Bambino& b) { return !b.chiave.empty(); });
+    return out;
+}
+
+std::optional<long long> cancellaBambino(Connessione& server, const std::string& nomeClasse,
+                                         const std::string& chiave) {
+    const auto done = server.esegui(kCancellaBambino, {nomeClasse, chiave});
+    if (!done)
+        return std::nullopt;
+    return done->toccate();
+}
+
+std::optional<std::string> csvDellaClasse(Connessione& server, const std::string& nomeClasse) {
+    const auto rows = server.esegui(kPartiteDellaClasse, {nomeClasse});
+    if (!rows)
+        return std::nullopt;
+    // The byte order mark tells spreadsheets that the text is UTF-8.
+    std::string out = "\xEF\xBB\xBF"
+                      "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
+                      "Tempo di gioco (secondi),Computer\r\n";
+    for (int i = 0; i < rows->righe(); ++i) {
+        const std::string when = storico::istante(rows->intero(i, 0)).locale;
+        out += storico::campoCsv(when.substr(0, 10), false) + ',' +
+               storico::campoCsv(when.size() >= 16 ? when.substr(11, 5) : "", false) + ',' +
+               storico::campoCsv(rows->testo(i, 1)) + ',' + rows->testo(i, 2) + ',' +
+               rows->testo(i, 3) + ',' + rows->testo(i, 4) + ',' + rows->testo(i, 5) + ',' +
+               rows->testo(i, 6) + ',' +
+               std::to_string(std::llround(std::strtod(rows->testo(i, 7).c_str(), nullptr))) + ',' +
+               storico::campoCsv(rows->testo(i, 8)) + "\r\n";
+    }
+    return out;
 }
 
 } // namespace classe

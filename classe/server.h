@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -92,5 +93,28 @@ ClassificaClasse leggiClassifica(const Configurazione& configurazione, std::stop
 
 // The board of the class `nomeClasse` over an open connection.
 ClassificaClasse leggiClassifica(Connessione& server, const std::string& nomeClasse);
+
+// ---- The teacher's side, through the teacher's login ----------------------------------------
+
+// A child of the class as the server has its games: the names that differ only by capitals
+// and blanks at the ends are one child.
+struct Bambino {
+    std::string chiave; // what names the child to cancellaBambino()
+    std::string nome;   // the name of the latest game, trimmed; "Senza nome" for none
+    int partite = 0;
+};
+
+// The children of the class `nomeClasse`, by name; nothing with server.errore() set.
+std::optional<std::vector<Bambino>> bambiniDellaClasse(Connessione& server,
+                                                       const std::string& nomeClasse);
+
+// Deletes every game of the child `chiave` of the class, with its answers; how many games
+// went, or nothing with server.errore() set.
+std::optional<long long> cancellaBambino(Connessione& server, const std::string& nomeClasse,
+                                         const std::string& chiave);
+
+// The games of the class as CSV text, as the progress window exports a child's (UTF-8, a
+// header row, CR LF line ends), with the PC of each game; nothing with server.errore() set.
+std::optional<std::string> csvDellaClasse(Connessione& server, const std::string& nomeClasse);
 
 } // namespace classe

@@ -1,5 +1,7 @@
 #include "progressi/progressi.h"
 
+#include "progressi/insegnante.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -253,10 +255,21 @@ void Progressi::buildClasse(QWidget* page) {
     aggiornaClasse_ = new QPushButton(QStringLiteral("&Aggiorna"), page);
     name(aggiornaClasse_, "aggiornaClasse", QStringLiteral("Aggiorna"),
          QStringLiteral("Legge di nuovo il tabellone della classe dal server"));
+    auto* insegnante = new QPushButton(QStringLiteral("Per l'&insegnante..."), page);
+    name(insegnante, "insegnante", QStringLiteral("Per l'insegnante"),
+         QStringLiteral("Con l'utente dell'insegnante: esporta le partite della classe, "
+                        "cancella dal server quelle di un bambino"));
     row->addWidget(label);
     row->addWidget(tabelloneClasse_, 1);
     row->addWidget(aggiornaClasse_);
+    row->addWidget(insegnante);
     layout->addLayout(row);
+    connect(insegnante, &QPushButton::clicked, this, [this] {
+        Insegnante dialog(classe_, this);
+        dialog.exec();
+        // What the teacher deleted leaves the board.
+        aggiornaClasse();
+    });
 
     classificaClasse_ = makeTable(page, {QStringLiteral("Posto"), QStringLiteral("Nome"),
                                          QStringLiteral("Esatte"), QStringLiteral("Sbagliate"),

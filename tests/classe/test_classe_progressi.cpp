@@ -2,8 +2,10 @@
 // program's own: the class board read with the PCs' login, a message in words when the
 // server is down, the local pages as ever, and a window that never waits for the server.
 #include "ambiente.h"
+#include "progressi/insegnante.h"
 #include "progressi/progressi.h"
 #include "storico/storico.h"
+#include "support/files.h"
 #include "support/partite.h"
 #include "support/tempfolder.h"
 
@@ -11,6 +13,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -120,6 +124,64 @@ TEST_F(PaginaClasseTest, TheWindowNeitherWaitsForAHungServerNorLingersWhenClosed
     clock.restart();
     w.reset();
     EXPECT_LT(clock.elapsed(), 500) << "closing waited for the server";
+}
+
+TEST_F(PaginaClasseTest, TheTeacherLogsInExportsTheClassAndDeletesAChildsGames) {
+    playAndSend("Sole", 12, "aula-1");
+    playAndSend("Luna", 10, "aula-2");
+    Insegnante dialog(classe::leggiConfigurazione());
+    QSignalSpy done(&dialog, &Insegnante::fatto);
+    auto* message = dialog.findChild<QLabel*>("statoInsegnante");
+    // A wrong password first.
+    dialog.findChild<QLineEdit*>("utenteInsegnante")->setText("maestra");
+    dialog.findChild<QLineEdit*>("passwordInsegnante")->setText("sbagliata");
+    dialog.entra();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(message->text().startsWith("Non è stato possibile entrare: il server ha "
+                                           "rifiutato l'accesso"))
+        << message->text().toStdString();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("esportaClasse")->isEnabled());
+
+    dialog.findChild<QLineEdit*>("passwordInsegnante")->setText(support::kMaestraPassword);
+    dialog.entra();
+    ASSERT_TRUE(done.wait(10000));
+    auto* children = dialog.findChild<QComboBox*>("bambiniClasse");
+    ASSERT_GE(children->count(), 2) << message->text().toStdString();
+    EXPECT_TRUE(children->itemText(0).startsWith("Luna (")) << children->itemText(0).toStdString();
+
+    const QString csv = QString::fromStdString(root().string() + "/classe.csv");
+    dialog.setSceltaFile([csv](QWidget*, const QString& suggested) {
+        EXPECT_TRUE(suggested.endsWith("partite della classe 4B.csv"));
+        return csv;
+    });
+    dialog.esporta();
+    ASSERT_TRUE(done.wait(10000));
+    const std::string written = support::readFile(csv.toStdString());
+    EXPECT_NE(written.find("Sole,12,1,13,15,3,900,aula-1"), std::string::npos) << written;
+    EXPECT_TRUE(message->text().contains("salvate")) << message->text().toStdString();
+
+    QString asked;
+    dialog.setConferma([&asked](QWidget*, const QString& nome) {
+        asked = nome;
+        return true;
+    });
+    children->setCurrentIndex(children->findData(QStringLiteral("luna")));
+    dialog.cancella();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(asked, "Luna");
+    EXPECT_EQ(children->findData(QStringLiteral("luna")), -1);
+    EXPECT_TRUE(message->text().contains("cancellate dal server")) << message->text().toStdString();
+    const auto board = classe::leggiClassifica(classe::leggiConfigurazione());
+    for (const auto& t : board.tabelloni)
+        for (const auto& p : t.posti)
+            EXPECT_NE(p.nome, "Luna");
+    for (const char* control : {"utenteInsegnante", "passwordInsegnante", "entra", "bambiniClasse",
+                                "cancellaDalServer", "esportaClasse", "statoInsegnante"}) {
+        auto* w = dialog.findChild<QWidget*>(control);
+        ASSERT_NE(w, nullptr) << control;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << control;
+        EXPECT_FALSE(w->accessibleDescription().isEmpty()) << control;
+    }
 }
 
 TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {

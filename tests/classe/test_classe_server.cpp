@@ -16,6 +16,7 @@
 #include "support/serverpg.h"
 #include "support/tempfolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -231,6 +232,59 @@ TEST_F(ClasseTest, ARefusedLoginIsSaidInItalianAndTheGamesWait) {
     EXPECT_EQ(board.errore.guasto, Guasto::AccessoRifiutato);
     // An unknown service too.
     EXPECT_EQ(Connessione::apri("nessuno").errore().guasto, Guasto::ServizioIgnoto);
+}
+
+TEST_F(ClasseTest, TheTeachersLoginListsExportsAndDeletesAChildsGames) {
+    const std::string a = pc("a"), b = pc("b");
+    ASSERT_TRUE(keep(a, game("Sole", 3, 4, 1772445600, "aula-1")));
+    ASSERT_TRUE(keep(b, game(" SOLE ", 2, 4, 1772445700, "aula-2")));
+    ASSERT_TRUE(keep(b, game("Luna, \"la\" bella", 1, 4, 1772445800, "aula-2")));
+    ASSERT_TRUE(keep(a, game("", 1, 4, 1772445900, "aula-1")));
+    ASSERT_EQ(classe::inviaInAttesa(a, conf()).inviate, 2);
+    ASSERT_EQ(classe::inviaInAttesa(b, conf()).inviate, 2);
+    ASSERT_TRUE(admin(db_, "INSERT INTO quorvani.partite VALUES (gen_random_uuid(), 'Sole', 9,"
+                           " 0, 9, 15, 3, 900, '5A', 'aula-9', now(), now())"));
+
+    Connessione teacher =
+        Connessione::apriCome(conf().servizio, "maestra", support::kMaestraPassword);
+    ASSERT_TRUE(teacher.aperta()) << teacher.errore().dettaglio;
+    const auto children = classe::bambiniDellaClasse(teacher, "4B");
+    ASSERT_TRUE(children) << teacher.errore().dettaglio;
+    ASSERT_EQ(children->size(), 3u);
+    EXPECT_EQ((*children)[0].nome, "Luna, \"la\" bella");
+    EXPECT_EQ((*children)[1].chiave, "sole");
+    EXPECT_EQ((*children)[1].nome, "SOLE"); // as the latest game wrote it
+    EXPECT_EQ((*children)[1].partite, 2);
+    EXPECT_EQ((*children)[2].nome, "Senza nome");
+
+    const auto csv = classe::csvDellaClasse(teacher, "4B");
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->rfind("\xEF\xBB\xBFData,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),"
+                         "Livello,Tempo di gioco (secondi),Computer\r\n",
+                         0),
+              0u);
+    EXPECT_NE(csv->find(",\"Luna, \"\"la\"\" bella\",1,3,4,15,3,900,aula-2\r\n"), std::string::npos)
+        << *csv;
+    EXPECT_EQ(std::count(csv->begin(), csv->end(), '\n'), 5);
+
+    const auto gone = classe::cancellaBambino(teacher, "4B", "sole");
+    ASSERT_TRUE(gone) << teacher.errore().dettaglio;
+    EXPECT_EQ(*gone, 2);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE classe = '4B'"), 2);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE classe = '5A'"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.risposte"), 8);
+    // Deleted on the server, the games are not sent again from the PCs.
+    EXPECT_EQ(classe::inviaInAttesa(a, conf()).inviate, 0);
+
+    // The PCs' login may do none of it; a wrong password is refused.
+    Connessione child = Connessione::apriCome(conf().servizio, "pc_classe", support::kPcPassword);
+    ASSERT_TRUE(child.aperta());
+    EXPECT_FALSE(classe::bambiniDellaClasse(child, "4B"));
+    EXPECT_EQ(child.errore().guasto, Guasto::Permesso);
+    EXPECT_FALSE(classe::cancellaBambino(child, "4B", "luna"));
+    EXPECT_FALSE(classe::csvDellaClasse(child, "4B"));
+    EXPECT_EQ(Connessione::apriCome(conf().servizio, "maestra", "sbagliata").errore().guasto,
+              Guasto::AccessoRifiutato);
 }
 
 // ---- Two PCs, one login -----------------------------------------------------------------
