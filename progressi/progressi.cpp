@@ -318,6 +318,8 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
             tabelloneClasse_->clear();
             tabelloneClasse_->setEnabled(false);
             classificaClasse_->setRowCount(0);
+            // The message alone, not an empty table under it.
+            classificaClasse_->hide();
         }
         emit classeLetta();
         return;
@@ -355,6 +357,7 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
         tabelloneClasse_->setCurrentIndex(tabelloneClasse_->count() > 0 ? at : -1);
     }
     tabelloneClasse_->setEnabled(tabelloneClasse_->count() > 0);
+    classificaClasse_->setVisible(!letta_.tabelloni.empty());
     showClassBoard();
     emit classeLetta();
 }

@@ -82,6 +82,7 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
     EXPECT_EQ(table->item(0, 4)->text(), "aula-2");
     EXPECT_EQ(table->item(1, 1)->text(), "Sole");
     EXPECT_EQ(table->item(0, 5)->text(), "02/03/2026");
+    EXPECT_FALSE(table->isHidden());
     for (QWidget* named : {static_cast<QWidget*>(boards), static_cast<QWidget*>(table)}) {
         EXPECT_FALSE(named->accessibleName().isEmpty());
         EXPECT_FALSE(named->accessibleDescription().isEmpty());
@@ -100,16 +101,19 @@ TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
         << state(*w).toStdString();
     EXPECT_TRUE(state(*w).contains("partiranno da sole")) << state(*w).toStdString();
     EXPECT_EQ(w->findChild<QTableWidget*>("classificaClasse")->rowCount(), 0);
+    EXPECT_TRUE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
     EXPECT_FALSE(w->findChild<QComboBox*>("tabelloneClasse")->isEnabled());
     auto* local = w->findChild<QTableWidget*>("classifica");
     ASSERT_EQ(local->rowCount(), 1);
     EXPECT_EQ(local->item(0, 1)->text(), "Luna");
     ASSERT_TRUE(server->riparti()) << server->log();
-    // Aggiorna reads it again.
+    // The game kept while the server was down goes now; Aggiorna reads the board again.
+    playAndSend("Luna", 9, "aula-1");
     QSignalSpy read(w.get(), &Progressi::classeLetta);
     w->aggiornaClasse();
     ASSERT_TRUE(read.wait(10000));
-    EXPECT_TRUE(state(*w).startsWith("Classe 4B")) << state(*w).toStdString();
+    EXPECT_TRUE(state(*w).startsWith("Classe 4B: le dieci")) << state(*w).toStdString();
+    EXPECT_FALSE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
 }
 
 TEST_F(PaginaClasseTest, TheWindowNeitherWaitsForAHungServerNorLingersWhenClosed) {
