@@ -925,13 +925,16 @@ std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partit
         // still be talking to a server when the program ends.
         std::thread([promise = std::move(promise), cartella = std::move(cartella),
                      partita = std::move(partita), poi = std::move(poi)]() mutable {
+            Esito kept{false, "Impossibile registrare la partita: memoria esaurita"};
             try {
+                // Closed before the future is ready: whoever waits may then take the folder
+                // away, or end the process, with the file and its log whole.
                 Storico s = Storico::apri(cartella);
-                promise.set_value(s.registra(partita));
+                kept = s.registra(partita);
             } catch (const std::exception&) {
-                promise.set_value(
-                    Esito{false, "Impossibile registrare la partita: memoria esaurita"});
+                // `kept` already says that memory ran out.
             }
+            promise.set_value(std::move(kept));
             if (poi) {
                 try {
                     poi();
