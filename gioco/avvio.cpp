@@ -1,6 +1,7 @@
 #include "gioco/avvio.h"
 
 #include "avvioqt/avvioqt.h"
+#include "classe/lancio.h"
 #include "generator/generator.h"
 #include "gioco/programma.h"
 #include "platform/animatedpointer.h"
@@ -46,7 +47,12 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritoc
     const platform::SegnaliDiFine segnali([&ending] { ending.endNow(); });
     programma.start();
     // The sound server is met once the first frame is on screen; no verdict comes sooner.
-    afterFirstFrame(programma.tavola(), [&sounds] { sounds.prepare(); });
+    // So are the games an earlier run left pending for the class server, on a worker.
+    afterFirstFrame(programma.tavola(), [&sounds, &programma] {
+        sounds.prepare();
+        if (programma.tavola() && !programma.tavola()->dirsistema().empty())
+            classe::inviaInDisparte(programmaClasse(), programma.tavola()->dirsistema());
+    });
     if (started)
         started(programma);
     const int status = app.exec();

@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "avvioqt/caratteri.h"
+#include "classe/lancio.h"
 #include "gioco/accessibile.h"
 #include "gioco/adatta.h"
 #include "gioco/pictures.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -351,10 +353,15 @@ void Tavola::leave() {
     timer1_->stop();
     emit congedo();
     const sessione::Congedo congedo = sessione_.congedo();
-    if (congedo.storico)
+    if (congedo.storico) {
+        // Once the game is kept, the same worker has every pending game sent to the class
+        // server, when one is configured; nothing here waits for it, and the end of the
+        // program abandons it.
+        const std::string dir = sessione_.cartella().dir;
         scrittura_ = storico::registraInDisparte(
-            sessione_.cartella().dir,
-            sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()));
+            dir, sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()),
+            [dir, sender = programmaClasse()] { classe::inviaConIlProgramma(sender, dir); });
+    }
 
     // The record is kept before any box of the leaving opens: the PC may be shut down, or the
     // session closed, while the child has walked away from the goodbye box, and the process
@@ -370,6 +377,13 @@ void Tavola::leave() {
     else if (salvato.result == record::SaveResult::Failed)
         world_.dialogs.messageBox(this, qs(game::recordNotSaved(salvato.error)), qs(game::kTitle));
     endAfterHistory();
+}
+
+std::string programmaClasse() {
+    // Installed beside the game, in the build as in games/.
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+            QLatin1String(classe::kProgramma))
+        .toStdString();
 }
 
 void Tavola::endAfterHistory() {

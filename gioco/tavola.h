@@ -17,6 +17,10 @@
 class QMenu;
 class QTimer;
 
+// The program that sends the pending games to the class server: quorvani-classe, beside the
+// game.
+std::string programmaClasse();
+
 class Tavola : public QMainWindow {
     Q_OBJECT
 

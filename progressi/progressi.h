@@ -3,14 +3,20 @@
 // time, of the kinds of exercise, of the weeks and of the mistakes most made, each with its
 // numbers in a table beside it for those who cannot see the chart.
 // It reads the history of storico/ and changes it only to delete a player's games.
+//
+// When the computer belongs to a class (classe/configurazione.h), a page "La classe" shows the
+// class board from the class server, read with the PCs' login on a thread of its own: the
+// window never waits for the server, and says so in words when it cannot be reached.
 #pragma once
 
+#include "classe/server.h"
 #include "storico/storico.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QComboBox;
 class QMessageBox;
@@ -50,8 +56,22 @@ class Progressi : public QWidget {
     // Deletes the history of the player shown after the confirmation; true when deleted.
     bool cancella();
 
+    // True when this computer sends its games to a class server, and the page "La classe"
+    // is there.
+    bool haClasse() const { return classe_.attiva(); }
+    // Reads the class board again from the server, on a thread of its own; classeLetta() is
+    // emitted once it is shown, or its failure said. Nothing while a read is under way.
+    void aggiornaClasse();
+
+  signals:
+    // The class board, or why it could not be read, is on the page.
+    void classeLetta();
+
   private:
     void buildClassifica(QWidget* page);
+    void buildClasse(QWidget* page);
+    void mostraClasse(const classe::ClassificaClasse& letta);
+    void showClassBoard();
     void buildGiocatore(QWidget* page);
     void fillBoards(int durata, int livello);
     void showClassMistakes();
@@ -81,4 +101,14 @@ class Progressi : public QWidget {
     QTableWidget* settimaneTabella_ = nullptr;
     QChartView* sbagliGrafico_ = nullptr;
     QTableWidget* sbagliTabella_ = nullptr;
+
+    classe::Configurazione classe_;
+    classe::ClassificaClasse letta_; // the class board as last read
+    bool leggendo_ = false;
+    QLabel* classeStato_ = nullptr;
+    QComboBox* tabelloneClasse_ = nullptr;
+    QPushButton* aggiornaClasse_ = nullptr;
+    QTableWidget* classificaClasse_ = nullptr;
+    // Last, so that it is stopped and joined first: its end posts to this window.
+    std::jthread lettura_;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
 # and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class)
-# and the history, then the window against a bare Qt window under a private X server (start-up,
+# and the history, the class server (30 senders at once, the class board), then the window against a bare Qt window under a private X server (start-up,
 # idle with the sounds played, answer latencies, the progress window's program), then the sound
 # path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
 # 1 when something failed to run.
@@ -14,7 +14,7 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_bare_window \
   quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
-  bench_storico bench_progressi bench_sounds
+  bench_storico bench_progressi bench_sounds bench_classe
 
 echo "== engine"
 "$build/bench/bench_engine"
@@ -46,6 +46,11 @@ progress_status=0
 QUORVANI_STORICO_DIR="$scratch/storico" QT_QPA_PLATFORM=offscreen \
   "$build/bench/bench_progressi" 2> /dev/null || progress_status=$?
 
+# The class server: a PostgreSQL 15 server of its own (skipped, saying so, without one).
+echo "== class server"
+classe_status=0
+"$build/bench/bench_classe" || classe_status=$?
+
 # A private sound server with a null sink, so that the sounds take the path they take on a
 # desktop (opening, starting and stopping streams); without one they fail at once.
 if command -v pulseaudio > /dev/null &&
@@ -73,6 +78,7 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
 fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
 if [ "$status" -eq 0 ]; then status=$diagnosis_status; fi
+if [ "$classe_status" -ne 0 ]; then status=1; fi
 
 # The sound path on its own: memory, start-up, what a key press pays, a killed or stopped
 # server. Its own figures, with no target; a failure to run fails the run (status 1).

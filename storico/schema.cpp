@@ -26,6 +26,11 @@ void sqlTipi(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, static_cast<int>(tipiEsercizio(textOf(argv[0]))));
 }
 
+void sqlId(sqlite3_context* ctx, int, sqlite3_value**) {
+    const std::string id = nuovoId();
+    sqlite3_result_text(ctx, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+}
+
 // The tables as the first version made them.
 constexpr const char* kVersione1 = R"sql(
 CREATE TABLE partite(
@@ -69,8 +74,24 @@ constexpr const char* kVersione3 = R"sql(
 ALTER TABLE risposte ADD COLUMN sbaglio TEXT;
 )sql";
 
-// Upgrade v (from 0) brings a file of version v to version v + 1.
-constexpr const char* kMigrazioni[] = {kVersione1, kVersione2, kVersione3};
+// The stable id of every game, made when it ends and the same on every server it is sent to
+// (old games get theirs here), the computer that kept it, and which class servers have
+// committed which game: a game is pending for a server until that server has it.
+constexpr const char* kVersioneId = R"sql(
+ALTER TABLE partite ADD COLUMN uuid TEXT;
+UPDATE partite SET uuid = quorvani_id();
+CREATE UNIQUE INDEX partite_uuid ON partite(uuid);
+ALTER TABLE partite ADD COLUMN pc TEXT NOT NULL DEFAULT '';
+CREATE TABLE inviate(
+  partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
+  servizio TEXT NOT NULL,
+  PRIMARY KEY(partita, servizio)) WITHOUT ROWID;
+)sql";
+
+// Upgrade v (from 0) brings a file of version v to version v + 1. Each entry is one
+// version's whole change, so that versions made on two lines of work are put in order by
+// placing their entries.
+constexpr const char* kMigrazioni[] = {kVersione1, kVersione2, kVersione3, kVersioneId};
 static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 } // namespace
@@ -79,6 +100,9 @@ void registraFunzioni(sqlite3* db) {
     constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function(db, "quorvani_chiave", 1, kFlags, nullptr, sqlChiave, nullptr, nullptr);
     sqlite3_create_function(db, "quorvani_tipi", 1, kFlags, nullptr, sqlTipi, nullptr, nullptr);
+    // A new value at each call: not deterministic.
+    sqlite3_create_function(db, "quorvani_id", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, sqlId,
+                            nullptr, nullptr);
 }
 
 Esito aggiorna(sqlite3* db) {

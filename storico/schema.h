@@ -11,8 +11,8 @@ namespace storico::schema {
 inline constexpr int kApplicationId = 0x51756F72;
 
 // Registers on `db` the SQL functions the upgrades fill old rows by: quorvani_chiave(nome)
-// is chiave() and quorvani_tipi(esercizio) is tipiEsercizio(), so that old and new rows
-// follow the same rules.
+// is chiave(), quorvani_tipi(esercizio) is tipiEsercizio() and quorvani_id() is nuovoId(),
+// so that old and new rows follow the same rules.
 void registraFunzioni(sqlite3* db);
 
 // How an upgrade went.

@@ -7,6 +7,8 @@
 #include "testo/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -17,10 +19,13 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -218,6 +223,21 @@ void sortKinds(std::vector<ContoSbaglio>& list) {
     });
 }
 
+std::optional<long> statfsType(const std::string& cartella) {
+    struct statfs fs {};
+    if (::statfs(cartella.c_str(), &fs) != 0)
+        return std::nullopt;
+    return static_cast<long>(fs.f_type);
+}
+
+std::atomic<TipoDelDisco> diskType{statfsType};
+
+// The folder of the file at `percorso`.
+std::string folderOf(const std::string& percorso) {
+    const auto slash = percorso.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : percorso.substr(0, slash + 1);
+}
+
 } // namespace
 
 // ---- Public rules ---------------------------------------------------------------------
@@ -300,6 +320,49 @@ std::string campoCsv(std::string_view campo, bool testo) {
     }
     out += '"';
     return out;
+}
+
+std::string nuovoId() {
+    // One source per thread: a random_device is not meant to be shared between threads.
+    thread_local std::random_device source;
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t v = source();
+        for (std::size_t j = 0; j < 4; ++j)
+            bytes[i + j] = static_cast<unsigned char>(v >> (8 * j));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += '-';
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::string nomeComputer() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+bool discoDiRete(long tipo) {
+    // The kernel's magic numbers (linux/magic.h and the CIFS client's own).
+    constexpr long kNfs = 0x6969, kSmb = 0x517B;
+    constexpr long kCifs = 0xFF534D42, kSmb2 = 0xFE534D42;
+    // f_type is a signed word: the two large magics may come back sign-extended.
+    const long t = tipo & 0xFFFFFFFFL;
+    return t == kNfs || t == kSmb || t == kCifs || t == kSmb2;
+}
+
+void usaTipoDelDisco(TipoDelDisco leggi) {
+    diskType = leggi ? leggi : statfsType;
 }
 
 std::string percorsoIn(const std::string& cartella) {
@@ -478,8 +541,12 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         return a;
     }
     // WAL lets the window read while a game writes; a disk that cannot take the change
-    // (read-only) still lets the old rows be read.
-    sql::esegui(a.db, "PRAGMA journal_mode=WAL");
+    // (read-only) still lets the old rows be read. On a network disk WAL's shared memory
+    // is not shared between computers, and two PCs with one home folder would spoil the
+    // file: there SQLite's own journal, with the locks the network file system carries.
+    const std::optional<long> disk = diskType.load()(folderOf(percorso));
+    sql::esegui(a.db, disk && discoDiRete(*disk) ? "PRAGMA journal_mode=DELETE"
+                                                 : "PRAGMA journal_mode=WAL");
     sql::esegui(a.db, "PRAGMA foreign_keys=ON");
     // A deleted player's rows are overwritten in the file, not merely unlinked.
     sql::esegui(a.db, "PRAGMA secure_delete=ON");
@@ -555,23 +622,25 @@ bool Storico::prepara() {
     return false;
 }
 
-int Storico::scrivi(const PartitaFinita& p) {
+int Storico::scrivi(const PartitaFinita& p, const std::string& id, const std::string& pc) {
     sql::Transazione game(db_);
     if (game.iniziata() != SQLITE_OK)
         return game.iniziata();
     sql::Query partita(db_,
                        "INSERT INTO partite(fine_utc, fine_locale, nome, esatte, errate, totale,"
-                       " durata_minuti, livello, secondi, chiave) VALUES(?,?,?,?,?,?,?,?,?,?)",
+                       " durata_minuti, livello, secondi, chiave, uuid, pc)"
+                       " VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
                        static_cast<long long>(p.fine.utc), p.fine.locale, p.nome, p.esatte,
-                       p.errate, p.totale, p.durataMinuti, p.livello, p.secondi, chiave(p.nome));
+                       p.errate, p.totale, p.durataMinuti, p.livello, p.secondi, chiave(p.nome), id,
+                       pc);
     if (const int rc = partita.run(); rc != SQLITE_DONE)
         return rc;
-    const long long id = sqlite3_last_insert_rowid(db_);
+    const long long row = sqlite3_last_insert_rowid(db_);
     sql::Query risposta(db_, "INSERT INTO risposte(partita, esercizio, valore, data, esatta,"
                              " secondi, tipi, sbaglio) VALUES(?,?,?,?,?,?,?,?)");
     for (const Risposta& r : p.risposte) {
         risposta.reset();
-        risposta.bind(1, id)
+        risposta.bind(1, row)
             .bind(2, std::string_view(r.esercizio))
             .bind(3, r.valore)
             .bind(4, std::string_view(r.data))
@@ -589,9 +658,12 @@ int Storico::scrivi(const PartitaFinita& p) {
 
 Esito Storico::registra(const PartitaFinita& partita) {
     try {
+        // The id is made once, so that a second try after damage keeps the same one.
+        const std::string id = partita.id.empty() ? nuovoId() : partita.id;
+        const std::string pc = partita.pc.empty() ? nomeComputer() : partita.pc;
         if (!db_ && !prepara())
             return {false, "Impossibile registrare la partita: " + errore_};
-        int rc = scrivi(partita);
+        int rc = scrivi(partita, id, pc);
         // Damage found only now, deep in the file: keep that file aside, go on in a new one.
         if (isDamage(rc)) {
             Apertura found;
@@ -603,7 +675,7 @@ Esito Storico::registra(const PartitaFinita& partita) {
             chiudi();
             if (!moveAside(cartella_, percorso_, found, messoDaParte_, errore_) || !prepara())
                 return {false, "Impossibile registrare la partita: " + errore_};
-            rc = scrivi(partita);
+            rc = scrivi(partita, id, pc);
         }
         if (rc != SQLITE_OK) {
             errore_ = "Impossibile registrare la partita: " + reasonOf(db_, rc);
@@ -878,17 +950,112 @@ Esito Storico::cancella(const std::string& chiave) {
     return {true, {}};
 }
 
-std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partita) {
+std::vector<DaInviare> Storico::daInviare(std::string_view destinazione, long long dopo,
+                                          int quante) {
+    std::vector<DaInviare> out;
+    if (!db_ && !prepara())
+        return out;
+    sql::Query games(db_,
+                     "SELECT id, uuid, pc, fine_utc, fine_locale, nome, esatte, errate, totale,"
+                     " durata_minuti, livello, secondi FROM partite p"
+                     " WHERE id > ? AND uuid IS NOT NULL AND NOT EXISTS"
+                     " (SELECT 1 FROM inviate i WHERE i.partita = p.id AND i.servizio = ?)"
+                     " ORDER BY id LIMIT ?",
+                     dopo, destinazione, quante);
+    int rc = games.perOgniRiga([&](const sql::Query& r) {
+        DaInviare d;
+        d.riga = r.integer(0);
+        PartitaFinita& p = d.partita;
+        p.id = r.text(1);
+        p.pc = r.text(2);
+        p.fine = {r.integer(3), r.text(4)};
+        p.nome = r.text(5);
+        p.esatte = static_cast<int>(r.integer(6));
+        p.errate = static_cast<int>(r.integer(7));
+        p.totale = static_cast<int>(r.integer(8));
+        p.durataMinuti = static_cast<int>(r.integer(9));
+        p.livello = static_cast<int>(r.integer(10));
+        p.secondi = r.real(11);
+        out.push_back(std::move(d));
+    });
+    sql::Query answers(db_, "SELECT esercizio, valore, data, esatta, secondi FROM risposte"
+                            " WHERE partita = ? ORDER BY id");
+    for (DaInviare& d : out) {
+        if (rc != SQLITE_DONE)
+            break;
+        answers.reset();
+        answers.bind(1, d.riga);
+        rc = answers.perOgniRiga([&](const sql::Query& r) {
+            d.partita.risposte.push_back({r.text(0), static_cast<int>(r.integer(1)), r.text(2),
+                                          r.integer(3) != 0, r.real(4)});
+        });
+    }
+    errore_ = afterRead(db_, rc);
+    // A game whose answers could not all be read is not handed over.
+    if (rc != SQLITE_DONE)
+        out.clear();
+    return out;
+}
+
+Esito Storico::segnaInviata(std::string_view id, std::string_view destinazione) {
+    if (!db_ && !prepara())
+        return {false, errore_};
+    sql::Query mark(db_,
+                    "INSERT OR IGNORE INTO inviate(partita, servizio)"
+                    " SELECT id, ? FROM partite WHERE uuid = ?",
+                    destinazione, id);
+    if (const int rc = mark.run(); rc != SQLITE_DONE) {
+        errore_ = reasonOf(db_, rc);
+        return {false, errore_};
+    }
+    errore_.clear();
+    return {true, {}};
+}
+
+Invii Storico::invii(std::string_view destinazione) {
+    Invii out;
+    if (!db_ && !prepara())
+        return out;
+    sql::Query q(db_,
+                 "SELECT (SELECT count(*) FROM inviate WHERE servizio = ?1),"
+                 " (SELECT count(*) FROM partite p WHERE uuid IS NOT NULL AND NOT EXISTS"
+                 " (SELECT 1 FROM inviate i WHERE i.partita = p.id AND i.servizio = ?1))",
+                 destinazione);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        out.inviate = static_cast<int>(r.integer(0));
+        out.inAttesa = static_cast<int>(r.integer(1));
+    }));
+    return out;
+}
+
+std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partita,
+                                      std::function<void()> poi) {
     try {
-        return std::async(
-            std::launch::async, [cartella = std::move(cartella), partita = std::move(partita)]() {
+        std::promise<Esito> promise;
+        std::future<Esito> future = promise.get_future();
+        // A thread of its own, not std::async: the future must not wait for `poi`, which may
+        // still be talking to a server when the program ends.
+        std::thread([promise = std::move(promise), cartella = std::move(cartella),
+                     partita = std::move(partita), poi = std::move(poi)]() mutable {
+            Esito kept{false, "Impossibile registrare la partita: memoria esaurita"};
+            try {
+                // Closed before the future is ready: whoever waits may then take the folder
+                // away, or end the process, with the file and its log whole.
+                Storico s = Storico::apri(cartella);
+                kept = s.registra(partita);
+            } catch (const std::exception&) {
+                // `kept` already says that memory ran out.
+            }
+            promise.set_value(std::move(kept));
+            if (poi) {
                 try {
-                    Storico s = Storico::apri(cartella);
-                    return s.registra(partita);
+                    poi();
                 } catch (const std::exception&) {
-                    return Esito{false, "Impossibile registrare la partita: memoria esaurita"};
+                    // What comes after the write is extra: its failure changes nothing kept.
                 }
-            });
+            }
+        }).detach();
+        return future;
     } catch (const std::exception&) {
         std::promise<Esito> failed;
         failed.set_value({false, "Impossibile registrare la partita: il sistema non ha risorse"});

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ namespace storico {
 inline constexpr std::string_view kNomeFile = "storico.sqlite";
 // The version of the tables this program writes (PRAGMA user_version); older files are
 // brought up to it when opened.
-inline constexpr int kVersioneSchema = 3;
+inline constexpr int kVersioneSchema = 4;
 // How an empty name (or one of blanks only) is shown.
 inline constexpr std::string_view kSenzaNome = "Senza nome";
 
@@ -73,6 +74,11 @@ struct PartitaFinita {
     int livello = game::kNumeroLivelloStandard; // 1..3
     double secondi = 0.0;                       // how long it really lasted
     std::vector<Risposta> risposte;
+    // The game's stable id, a UUID: registra() makes one when it is empty. A class server
+    // keeps the game under it, so that a game sent twice is kept once.
+    std::string id = {};
+    // The computer the game was kept on: registra() puts this one's name when it is empty.
+    std::string pc = {};
 };
 
 // The outcome of a write; `errore` is Italian, for the player, and empty when ok.
@@ -170,7 +176,37 @@ struct SbaglioFrequente {
     int sbagliate = 0; // wrong answers of any kind kept, over the same games
 };
 
+// A game a class server has not committed yet, with its row in the file.
+struct DaInviare {
+    long long riga = 0; // the order the games were kept in
+    PartitaFinita partita;
+};
+
+// How many games of the history a class server has committed, and how many it has not.
+struct Invii {
+    int inviate = 0;
+    int inAttesa = 0;
+};
+
 // ---- Rules kept where a test reaches them ---------------------------------------
+
+// A new stable id for a game: a random UUID (version 4, from std::random_device), written in
+// small hexadecimal digits as 8-4-4-4-12.
+std::string nuovoId();
+
+// This computer's name (gethostname), or "" when it has none.
+std::string nomeComputer();
+
+// The statfs f_type of a network file system (NFS, SMB, CIFS, SMB2): there the history's
+// log cannot be shared through memory as WAL needs, and SQLite's own journal is used instead.
+bool discoDiRete(long tipo);
+
+// How the file system of a folder is told: statfs's f_type, nothing when it cannot be read.
+using TipoDelDisco = std::optional<long> (*)(const std::string& cartella);
+
+// Replaces how the file system of the history's folder is told (tests give a network disk's
+// type); nullptr puts back statfs.
+void usaTipoDelDisco(TipoDelDisco leggi);
 
 // The grouping key of a name: blanks at the ends removed, letters in small case (ASCII,
 // Latin-1, Latin Extended-A, Greek and Cyrillic capitals). "" for an empty name.
@@ -238,11 +274,21 @@ class Storico {
     // ok with an avviso saying so, and they go at the store's close at the latest.
     Esito cancella(const std::string& chiave);
 
+    // The games the class server `destinazione` has not committed, kept after the row
+    // `dopo`, in the order they were kept, at most `quante`, each with its answers.
+    std::vector<DaInviare> daInviare(std::string_view destinazione, long long dopo = 0,
+                                     int quante = 50);
+    // Marks the game of stable id `id` as committed by `destinazione`.
+    Esito segnaInviata(std::string_view id, std::string_view destinazione);
+    // How many games `destinazione` has committed and how many it has not.
+    Invii invii(std::string_view destinazione);
+
   private:
     Storico() = default;
     bool prepara(); // opens, checks and upgrades; false with errore_ set
     void chiudi();
-    int scrivi(const PartitaFinita& partita); // one transaction; SQLITE_OK or the failing code
+    // One transaction, the game kept under `id` as kept on `pc`; SQLITE_OK or the failing code.
+    int scrivi(const PartitaFinita& partita, const std::string& id, const std::string& pc);
 
     sqlite3* db_ = nullptr;
     std::string cartella_;
@@ -256,7 +302,10 @@ class Storico {
 std::string percorsoIn(const std::string& cartella);
 
 // Keeps a finished game on a thread of its own, with a connection of its own: call it
-// as the leaving begins and wait on the future before the program ends.
-std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partita);
+// as the leaving begins and wait on the future before the program ends. `poi`, when given,
+// runs on the same thread once the game is kept (or could not be): the future is ready
+// before it starts and does not wait for it, and the process may end in its middle.
+std::future<Esito> registraInDisparte(std::string cartella, PartitaFinita partita,
+                                      std::function<void()> poi = {});
 
 } // namespace storico

@@ -80,6 +80,9 @@ grep -a -q -F "$app_id" "$usr/games/quorvani" && ok "the program knows its id $a
 # The progress window's program, which the game starts from ../libexec/quorvani beside it.
 [ -x "$usr/games/../libexec/quorvani/quorvani-progressi" ] &&
   ok "quorvani-progressi in libexec/quorvani/" || fail "no quorvani-progressi in $usr/libexec/quorvani"
+# The class server's program, which the game runs from its own folder.
+[ -x "$usr/games/quorvani-classe" ] && ok "quorvani-classe in games/" ||
+  fail "no quorvani-classe in $usr/games"
 for name in "${data_names[@]}"; do
   data=$usr/games/../share/quorvani/$name
   if [ ! -s "$data" ]; then

@@ -62,7 +62,8 @@ dpkg -x "$deb" "$root"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)' || true)
 [ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
 id=io.github.quorvani.quorvani
-paths=(usr/games/quorvani usr/libexec/quorvani/quorvani-progressi usr/share/applications/$id.desktop
+paths=(usr/games/quorvani usr/games/quorvani-classe usr/libexec/quorvani/quorvani-progressi
+  usr/share/applications/$id.desktop usr/share/man/man6/quorvani-classe.6.gz
   usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/quorvani.6.gz
   usr/share/doc/quorvani/copyright usr/share/doc/quorvani/changelog.Debian.gz)
 for size in "${icon_sizes[@]}"; do
@@ -82,7 +83,8 @@ difference=$(diff <(listing "$work/install") <(listing "$root") || true)
 [ -z "$difference" ] && ok "the package holds what cmake --install lays out" ||
   fail "the package and the install differ: $difference"
 # Every library the program loads is found on this system, as apt would have installed them.
-missing=$(ldd "$root/usr/games/quorvani" "$root/usr/libexec/quorvani/quorvani-progressi" | grep 'not found' || true)
+missing=$(ldd "$root/usr/games/quorvani" "$root/usr/games/quorvani-classe" \
+  "$root/usr/libexec/quorvani/quorvani-progressi" | grep 'not found' || true)
 [ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"
 
 exit $failed

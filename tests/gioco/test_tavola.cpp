@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -29,7 +30,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -579,6 +583,66 @@ TEST_F(TavolaTest, AShorterGameCountsItsOwnTimeAndLeavesTheRecordFilesAlone) {
     startGame();
     EXPECT_EQ(caption("lblpunti"), "1");
     EXPECT_EQ(caption("lblnome"), "Sole");
+}
+
+// The command lines of the processes that name `word`.
+std::vector<std::string> processesNaming(const std::string& word) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string cmdline = readFile(e.path() / "cmdline");
+        if (cmdline.find(word) != std::string::npos && cmdline.find("invia") != std::string::npos)
+            out.push_back(cmdline);
+    }
+    return out;
+}
+
+// With a class configured and its server hung (a socket that takes connections and never
+// answers), the game ends as quickly as without one: the game is kept on this computer, and
+// the worker runs quorvani-classe, which gives up within its time and leaves the game pending.
+TEST_F(TavolaTest, TheEndOfAGameNeverWaitsForTheClassServer) {
+    QTemporaryDir scuola;
+    ASSERT_TRUE(scuola.isValid());
+    const std::string dir = scuola.path().toStdString();
+    const int hung = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir + "/.s.PGSQL.5432";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(hung, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung, 8), 0);
+    std::filesystem::create_directories(dir + "/xdg/quorvani");
+    std::ofstream(dir + "/xdg/quorvani/quorvani.conf") << "[classe]\nservizio=scuola\nclasse=4B\n";
+    std::ofstream(dir + "/pg_service.conf")
+        << "[scuola]\nhost=" << dir << "\nport=5432\ndbname=quorvani\nuser=pc\npassword=x\n";
+    ::setenv("XDG_CONFIG_DIRS", (dir + "/xdg").c_str(), 1);
+    ::setenv("PGSERVICEFILE", (dir + "/pg_service.conf").c_str(), 1);
+
+    Tavola& t = startGame();
+    type(rightAnswer());
+    enter(answer());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
+    EXPECT_EQ(ending_.calls, 1);
+    EXPECT_LT(clock.elapsed(), 1000);
+    const std::string data = t.dirsistema();
+    storico::Storico history = storico::Storico::apri(data);
+    ASSERT_EQ(history.andamento("sole").size(), 1u);
+    // The sender is running, waiting for the server.
+    for (int i = 0; i < 100 && processesNaming(data).empty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(processesNaming(data).size(), 1u);
+    for (int i = 0; i < 500 && !processesNaming(data).empty(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(processesNaming(data).empty()) << "the sender did not give up in time";
+    EXPECT_EQ(history.invii("scuola").inAttesa, 1);
+    ::close(hung);
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::unsetenv("PGSERVICEFILE");
 }
 
 // A game left by "Nuovo gioco" or by closing the window keeps no score, in the history too.

@@ -12,6 +12,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <sys/mount.h>
@@ -742,6 +745,233 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
     ASSERT_TRUE(s.registra(partita("sole", "2026-03-04 10:00:00", 1, 0, {"1+(1)"})).ok);
     EXPECT_EQ(s.andamento("sole").size(), 3u);
     EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
+    // Every old game got an id of its own, and waits for any class server.
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(DISTINCT uuid) FROM partite"), 4);
+    EXPECT_EQ(s.invii("classe").inAttesa, 4);
+}
+
+bool looksLikeUuidV4(const std::string& id) {
+    if (id.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (id[i] == '-'))
+            return false;
+        if (!dash && !std::isxdigit(static_cast<unsigned char>(id[i])))
+            return false;
+        if (!dash && std::isupper(static_cast<unsigned char>(id[i])))
+            return false;
+    }
+    return id[14] == '4' && std::string("89ab").find(id[19]) != std::string::npos;
+}
+
+TEST(Regole, AGameIdIsARandomUuidOfVersion4) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string id = storico::nuovoId();
+        EXPECT_TRUE(looksLikeUuidV4(id)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 2000u);
+}
+
+TEST_F(StoricoTest, AGameKeepsAnIdMadeWhenItEndsAndTheComputerItWasPlayedOn) {
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"})).ok);
+    PartitaFinita given = partita("Luna", "2026-03-02 11:00:00", 1, 0);
+    given.id = "0b7e3f0c-6a51-4d2e-9f1a-2c3d4e5f6a7b";
+    given.pc = "aula-3";
+    ASSERT_TRUE(s.registra(given).ok);
+    EXPECT_TRUE(looksLikeUuidV4(sqlText(file(), "SELECT uuid FROM partite WHERE nome='Sole'")));
+    EXPECT_EQ(sqlText(file(), "SELECT pc FROM partite WHERE nome='Sole'"), storico::nomeComputer());
+    EXPECT_EQ(sqlText(file(), "SELECT uuid||' '||pc FROM partite WHERE nome='Luna'"),
+              "0b7e3f0c-6a51-4d2e-9f1a-2c3d4e5f6a7b aula-3");
+}
+
+TEST_F(StoricoTest, AFileOfTheSecondVersionGivesEveryOldGameItsOwnIdWithoutLoss) {
+    // A second-version file made as that version made it: the first version's tables, then
+    // its upgrade.
+    ASSERT_TRUE(sqlRun(file(), R"sql(
+        PRAGMA application_id=1366650738;
+        PRAGMA journal_mode=WAL;
+        CREATE TABLE partite(id INTEGER PRIMARY KEY, fine_utc INTEGER NOT NULL,
+          fine_locale TEXT NOT NULL, nome TEXT NOT NULL, esatte INTEGER NOT NULL,
+          errate INTEGER NOT NULL, totale INTEGER NOT NULL, durata_minuti INTEGER NOT NULL,
+          livello INTEGER NOT NULL, secondi REAL NOT NULL, chiave TEXT NOT NULL DEFAULT '');
+        CREATE TABLE risposte(id INTEGER PRIMARY KEY,
+          partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
+          esercizio TEXT NOT NULL, valore INTEGER NOT NULL, data TEXT NOT NULL,
+          esatta INTEGER NOT NULL, secondi REAL NOT NULL, tipi INTEGER NOT NULL DEFAULT 0);
+        CREATE INDEX risposte_partita ON risposte(partita);
+        CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
+        CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate,
+          fine_utc);
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+          INSERT INTO partite SELECT i, 1000 + i, '2026-03-02 10:00:00', 'Sole', i % 30, 1,
+            i % 30 + 1, 15, 3, 900, 'sole' FROM n;
+        INSERT INTO risposte SELECT id, id, '1+(1)', 2, '2', 1, 1.5, 1 FROM partite;
+        PRAGMA user_version=2;
+    )sql"));
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM partite"), 500);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM risposte"), 500);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(DISTINCT uuid) FROM partite"), 500);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM partite WHERE uuid IS NULL"), 0);
+    EXPECT_TRUE(looksLikeUuidV4(sqlText(file(), "SELECT uuid FROM partite WHERE id = 77")));
+    EXPECT_EQ(sqlText(file(), "SELECT pc FROM partite WHERE id = 77"), "");
+    EXPECT_EQ(s.andamento("sole").size(), 500u);
+    // The ids stay as the upgrade made them.
+    const std::string before = sqlText(file(), "SELECT group_concat(uuid) FROM partite");
+    { Storico again = Storico::apri(cartella()); }
+    EXPECT_EQ(sqlText(file(), "SELECT group_concat(uuid) FROM partite"), before);
+    EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(StoricoTest, AGameWaitsForEachServerUntilThatServerHasCommittedIt) {
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(
+        s.registra(partita("Sole", "2026-03-02 10:00:00", 2, 1, {"1+(1)", "2x3", "[4:2]"})).ok);
+    ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 0, 0)).ok);
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 12:00:00", 1, 0, {"7"})).ok);
+
+    auto waiting = s.daInviare("classe");
+    ASSERT_EQ(waiting.size(), 3u);
+    EXPECT_EQ(waiting[0].partita.nome, "Sole");
+    ASSERT_EQ(waiting[0].partita.risposte.size(), 3u);
+    EXPECT_EQ(waiting[0].partita.risposte[2].esercizio, "[4:2]");
+    EXPECT_FALSE(waiting[0].partita.risposte[2].esatta);
+    EXPECT_EQ(waiting[0].partita.totale, 3);
+    EXPECT_EQ(waiting[0].partita.fine.locale, "2026-03-02 10:00:00");
+    EXPECT_TRUE(looksLikeUuidV4(waiting[0].partita.id));
+    EXPECT_TRUE(waiting[1].partita.risposte.empty());
+    EXPECT_LT(waiting[0].riga, waiting[1].riga);
+    // Paging on from a row.
+    EXPECT_EQ(s.daInviare("classe", waiting[0].riga, 1).size(), 1u);
+    EXPECT_EQ(s.daInviare("classe", waiting[0].riga, 1)[0].partita.nome, "Luna");
+
+    ASSERT_TRUE(s.segnaInviata(waiting[1].partita.id, "classe").ok);
+    ASSERT_TRUE(s.segnaInviata(waiting[1].partita.id, "classe").ok) << "marking twice is no error";
+    EXPECT_EQ(s.invii("classe").inviate, 1);
+    EXPECT_EQ(s.invii("classe").inAttesa, 2);
+    EXPECT_EQ(s.invii("altro").inAttesa, 3);
+    EXPECT_EQ(s.daInviare("classe").size(), 2u);
+
+    // A deleted child's games leave no mark behind.
+    ASSERT_TRUE(s.segnaInviata(waiting[0].partita.id, "classe").ok);
+    ASSERT_TRUE(s.cancella("sole").ok);
+    EXPECT_EQ(s.invii("classe").inviate, 1);
+    EXPECT_EQ(s.invii("classe").inAttesa, 0);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM inviate"), 1);
+}
+
+TEST_F(StoricoTest, WhatComesAfterAWriteRunsOnItsThreadOnceTheGameIsKept) {
+    std::promise<long long> seen;
+    const std::string dir = cartella();
+    auto future = storico::registraInDisparte(dir, partita("Sole", "2026-03-02 10:00:00", 1, 0),
+                                              [&seen, dir] {
+                                                  // The game is already in the file.
+                                                  Storico reader = Storico::apri(dir);
+                                                  seen.set_value(reader.invii("x").inAttesa);
+                                              });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(future.get().ok);
+    auto after = seen.get_future();
+    ASSERT_EQ(after.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(after.get(), 1);
+}
+
+TEST_F(StoricoTest, AFutureOfAWriteDoesNotWaitForWhatComesAfter) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    {
+        auto future = storico::registraInDisparte(
+            cartella(), partita("Sole", "2026-03-02 10:00:00", 1, 0), [released, &finished] {
+                released.wait();
+                finished.set_value();
+            });
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        // Dropping the future here does not wait for the blocked work after the write.
+    }
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// ---- Network disks ---------------------------------------------------------------------
+
+long fakeDiskType = 0;
+std::optional<long> fakeDisk(const std::string&) {
+    return fakeDiskType;
+}
+
+TEST(Regole, NetworkDisksAreToldByTheirFileSystemType) {
+    EXPECT_TRUE(storico::discoDiRete(0x6969));     // NFS
+    EXPECT_TRUE(storico::discoDiRete(0x517B));     // SMB
+    EXPECT_TRUE(storico::discoDiRete(0xFF534D42)); // CIFS
+    EXPECT_TRUE(storico::discoDiRete(0xFE534D42)); // SMB2
+    // As a 32-bit f_type comes back sign-extended.
+    EXPECT_TRUE(storico::discoDiRete(static_cast<long>(static_cast<std::int32_t>(0xFF534D42))));
+    EXPECT_TRUE(storico::discoDiRete(static_cast<long>(static_cast<std::int32_t>(0xFE534D42))));
+    EXPECT_FALSE(storico::discoDiRete(0xEF53));     // ext4
+    EXPECT_FALSE(storico::discoDiRete(0x01021994)); // tmpfs
+    EXPECT_FALSE(storico::discoDiRete(0x9123683E)); // btrfs
+}
+
+class DiscoTest : public StoricoTest, public ::testing::WithParamInterface<long> {
+  protected:
+    void TearDown() override {
+        storico::usaTipoDelDisco(nullptr);
+        StoricoTest::TearDown();
+    }
+};
+
+TEST_P(DiscoTest, OnANetworkDiskTheHistoryKeepsSQLitesOwnJournalInsteadOfWal) {
+    fakeDiskType = GetParam();
+    storico::usaTipoDelDisco(fakeDisk);
+    {
+        Storico s = Storico::apri(cartella());
+        ASSERT_TRUE(s.pronto()) << s.errore();
+        ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"})).ok);
+        EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "delete");
+        EXPECT_FALSE(fs::exists(path("storico.sqlite-wal")));
+        EXPECT_FALSE(fs::exists(path("storico.sqlite-shm")));
+        // Two stores at once still both write.
+        Storico other = Storico::apri(cartella());
+        ASSERT_TRUE(other.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0)).ok);
+        EXPECT_EQ(s.giocatori().size(), 2u);
+    }
+    EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_P(DiscoTest, AHistoryMovedOntoANetworkDiskLeavesWal) {
+    {
+        Storico local = Storico::apri(cartella());
+        ASSERT_TRUE(local.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0)).ok);
+    }
+    EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "wal");
+    fakeDiskType = GetParam();
+    storico::usaTipoDelDisco(fakeDisk);
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0)).ok);
+    EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(s.giocatori().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reti, DiscoTest,
+                         ::testing::Values(0x6969L, 0x517BL, 0xFF534D42L, 0xFE534D42L));
+
+TEST_F(StoricoTest, OnALocalDiskTheHistoryKeepsWal) {
+    fakeDiskType = 0xEF53;
+    storico::usaTipoDelDisco(fakeDisk);
+    Storico s = Storico::apri(cartella());
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0)).ok);
+    EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "wal");
+    storico::usaTipoDelDisco(nullptr);
 }
 
 // The tables exactly as the second version wrote them, with a game of Sole's: what a file

@@ -1,0 +1,293 @@
+#include "progressi/insegnante.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void name(QWidget* w, const char* objectName, const QString& accessibleName,
+          const QString& description) {
+    w->setObjectName(QString::fromLatin1(objectName));
+    w->setAccessibleName(accessibleName);
+    w->setAccessibleDescription(description);
+}
+
+} // namespace
+
+Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* parent)
+    : QDialog(parent), configurazione_(configurazione) {
+    setObjectName(QStringLiteral("Insegnante"));
+    setWindowTitle(QStringLiteral("Per l'insegnante"));
+    setAccessibleName(QStringLiteral("Per l'insegnante"));
+    setAccessibleDescription(
+        QStringLiteral("Le partite della classe sul server, con l'utente dell'insegnante"));
+    conferma_ = [](QWidget* parentWidget, const QString& nome) {
+        QMessageBox box(parentWidget);
+        box.setTextFormat(Qt::PlainText); // a name is only text
+        box.setWindowTitle(QStringLiteral("Cancellare dal server?"));
+        box.setText(QStringLiteral("Vuoi cancellare dal server tutte le partite di %1?").arg(nome));
+        box.setInformativeText(
+            QStringLiteral("Non si potranno più recuperare dal server; sui computer restano."));
+        QPushButton* yes = box.addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
+        QPushButton* no = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
+    sceltaFile_ = [](QWidget* parentWidget, const QString& suggerito) {
+        return QFileDialog::getSaveFileName(parentWidget, QStringLiteral("Esporta la classe"),
+                                            suggerito,
+                                            QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    auto* spiegazione = new QLabel(this);
+    spiegazione->setTextFormat(Qt::PlainText);
+    spiegazione->setWordWrap(true);
+    spiegazione->setText(
+        QStringLiteral("Entra con l'utente dell'insegnante sul server della classe %1: potrai "
+                       "esportare le partite della classe e cancellare dal server quelle di un "
+                       "bambino. La password non viene conservata.")
+            .arg(configurazione_.classe.empty() ? QStringLiteral("(senza nome)")
+                                                : qs(configurazione_.classe)));
+    name(spiegazione, "spiegazioneInsegnante", QStringLiteral("Spiegazione"),
+         QStringLiteral("A che cosa serve l'accesso dell'insegnante"));
+    layout->addWidget(spiegazione);
+
+    auto* form = new QFormLayout();
+    campoUtente_ = new QLineEdit(this);
+    name(campoUtente_, "utenteInsegnante", QStringLiteral("Utente"),
+         QStringLiteral("Il nome dell'utente dell'insegnante sul server"));
+    campoPassword_ = new QLineEdit(this);
+    campoPassword_->setEchoMode(QLineEdit::Password);
+    name(campoPassword_, "passwordInsegnante", QStringLiteral("Password"),
+         QStringLiteral("La password dell'utente dell'insegnante"));
+    form->addRow(QStringLiteral("&Utente:"), campoUtente_);
+    form->addRow(QStringLiteral("&Password:"), campoPassword_);
+    layout->addLayout(form);
+    entra_ = new QPushButton(QStringLiteral("&Entra"), this);
+    name(entra_, "entra", QStringLiteral("Entra"),
+         QStringLiteral("Si collega al server con l'utente e la password scritti"));
+    layout->addWidget(entra_);
+
+    auto* row = new QHBoxLayout();
+    auto* label = new QLabel(QStringLiteral("&Bambino:"), this);
+    bambini_ = new QComboBox(this);
+    bambini_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    bambini_->setMinimumContentsLength(24);
+    name(bambini_, "bambiniClasse", QStringLiteral("Bambino"),
+         QStringLiteral("I bambini della classe con le loro partite sul server"));
+    label->setBuddy(bambini_);
+    row->addWidget(label);
+    row->addWidget(bambini_, 1);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout();
+    cancella_ = new QPushButton(QStringLiteral("&Cancella le sue partite dal server..."), this);
+    name(cancella_, "cancellaDalServer", QStringLiteral("Cancella le sue partite dal server"),
+         QStringLiteral("Cancella dal server tutte le partite del bambino scelto, dopo una "
+                        "domanda di conferma"));
+    esporta_ = new QPushButton(QStringLiteral("E&sporta la classe in CSV..."), this);
+    name(esporta_, "esportaClasse", QStringLiteral("Esporta la classe in CSV"),
+         QStringLiteral("Salva le partite di tutta la classe in un file per il foglio di "
+                        "calcolo"));
+    buttons->addWidget(cancella_);
+    buttons->addWidget(esporta_);
+    layout->addLayout(buttons);
+
+    stato_ = new QLabel(this);
+    stato_->setTextFormat(Qt::PlainText);
+    stato_->setWordWrap(true);
+    stato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    name(stato_, "statoInsegnante", QStringLiteral("Messaggi"),
+         QStringLiteral("Che cosa è successo all'ultima azione"));
+    layout->addWidget(stato_);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    name(close, "chiudiInsegnante", QStringLiteral("Chiudi"),
+         QStringLiteral("Chiude la finestra dell'insegnante"));
+    close->button(QDialogButtonBox::Close)->setText(QStringLiteral("C&hiudi"));
+    layout->addWidget(close);
+
+    connect(entra_, &QPushButton::clicked, this, &Insegnante::entra);
+    connect(campoPassword_, &QLineEdit::returnPressed, this, &Insegnante::entra);
+    connect(cancella_, &QPushButton::clicked, this, &Insegnante::cancella);
+    connect(esporta_, &QPushButton::clicked, this, &Insegnante::esporta);
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    occupato(false);
+}
+
+Insegnante::~Insegnante() {
+    lavoro_ = std::jthread();
+}
+
+void Insegnante::say(const QString& text) {
+    stato_->setText(text);
+    stato_->setAccessibleDescription(text);
+}
+
+void Insegnante::occupato(bool si) {
+    occupato_ = si;
+    entra_->setEnabled(!si);
+    bambini_->setEnabled(!si && dentro_ && bambini_->count() > 0);
+    cancella_->setEnabled(!si && dentro_ && bambini_->count() > 0);
+    esporta_->setEnabled(!si && dentro_);
+}
+
+void Insegnante::parla(std::function<std::optional<Risposta>(classe::Connessione&)> lavoro,
+                       std::function<void(const Esito&)> poi) {
+    if (occupato_)
+        return;
+    occupato(true);
+    lavoro_ = std::jthread([this, lavoro = std::move(lavoro), poi = std::move(poi),
+                            servizio = configurazione_.servizio, utente = utente_,
+                            password = password_](std::stop_token stop) {
+        auto esito = std::make_shared<Esito>();
+        classe::Connessione server =
+            classe::Connessione::apriCome(servizio, utente, password, {}, stop);
+        if (server.aperta())
+            esito->risposta = lavoro(server);
+        if (!esito->risposta)
+            esito->errore = server.errore();
+        if (stop.stop_requested())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, esito, poi] {
+                occupato(false);
+                poi(*esito);
+                emit fatto();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Insegnante::entra() {
+    utente_ = campoUtente_->text().toStdString();
+    password_ = campoPassword_->text().toStdString();
+    say(QStringLiteral("Mi collego al server..."));
+    const std::string nomeClasse = configurazione_.classe;
+    parla(
+        [nomeClasse](classe::Connessione& server) -> std::optional<Risposta> {
+            auto bambini = classe::bambiniDellaClasse(server, nomeClasse);
+            if (!bambini)
+                return std::nullopt;
+            return Risposta(std::move(*bambini));
+        },
+        [this](const Esito& e) {
+            if (!e.risposta) {
+                dentro_ = false;
+                occupato(false);
+                say(QStringLiteral("Non è stato possibile entrare: %1.")
+                        .arg(qs(e.errore.messaggio)));
+                return;
+            }
+            dentro_ = true;
+            mostraBambini(std::get<std::vector<classe::Bambino>>(*e.risposta));
+        });
+}
+
+void Insegnante::mostraBambini(const std::vector<classe::Bambino>& bambini) {
+    const QString shown = bambini_->currentData().toString();
+    bambini_->clear();
+    for (const auto& b : bambini) {
+        const QString games = b.partite == 1 ? QStringLiteral("1 partita")
+                                             : QStringLiteral("%1 partite").arg(b.partite);
+        bambini_->addItem(QStringLiteral("%1 (%2)").arg(qs(b.nome), games), qs(b.chiave));
+        bambini_->setItemData(bambini_->count() - 1, qs(b.nome), Qt::UserRole + 1);
+    }
+    const int at = bambini_->findData(shown);
+    bambini_->setCurrentIndex(at >= 0 ? at : (bambini_->count() > 0 ? 0 : -1));
+    occupato(false);
+    say(bambini.empty()
+            ? QStringLiteral("Sul server non c'è ancora nessuna partita della classe.")
+            : QStringLiteral("Sul server ci sono le partite di %1 bambini della classe.")
+                  .arg(bambini.size()));
+}
+
+void Insegnante::cancella() {
+    if (!dentro_ || bambini_->currentIndex() < 0)
+        return;
+    const QString nome = bambini_->currentData(Qt::UserRole + 1).toString();
+    if (!conferma_(this, nome))
+        return;
+    const std::string chiave = bambini_->currentData().toString().toStdString();
+    const std::string nomeClasse = configurazione_.classe;
+    say(QStringLiteral("Cancello le partite di %1 dal server...").arg(nome));
+    parla(
+        [nomeClasse, chiave](classe::Connessione& server) -> std::optional<Risposta> {
+            const auto gone = classe::cancellaBambino(server, nomeClasse, chiave);
+            if (!gone)
+                return std::nullopt;
+            auto bambini = classe::bambiniDellaClasse(server, nomeClasse);
+            if (!bambini)
+                return std::nullopt;
+            return Risposta(std::move(*bambini));
+        },
+        [this, nome](const Esito& e) {
+            if (!e.risposta) {
+                say(QStringLiteral("Le partite di %1 non si sono potute cancellare: %2.")
+                        .arg(nome, qs(e.errore.messaggio)));
+                return;
+            }
+            mostraBambini(std::get<std::vector<classe::Bambino>>(*e.risposta));
+            say(QStringLiteral("Le partite di %1 sono state cancellate dal server.").arg(nome));
+        });
+}
+
+void Insegnante::esporta() {
+    if (!dentro_)
+        return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString nomeClasse = qs(configurazione_.classe);
+    const QString file = sceltaFile_(
+        this, QDir(folder).filePath(
+                  QStringLiteral("partite della classe %1.csv")
+                      .arg(nomeClasse.isEmpty() ? QStringLiteral("senza nome") : nomeClasse)));
+    if (file.isEmpty())
+        return;
+    say(QStringLiteral("Leggo le partite della classe dal server..."));
+    const std::string classeScelta = configurazione_.classe;
+    parla(
+        [classeScelta](classe::Connessione& server) -> std::optional<Risposta> {
+            auto csv = classe::csvDellaClasse(server, classeScelta);
+            if (!csv)
+                return std::nullopt;
+            return Risposta(std::move(*csv));
+        },
+        [this, file](const Esito& e) {
+            if (!e.risposta) {
+                say(QStringLiteral("Le partite della classe non si sono potute leggere: %1.")
+                        .arg(qs(e.errore.messaggio)));
+                return;
+            }
+            const std::string& text = std::get<std::string>(*e.risposta);
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(text.data(), static_cast<qint64>(text.size())) !=
+                    static_cast<qint64>(text.size()) ||
+                !out.commit()) {
+                say(QStringLiteral("Impossibile scrivere il file %1: %2")
+                        .arg(QDir::toNativeSeparators(file), out.errorString()));
+                return;
+            }
+            say(QStringLiteral("Le partite della classe sono state salvate in %1.")
+                    .arg(QDir::toNativeSeparators(file)));
+        });
+}

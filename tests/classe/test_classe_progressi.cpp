@@ -1,0 +1,215 @@
+// The page "La classe" of the progress window, offscreen, against the class server of this
+// program's own: the class board read with the PCs' login, a message in words when the
+// server is down, the local pages as ever, and a window that never waits for the server.
+#include "ambiente.h"
+#include "progressi/insegnante.h"
+#include "progressi/progressi.h"
+#include "storico/storico.h"
+#include "support/files.h"
+#include "support/partite.h"
+#include "support/tempfolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+support::ServerPg* server = nullptr;
+
+class PaginaClasseTest : public support::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        fs::create_directories(root() / "xdg/quorvani");
+        support::put(root() / "xdg/quorvani/quorvani.conf",
+                     "[classe]\nservizio=pc-quorvani\nclasse=4B\n");
+        ::setenv("XDG_CONFIG_DIRS", (root() / "xdg").c_str(), 1);
+    }
+    void TearDown() override {
+        server->riprendi();
+        ::unsetenv("XDG_CONFIG_DIRS");
+        TempFolderTest::TearDown();
+    }
+    void playAndSend(const std::string& nome, int esatte, const std::string& pc) {
+        storico::PartitaFinita p =
+            support::partita(nome, "2026-03-02 10:00:00", esatte, 1, {}, 1772445600);
+        p.pc = pc;
+        ASSERT_TRUE(storico::Storico::apri(cartella()).registra(p).ok);
+        const auto sent = classe::inviaInAttesa(cartella(), classe::leggiConfigurazione());
+        ASSERT_FALSE(sent.errore) << sent.errore.dettaglio;
+    }
+    // The window over this test's history, once it has read the class board.
+    std::unique_ptr<Progressi> openAndRead() {
+        auto window = std::make_unique<Progressi>(QString::fromStdString(cartella()));
+        QSignalSpy read(window.get(), &Progressi::classeLetta);
+        window->show();
+        EXPECT_TRUE(read.wait(10000));
+        return window;
+    }
+    QString state(Progressi& w) { return w.findChild<QLabel*>("classeStato")->text(); }
+};
+
+TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
+    playAndSend("Sole", 12, "aula-1");
+    playAndSend("Zoë 🦊", 14, "aula-2");
+    auto w = openAndRead();
+    auto* tabs = w->findChild<QTabWidget*>("schede");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(2), "La cla&sse");
+    EXPECT_TRUE(w->haClasse());
+    EXPECT_TRUE(state(*w).startsWith("Classe 4B: le dieci partite migliori"))
+        << state(*w).toStdString();
+    auto* boards = w->findChild<QComboBox*>("tabelloneClasse");
+    ASSERT_GE(boards->count(), 1);
+    EXPECT_EQ(boards->currentText(), "15 minuti, livello 3 (la partita normale)");
+    auto* table = w->findChild<QTableWidget*>("classificaClasse");
+    ASSERT_GE(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("Zoë 🦊"));
+    EXPECT_EQ(table->item(0, 2)->text(), "14");
+    EXPECT_EQ(table->item(0, 4)->text(), "aula-2");
+    EXPECT_EQ(table->item(1, 1)->text(), "Sole");
+    EXPECT_EQ(table->item(0, 5)->text(), "02/03/2026");
+    EXPECT_FALSE(table->isHidden());
+    for (QWidget* named : {static_cast<QWidget*>(boards), static_cast<QWidget*>(table)}) {
+        EXPECT_FALSE(named->accessibleName().isEmpty());
+        EXPECT_FALSE(named->accessibleDescription().isEmpty());
+    }
+}
+
+TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
+    ASSERT_TRUE(storico::Storico::apri(cartella())
+                    .registra(support::partita("Luna", "2026-03-02 10:00:00", 9, 1))
+                    .ok);
+    ASSERT_TRUE(server->ferma());
+    QElapsedTimer clock;
+    clock.start();
+    auto w = openAndRead();
+    EXPECT_TRUE(state(*w).contains("non si può leggere: il server non risponde"))
+        << state(*w).toStdString();
+    EXPECT_TRUE(state(*w).contains("partiranno da sole")) << state(*w).toStdString();
+    EXPECT_EQ(w->findChild<QTableWidget*>("classificaClasse")->rowCount(), 0);
+    EXPECT_TRUE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
+    EXPECT_FALSE(w->findChild<QComboBox*>("tabelloneClasse")->isEnabled());
+    auto* local = w->findChild<QTableWidget*>("classifica");
+    ASSERT_EQ(local->rowCount(), 1);
+    EXPECT_EQ(local->item(0, 1)->text(), "Luna");
+    ASSERT_TRUE(server->riparti()) << server->log();
+    // The game kept while the server was down goes now; Aggiorna reads the board again.
+    playAndSend("Luna", 9, "aula-1");
+    QSignalSpy read(w.get(), &Progressi::classeLetta);
+    w->aggiornaClasse();
+    ASSERT_TRUE(read.wait(10000));
+    EXPECT_TRUE(state(*w).startsWith("Classe 4B: le dieci")) << state(*w).toStdString();
+    EXPECT_FALSE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
+}
+
+TEST_F(PaginaClasseTest, TheWindowNeitherWaitsForAHungServerNorLingersWhenClosed) {
+    server->sospendi();
+    QElapsedTimer clock;
+    clock.start();
+    auto w = std::make_unique<Progressi>(QString::fromStdString(cartella()));
+    w->show();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(state(*w).contains("Sto leggendo")) << state(*w).toStdString();
+    QTest::qWait(200);
+    clock.restart();
+    w.reset();
+    EXPECT_LT(clock.elapsed(), 500) << "closing waited for the server";
+}
+
+TEST_F(PaginaClasseTest, TheTeacherLogsInExportsTheClassAndDeletesAChildsGames) {
+    playAndSend("Sole", 12, "aula-1");
+    playAndSend("Luna", 10, "aula-2");
+    Insegnante dialog(classe::leggiConfigurazione());
+    QSignalSpy done(&dialog, &Insegnante::fatto);
+    auto* message = dialog.findChild<QLabel*>("statoInsegnante");
+    // A wrong password first.
+    dialog.findChild<QLineEdit*>("utenteInsegnante")->setText("maestra");
+    dialog.findChild<QLineEdit*>("passwordInsegnante")->setText("sbagliata");
+    dialog.entra();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(message->text().startsWith("Non è stato possibile entrare: il server ha "
+                                           "rifiutato l'accesso"))
+        << message->text().toStdString();
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("esportaClasse")->isEnabled());
+
+    dialog.findChild<QLineEdit*>("passwordInsegnante")->setText(support::kMaestraPassword);
+    dialog.entra();
+    ASSERT_TRUE(done.wait(10000));
+    auto* children = dialog.findChild<QComboBox*>("bambiniClasse");
+    ASSERT_GE(children->count(), 2) << message->text().toStdString();
+    EXPECT_TRUE(children->itemText(0).startsWith("Luna (")) << children->itemText(0).toStdString();
+
+    const QString csv = QString::fromStdString(root().string() + "/classe.csv");
+    dialog.setSceltaFile([csv](QWidget*, const QString& suggested) {
+        EXPECT_TRUE(suggested.endsWith("partite della classe 4B.csv"));
+        return csv;
+    });
+    dialog.esporta();
+    ASSERT_TRUE(done.wait(10000));
+    const std::string written = support::readFile(csv.toStdString());
+    EXPECT_NE(written.find("Sole,12,1,13,15,3,900,aula-1"), std::string::npos) << written;
+    EXPECT_TRUE(message->text().contains("salvate")) << message->text().toStdString();
+
+    QString asked;
+    dialog.setConferma([&asked](QWidget*, const QString& nome) {
+        asked = nome;
+        return true;
+    });
+    children->setCurrentIndex(children->findData(QStringLiteral("luna")));
+    dialog.cancella();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(asked, "Luna");
+    EXPECT_EQ(children->findData(QStringLiteral("luna")), -1);
+    EXPECT_TRUE(message->text().contains("cancellate dal server")) << message->text().toStdString();
+    const auto board = classe::leggiClassifica(classe::leggiConfigurazione());
+    for (const auto& t : board.tabelloni)
+        for (const auto& p : t.posti)
+            EXPECT_NE(p.nome, "Luna");
+    for (const char* control : {"utenteInsegnante", "passwordInsegnante", "entra", "bambiniClasse",
+                                "cancellaDalServer", "esportaClasse", "statoInsegnante"}) {
+        auto* w = dialog.findChild<QWidget*>(control);
+        ASSERT_NE(w, nullptr) << control;
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << control;
+        EXPECT_FALSE(w->accessibleDescription().isEmpty()) << control;
+    }
+}
+
+TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {
+    ::setenv("XDG_CONFIG_DIRS", (root() / "nessuna").c_str(), 1);
+    Progressi w(QString::fromStdString(cartella()));
+    EXPECT_FALSE(w.haClasse());
+    EXPECT_EQ(w.findChild<QTabWidget*>("schede")->count(), 2);
+    EXPECT_EQ(w.findChild<QTableWidget*>("classificaClasse"), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    std::unique_ptr<support::ServerPg> own;
+    std::string serviceFile;
+    if (const int status = support::avviaServerDellaClasse(own, serviceFile); status != 0)
+        return status;
+    server = own.get();
+    QApplication app(argc, argv);
+    const int status = RUN_ALL_TESTS();
+    server = nullptr;
+    own.reset();
+    return status;
+}
