@@ -1,5 +1,7 @@
 #include "progressi/progressi.h"
 
+#include "storico/nomefile.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -11,6 +13,7 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -539,11 +542,15 @@ bool Progressi::esporta() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    QString fileName = QStringLiteral("partite di %1.csv").arg(nome);
-    fileName.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = sceltaFile_(this, QDir(folder).filePath(fileName));
+    // A name is whatever a child typed: the file name made of it is cleaned in storico/.
+    const QString fileName = qs(
+        storico::nomeFileSicuro(QStringLiteral("partite di %1").arg(nome).toStdString(), ".csv"));
+    QString path = sceltaFile_(this, QDir(folder).filePath(fileName));
     if (path.isEmpty())
         return false;
+    // A name typed without its extension still opens in the spreadsheet on a double-click.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
     const std::string text = storico_.csv(key);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

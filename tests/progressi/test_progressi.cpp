@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -208,6 +209,24 @@ TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
     exportTo = dir_.filePath("nessuna/cartella/x.csv");
     EXPECT_FALSE(w->esporta());
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().startsWith("Il file"));
+}
+
+TEST_F(ProgressiTest, TheSuggestedFileNameIsSafeAndAChosenNameKeepsItsExtension) {
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(s.registra(support::partita("../Niccol\u00F2/\u202Evsc.exe\n",
+                                                "2026-04-01 10:00:00", 5, 1, {}, 1775030400))
+                        .ok);
+    }
+    auto w = open();
+    pick(*w, QString::fromStdString(storico::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
+    exportTo = dir_.filePath("senza estensione");
+    ASSERT_TRUE(w->esporta());
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(QFileInfo(suggestions[0]).fileName(),
+              QStringLiteral("partite di ..-Niccol\u00F2-vsc.exe.csv"));
+    EXPECT_TRUE(QFile::exists(dir_.filePath("senza estensione.csv")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("senza estensione")));
 }
 
 TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
