@@ -4,11 +4,13 @@
 //
 // Full and read-only disks are small tmpfs mounts in a mount namespace of this program's
 // own; where it cannot have one (no root), those cases are skipped and say so.
+#include "storico/nomefile.h"
 #include "storico/storico.h"
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/smalldisk.h"
 #include "support/tempfolder.h"
+#include "testo/utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -167,12 +169,64 @@ TEST(Regole, CsvFieldsAreQuotedWhereASpreadsheetNeedsIt) {
         {"=1+2", true, "'=1+2"},
         {"-3", true, "'-3"},
         {"@Sole,", true, "\"'@Sole,\""},
+        {"Rossi; Anna", true, "\"Rossi; Anna\""},
+        {"+39 333", true, "'+39 333"},
+        {"83,3", false, "\"83,3\""},
         {"-3", false, "-3"},
         {"è", true, "è"},
         {"", true, ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(storico::campoCsv(row.in, row.testo), row.out) << row.in;
+}
+
+TEST(Regole, CsvDecimalsHaveOneDigitAfterAComma) {
+    EXPECT_EQ(storico::decimaleCsv(83.333), "83,3");
+    EXPECT_EQ(storico::decimaleCsv(100.0), "100,0");
+    EXPECT_EQ(storico::decimaleCsv(0.0), "0,0");
+    EXPECT_EQ(storico::decimaleCsv(66.66), "66,7");
+    EXPECT_EQ(storico::decimaleCsv(-2.25), "-2,3");
+}
+
+TEST(Regole, AFileNameMadeFromANameIsSafeAndKeepsItsExtension) {
+    const std::string longName(300, 'a');
+    const std::string hundredCharacters(96, 'a');
+    const struct {
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {"partite di Anna", "partite di Anna.csv"},
+        {"partite di Niccol\u00F2", "partite di Niccol\u00F2.csv"},
+        {"partite di a/b\\c", "partite di a-b-c.csv"},
+        {"partite di ../../etc/passwd", "partite di ..-..-etc-passwd.csv"},
+        {"../x", "x.csv"},
+        {".nascosto", "nascosto.csv"},
+        {"-rf", "rf.csv"},
+        {" - .Anna", "Anna.csv"},
+        {"Anna\nBea\tCarlo\x7F\x01", "AnnaBeaCarlo.csv"},
+        {"Anna\xC2\x85", "Anna.csv"},                         // NEL, a C1 control
+        {"abc\u202Evsc.exe", "abcvsc.exe.csv"},               // right-to-left override
+        {"a\u2066b\u2069c\u200Fd\u200Be\uFEFF", "abcde.csv"}, // isolates, marks, invisibles
+        {"Anna   \u00A0 Bea", "Anna Bea.csv"},
+        {"Anna. ", "Anna.csv"},
+        {"a:b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h.csv"},
+        {"\xFF\xFE"
+         "Anna",
+         "Anna.csv"}, // bytes that are no UTF-8
+        {"", "partite.csv"},
+        {"...", "partite.csv"},
+        {"\u202E", "partite.csv"},
+        {longName, hundredCharacters + ".csv"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(storico::nomeFileSicuro(row.in, ".csv"), row.out) << row.in;
+    // Cut on whole characters: 96 of them, however many bytes each takes.
+    std::string accents;
+    for (int i = 0; i < 120; ++i)
+        accents += "\u00F2";
+    const std::string cut = storico::nomeFileSicuro(accents, ".csv");
+    EXPECT_EQ(cut.size(), 96u * 2 + 4);
+    EXPECT_TRUE(testo::isValid(cut));
 }
 
 TEST(Regole, AMomentIsKeptInUtcAndInLocalTime) {
@@ -362,10 +416,10 @@ TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
     ASSERT_TRUE(s.registra(partita("Altro", "2026-03-01 09:05:00", 1, 1)).ok);
     EXPECT_EQ(s.csv(storico::chiave(a.nome)),
               "\xEF\xBB\xBF"
-              "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
-              "Tempo di gioco (secondi)\r\n"
-              "2026-03-01,09:05,\"'=rossi, \"\"anna\"\" \",4,0,4,5,1,120\r\n"
-              "2026-03-15,10:12,\"'=Rossi, \"\"Anna\"\"\",12,3,15,15,3,900\r\n");
+              "Data;Ora;Giocatore;Esatte;Sbagliate;Totale;Durata (minuti);Livello;"
+              "Tempo di gioco (secondi);Esatte (%)\r\n"
+              "2026-03-01;09:05;\"'=rossi, \"\"anna\"\" \";4;0;4;5;1;120;\"100,0\"\r\n"
+              "2026-03-15;10:12;\"'=Rossi, \"\"Anna\"\"\";12;3;15;15;3;900;\"80,0\"\r\n");
 }
 
 TEST_F(StoricoTest, DeletingAPlayerLeavesNoTraceAndTheOthersWhole) {
