@@ -417,6 +417,20 @@ TEST(Help, PageExplainsSignsBracketsOrderAndRecord) {
         EXPECT_LE(sentence.split(' ', Qt::SkipEmptyParts).size(), 25) << sentence.toStdString();
 }
 
+// La lavagna, the settings and the progress window, each in a few words a child knows.
+TEST(Help, PageTellsOfLaLavagnaTheSettingsAndTheProgressWindow) {
+    auto window = std::make_unique<scuola::ComeSiGioca>();
+    const QString text = window->findChild<QTextBrowser*>("testoAiuto")->toPlainText();
+    for (const char* heading : {"La lavagna", "Le impostazioni", "I miei progressi"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading) + '\n')) << heading;
+    for (const char* needed :
+         {"Ctrl+L", "passaggi", "non lo copre", "Impostazioni", "quanto dura", "livello", "suoni",
+          "scelto dalla scuola", "Progressi e classifica", "classifica", "verdi", "rosse"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(needed))) << needed;
+    // The window that opens them is named as its menu names it.
+    EXPECT_TRUE(text.contains("menu Scuola"));
+}
+
 TEST(Help, OneWindowPerParentRaisedAgainAndClosedByEscape) {
     QWidget parent;
     scuola::ComeSiGioca* first = scuola::mostraAiuto(&parent);
