@@ -9,8 +9,10 @@
 #include "support/fakes.h"
 #include "support/partite.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -21,11 +23,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPercentBarSeries>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -112,8 +119,11 @@ TEST_F(ProgressiTest, ShowsTheClassificaOfTheStandardBoardFirstAndEveryBoardPlay
 
     auto* boards = w->findChild<QComboBox*>("tabellone");
     ASSERT_NE(boards, nullptr);
+    // Each board by its length and what its level holds.
     EXPECT_EQ(items(boards),
-              (QStringList{"15 minuti, livello 3 (la partita normale)", "5 minuti, livello 1"}));
+              (QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
+                           "normale)",
+                           "5 minuti, Primo: solo parentesi tonde, numeri piccoli"}));
     auto* table = w->findChild<QTableWidget*>("classifica");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(column(table, 0).size(), 10);
@@ -134,7 +144,8 @@ TEST_F(ProgressiTest, AnEmptyHistoryShowsTheStandardBoardEmptyAndNoPlayer) {
     Progressi w(empty.path());
     w.show();
     EXPECT_EQ(items(w.findChild<QComboBox*>("tabellone")),
-              QStringList{"15 minuti, livello 3 (la partita normale)"});
+              QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
+                          "normale)"});
     EXPECT_EQ(w.findChild<QTableWidget*>("classifica")->rowCount(), 0);
     EXPECT_TRUE(w.findChild<QLabel*>("classificaVuota")->isVisible());
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->count(), 0);
@@ -154,14 +165,16 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(games, 0), (QStringList{"10/03/2026", "12/03/2026", "15/03/2026"}));
     EXPECT_EQ(column(games, 1), (QStringList{"30", "45", "33"}));
     EXPECT_EQ(column(games, 2), (QStringList{"2", "2", "2"}));
+    // 30 of 32, 45 of 47, 33 of 35 right.
+    EXPECT_EQ(column(games, 3), (QStringList{"94", "96", "94"}));
+    EXPECT_EQ(column(games, 5), (QStringList{"Terzo", "Terzo", "Terzo"})) << "the level's name";
     const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
-    ASSERT_EQ(series.size(), 2);
+    ASSERT_EQ(series.size(), 1) << "one board played";
     auto* right = qobject_cast<QLineSeries*>(series[0]);
     ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->name(), "Esatte");
+    EXPECT_EQ(right->name(), "15 minuti, Terzo");
     ASSERT_EQ(right->count(), 3);
-    EXPECT_EQ(right->at(1).y(), 45);
-    EXPECT_EQ(qobject_cast<QLineSeries*>(series[1])->at(2).y(), 2);
+    EXPECT_DOUBLE_EQ(right->at(1).y(), 100.0 * 45 / 47);
 
     auto* kinds = w->findChild<QTableWidget*>("tipiTabella");
     EXPECT_EQ(column(kinds, 0), (QStringList{"( )", "[ ]", "{ }", "x", ":"}));
@@ -170,9 +183,13 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(kinds, 4), (QStringList{"100 %", "100 %", "100 %", "100 %", "100 %"}));
     const auto bars = w->findChild<QChartView*>("tipiGrafico")->chart()->series();
     ASSERT_EQ(bars.size(), 1);
-    QBarSet* set = qobject_cast<QBarSeries*>(bars[0])->barSets().at(0);
+    auto* shares = qobject_cast<QPercentBarSeries*>(bars[0]);
+    ASSERT_NE(shares, nullptr) << "each kind's bar is the whole of its answers";
+    ASSERT_EQ(shares->count(), 2);
+    QBarSet* set = shares->barSets().at(0);
     ASSERT_EQ(set->count(), 5);
-    EXPECT_EQ(set->at(2), 100.0);
+    EXPECT_EQ(set->at(2), 3.0);
+    EXPECT_EQ(shares->barSets().at(1)->at(2), 0.0);
 
     // 2026-03-09 and 2026-03-16 are Mondays.
     auto* weeks = w->findChild<QTableWidget*>("settimaneTabella");
@@ -183,6 +200,106 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(weeks, 0), (QStringList{"09/03/2026", "16/03/2026"}));
     EXPECT_EQ(column(weeks, 1), (QStringList{"2", "4"}));
     EXPECT_EQ(w->findChild<QTableWidget*>("andamentoTabella")->rowCount(), 6);
+}
+
+// True when every tick of `axis` falls on a whole number.
+bool wholeTicks(const QValueAxis* axis) {
+    if (axis->min() != 0 || axis->tickCount() < 2)
+        return false;
+    const double step = axis->max() / (axis->tickCount() - 1);
+    return step >= 1 && step == std::floor(step) && axis->labelFormat() == "%d";
+}
+
+// How far two colours are apart, the largest difference of their channels.
+int distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// Right answers green and wrong red as in the game, games of another board on a line of
+// their own, counts on whole ticks, and the minutes drawn over the games of each week.
+TEST_F(ProgressiTest, ChartsTellRightFromWrongAndBoardsApartOnWholeTicks) {
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        storico::PartitaFinita corta = support::partita("Luna", "2026-03-21 10:00:00", 9, 3,
+                                                        {"7+[6:3x2+(9-5)+(8-4)]"}, 1774087200);
+        corta.durataMinuti = 5;
+        corta.livello = 1;
+        corta.secondi = 300;
+        ASSERT_TRUE(s.registra(corta).ok);
+    }
+    auto w = open();
+    pick(*w, "luna");
+
+    const auto lines = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
+    ASSERT_EQ(lines.size(), 2) << "a line a board";
+    EXPECT_EQ(lines[0]->name(), "15 minuti, Terzo");
+    EXPECT_EQ(lines[1]->name(), "5 minuti, Primo");
+    auto* shorter = qobject_cast<QLineSeries*>(lines[1]);
+    ASSERT_EQ(shorter->count(), 1);
+    EXPECT_DOUBLE_EQ(shorter->at(0).y(), 75.0) << "9 right of 12, as a share";
+    for (auto* line : lines) {
+        const QColor c = qobject_cast<QLineSeries*>(line)->pen().color();
+        EXPECT_GT(c.green(), std::max(c.red(), c.blue())) << "green, as right answers";
+    }
+    EXPECT_NE(qobject_cast<QLineSeries*>(lines[0])->pen().style(), shorter->pen().style());
+    EXPECT_EQ(column(w->findChild<QTableWidget*>("andamentoTabella"), 5).last(), "Primo");
+
+    const auto kinds = w->findChild<QChartView*>("tipiGrafico")->chart()->series();
+    ASSERT_EQ(kinds.size(), 1);
+    const auto sets = qobject_cast<QAbstractBarSeries*>(kinds[0])->barSets();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0]->label(), "Esatte");
+    EXPECT_EQ(sets[0]->color(), QColor(0x00, 0xC0, 0x00));
+    EXPECT_EQ(sets[1]->label(), "Sbagliate");
+    EXPECT_EQ(sets[1]->color(), QColor(0xFF, 0x00, 0x00));
+
+    QChartView* view = w->findChild<QChartView*>("settimaneGrafico");
+    QChart* weeks = view->chart();
+    for (QAbstractAxis* axis : weeks->axes(Qt::Vertical)) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        ASSERT_NE(values, nullptr);
+        EXPECT_TRUE(wholeTicks(values))
+            << axis->titleText().toStdString() << ": 0 to " << values->max() << " in "
+            << values->tickCount() << " ticks, " << values->labelFormat().toStdString();
+    }
+    ASSERT_EQ(weeks->axes(Qt::Vertical).size(), 2);
+    auto* gamesAxis = qobject_cast<QValueAxis*>(weeks->axes(Qt::Vertical, weeks->series()[0])[0]);
+    EXPECT_EQ(gamesAxis->max(), 5) << "2 and 5 games";
+    EXPECT_EQ(gamesAxis->tickCount(), 6);
+    auto* minutes = qobject_cast<QLineSeries*>(weeks->series().value(1));
+    ASSERT_NE(minutes, nullptr) << "the minutes, added after the bars";
+    auto* minutesAxis = qobject_cast<QValueAxis*>(weeks->axes(Qt::Vertical, minutes)[0]);
+    EXPECT_EQ(weeks->axes(Qt::Vertical, minutes)[0]->alignment(), Qt::AlignRight);
+    EXPECT_EQ(minutesAxis->tickCount(), gamesAxis->tickCount()) << "their ticks meet";
+    EXPECT_GE(minutesAxis->max(), 65);
+
+    // Drawn: each point of the minutes shows in the line's colour, over the bar below it.
+    w->findChild<QTabWidget*>("grafici")->setCurrentWidget(view->parentWidget());
+    QApplication::processEvents();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QColor line = minutes->pen().color();
+    for (int i = 0; i < minutes->count(); ++i) {
+        const QPointF at = weeks->mapToPosition(minutes->at(i), minutes);
+        const QPoint pixel = view->mapFromScene(weeks->mapToScene(at)) * picture.devicePixelRatio();
+        // Just below the point, where the bar of that week lies too.
+        const QColor seen = picture.pixelColor(pixel + QPoint(0, 3));
+        EXPECT_LE(distance(seen, line), 40) << "week " << i << ": " << seen.name().toStdString()
+                                            << " where the line is " << line.name().toStdString();
+    }
+}
+
+// An empty history: a short sentence in each chart, and no axes reading 01/01/70.
+TEST_F(ProgressiTest, ChartsOfAnEmptyHistorySaySoInASentence) {
+    QTemporaryDir empty;
+    Progressi w(empty.path());
+    w.show();
+    for (const char* chart : {"andamentoGrafico", "tipiGrafico", "settimaneGrafico"}) {
+        QChart* c = w.findChild<QChartView*>(chart)->chart();
+        EXPECT_TRUE(c->series().isEmpty()) << chart;
+        EXPECT_TRUE(c->axes().isEmpty()) << chart;
+        EXPECT_TRUE(c->title().startsWith("Nessuna partita ancora")) << chart;
+    }
 }
 
 TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
