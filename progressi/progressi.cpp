@@ -25,6 +25,7 @@
 #include <QPercentBarSeries>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -84,6 +85,9 @@ QString percent(int part, int whole) {
         return QStringLiteral("-");
     return QString::number(std::lround(100.0 * part / whole)) + QStringLiteral(" %");
 }
+
+// What a desktop's title bar and borders may take around the window.
+constexpr QSize kCornice(16, 48);
 
 // What a chart says in place of its axes while there is nothing to draw.
 const QString kNessunaPartita =
@@ -188,7 +192,7 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     setAccessibleName(QStringLiteral("I miei progressi"));
     setAccessibleDescription(
         QStringLiteral("La classifica delle partite e i progressi di ogni giocatore"));
-    resize(760, 620);
+    resize(misuraPer(screen()->availableGeometry().size()));
 
     conferma_ = [](QWidget* parentWidget, const QString& nome) {
         const std::unique_ptr<QMessageBox> box = domandaCancella(parentWidget, nome);
@@ -233,6 +237,12 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
 }
 
 Progressi::~Progressi() = default;
+
+QSize Progressi::misuraPer(const QSize& stanza) {
+    // Roomy where the screen allows, and within a small laptop's (1024x600, a panel taking
+    // some of it) with the desktop's title bar and borders.
+    return QSize(760, 620).boundedTo(stanza - kCornice).expandedTo(QSize(320, 240));
+}
 
 std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
     auto box = std::make_unique<QMessageBox>(parent);

@@ -6,6 +6,7 @@
 
 #include "storico/storico.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,10 @@ class Progressi : public QWidget {
     // The box that asks before a player's history is deleted, first button "Cancella"; the
     // name in it is plain text, whatever it holds.
     static std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& nome);
+
+    // The size the window opens at where a screen leaves `stanza` free (its available
+    // size): with a desktop's title bar and borders it fits, its message line in sight.
+    static QSize misuraPer(const QSize& stanza);
 
     // Reads the history again, keeping the board and player shown where they still exist.
     void aggiorna();

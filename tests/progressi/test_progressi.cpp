@@ -19,12 +19,15 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPercentBarSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -407,6 +410,51 @@ TEST_F(ProgressiTest, ADamagedHistoryIsSaidToBeKeptAside) {
     Progressi w(other.path());
     EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().contains("storico-danneggiato-"))
         << w.findChild<QLabel*>("stato")->text().toStdString();
+}
+
+// On a small laptop's screen (1024x600, where a desktop's panel leaves about 570 pixels of
+// height): the whole window with its title bar fits, and the message line shows a long
+// message in full. Run on such a screen by the test test_progressi_1024x600.
+TEST_F(ProgressiTest, FitsASmallLaptopsScreenWithItsMessageLineInSight) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.size() != QSize(1024, 600))
+        GTEST_SKIP() << "runs on a 1024x600 screen (test_progressi_1024x600), not "
+                     << screen.width() << "x" << screen.height();
+    auto w = open();
+    const QRect room = w->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(w->frameGeometry()))
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    // Where a panel leaves 570 pixels of height, it opens with room for a title bar and
+    // borders of 40 pixels; it is tried at that size below.
+    const QSize opening = Progressi::misuraPer(QSize(1024, 570));
+    EXPECT_LE(opening.height() + 40, 570);
+    EXPECT_LE(opening.width() + 16, 1024);
+    w->resize(opening);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), opening) << "its contents need no more";
+    EXPECT_LE(w->minimumSizeHint().height(), opening.height());
+
+    w->findChild<QTabWidget*>("schede")->setCurrentIndex(1);
+    pick(*w, "sole");
+    QDir(dir_.path()).mkpath("una cartella dal nome lungo/come quelle dei documenti/di una scuola");
+    exportTo = dir_.filePath("una cartella dal nome lungo/come quelle dei documenti/di una scuola/"
+                             "le partite di sole per la maestra.csv");
+    ASSERT_TRUE(w->esporta());
+    QApplication::processEvents();
+    auto* message = w->findChild<QLabel*>("stato");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("per la maestra.csv"));
+    EXPECT_TRUE(message->isVisible());
+    const QRect shown(message->mapTo(w.get(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(w->rect().contains(shown)) << "the message line lies inside the window";
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()))
+        << "every line of the message shows";
+    EXPECT_FALSE(message->visibleRegion().isEmpty());
+    EXPECT_EQ(message->visibleRegion().boundingRect(), message->rect());
+    // Still within the screen after the message.
+    EXPECT_TRUE(room.contains(w->frameGeometry()));
+    for (const char* chart : {"andamentoGrafico", "tipiGrafico", "settimaneGrafico"})
+        EXPECT_GE(w->findChild<QChartView*>(chart)->minimumHeight(), 100) << chart;
 }
 
 } // namespace
