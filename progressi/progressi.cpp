@@ -15,8 +15,10 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -234,9 +237,74 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
                            "%1 e ne è stato cominciato uno nuovo.")
                 .arg(qs(storico_.messoDaParte())));
     aggiorna();
+
+    // A game that ends while the window is open shows in it: the history's files are
+    // watched, and read again a moment after their last change; and again whenever the
+    // window comes to the front, should a change have slipped past the watch.
+    rilettura_ = new QTimer(this);
+    rilettura_->setSingleShot(true);
+    rilettura_->setInterval(kAttesaRiletturaMs);
+    connect(rilettura_, &QTimer::timeout, this, &Progressi::rileggiSeCambiato);
+    osservatore_ = new QFileSystemWatcher(this);
+    connect(osservatore_, &QFileSystemWatcher::fileChanged, rilettura_,
+            qOverload<>(&QTimer::start));
+    connect(osservatore_, &QFileSystemWatcher::directoryChanged, rilettura_,
+            qOverload<>(&QTimer::start));
+    osserva();
 }
 
 Progressi::~Progressi() = default;
+
+QString Progressi::firma() const {
+    QString out;
+    const QString file = qs(storico_.percorso());
+    for (const QString& path : {file, file + QStringLiteral("-wal")}) {
+        const QFileInfo info(path);
+        out += info.exists() ? QStringLiteral("%1@%2;")
+                                   .arg(info.size())
+                                   .arg(info.lastModified().toMSecsSinceEpoch())
+                             : QStringLiteral("-;");
+    }
+    return out;
+}
+
+void Progressi::osserva() {
+    if (storico_.percorso().empty())
+        return;
+    const QString file = qs(storico_.percorso());
+    // A file removed and made again is no longer watched: each is added again.
+    QStringList paths{QFileInfo(file).absolutePath()};
+    for (const QString& path : {file, file + QStringLiteral("-wal")})
+        if (QFileInfo::exists(path))
+            paths << path;
+    const QStringList watched = osservatore_->files() + osservatore_->directories();
+    for (const QString& path : paths)
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            osservatore_->addPath(path);
+}
+
+bool Progressi::rileggiSeCambiato() {
+    osserva();
+    if (firma() == firma_)
+        return false;
+    aggiorna();
+    return true;
+}
+
+void Progressi::inPrimoPiano() {
+    rileggiSeCambiato();
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Progressi::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && osservatore_ != nullptr)
+        rileggiSeCambiato();
+    return QWidget::event(event);
+}
 
 QSize Progressi::misuraPer(const QSize& stanza) {
     // Roomy where the screen allows, and within a small laptop's (1024x600, a panel taking
@@ -396,6 +464,8 @@ QString Progressi::currentKey() const {
 }
 
 void Progressi::aggiorna() {
+    // What is read now is the history as these files hold it.
+    firma_ = firma();
     const int durata = tabellone_->currentIndex() >= 0
                            ? tabellone_->currentData(Qt::UserRole).toInt()
                            : game::kDurataStandard;

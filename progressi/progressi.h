@@ -13,6 +13,8 @@
 #include <memory>
 
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QMessageBox;
 class QLabel;
 class QPushButton;
@@ -47,14 +49,31 @@ class Progressi : public QWidget {
     // size): with a desktop's title bar and borders it fits, its message line in sight.
     static QSize misuraPer(const QSize& stanza);
 
+    // How long after the last change of the history's files it is read again: a game that
+    // ends writes them several times in a moment.
+    static constexpr int kAttesaRiletturaMs = 300;
+
     // Reads the history again, keeping the board and player shown where they still exist.
     void aggiorna();
+    // Reads the history again when its file or its log changed since the last reading, as
+    // when a game ended while the window was open; true when it did.
+    bool rileggiSeCambiato();
+    // Shows the window in front of the others, restored if it was minimised, with the
+    // history as it is now: what a second start of the program asks for.
+    void inPrimoPiano();
     // Exports the games of the player shown to a CSV file; true when a file was written.
     bool esporta();
     // Deletes the history of the player shown after the confirmation; true when deleted.
     bool cancella();
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
+    // What tells whether the history's files changed: the size and time of each.
+    QString firma() const;
+    // Watches the history's files and their folder (where the log comes and goes).
+    void osserva();
     void buildClassifica(QWidget* page);
     void buildGiocatore(QWidget* page);
     void fillBoards(int durata, int livello);
@@ -64,6 +83,9 @@ class Progressi : public QWidget {
     QString currentKey() const;
 
     storico::Storico storico_;
+    QFileSystemWatcher* osservatore_ = nullptr;
+    QTimer* rilettura_ = nullptr;
+    QString firma_; // of the files at the last reading
     Conferma conferma_;
     SceltaFile sceltaFile_;
 

@@ -5,6 +5,7 @@
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
 #include "progressi/progressi.h"
+#include "progressi/unica.h"
 #include "storico/storico.h"
 #include "support/fakes.h"
 #include "support/partite.h"
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPercentBarSeries>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -34,11 +37,13 @@
 #include <QTest>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -410,6 +415,114 @@ TEST_F(ProgressiTest, ADamagedHistoryIsSaidToBeKeptAside) {
     Progressi w(other.path());
     EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().contains("storico-danneggiato-"))
         << w.findChild<QLabel*>("stato")->text().toStdString();
+}
+
+// A game that ends while the window is open shows in it: the watch on the history's files
+// reads it again a moment later, keeping the player shown.
+TEST_F(ProgressiTest, AGameThatEndsWhileTheWindowIsOpenAppearsInIt) {
+    auto w = open();
+    pick(*w, "sole");
+    auto* players = w->findChild<QComboBox*>("giocatore");
+    ASSERT_EQ(players->findText("Nuovo (1 partita)"), -1);
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(
+            s.registra(support::partita("Nuovo", "2026-04-02 10:00:00", 7, 1, {}, 1775124000)).ok);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return players->findText("Nuovo (1 partita)") >= 0; }, 5000))
+        << items(players).join(", ").toStdString();
+    EXPECT_EQ(players->currentData().toString(), "sole") << "the player shown stays shown";
+    // Nothing changed since: no reading again.
+    EXPECT_FALSE(w->rileggiSeCambiato());
+}
+
+// The window coming to the front reads the history again at once, should a change have
+// slipped past the watch.
+TEST_F(ProgressiTest, AGameThatEndedShowsWhenTheWindowComesToTheFront) {
+    auto w = open();
+    auto* players = w->findChild<QComboBox*>("giocatore");
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(
+            s.registra(support::partita("Davanti", "2026-04-02 10:00:00", 7, 1, {}, 1775124000))
+                .ok);
+    }
+    // No turn of the event loop: the watch has not spoken yet.
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(w.get(), &activation);
+    EXPECT_GE(players->findText("Davanti (1 partita)"), 0)
+        << items(players).join(", ").toStdString();
+
+    // Brought to the front by a second start: restored when minimised, the history read.
+    w->showMinimized();
+    QApplication::processEvents();
+    w->inPrimoPiano();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+}
+
+// The place of the account's window: one holder at a time; a later start's request reaches
+// the holder, which is asked to show its window and says it did.
+TEST(UnicaFinestra, ASecondStartAsksTheFirstToShowItsWindow) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString address = runtime.filePath("quorvani-progressi");
+    Unica first(address);
+    ASSERT_TRUE(first.prendi());
+    int calls = 0;
+    QObject::connect(&first, &Unica::chiamata, [&] { ++calls; });
+
+    Unica second(address);
+    EXPECT_FALSE(second.prendi()) << "the place is taken";
+    // The request waits for an answer: it runs beside the holder's event loop.
+    std::atomic<int> answered = -1;
+    std::thread caller([&] { answered = Unica(address).chiama(5000) ? 1 : 0; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered >= 0; }, 8000));
+    caller.join();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(calls, 1);
+
+    // Nobody holds a place nobody took: a request finds no answer.
+    QTemporaryDir other;
+    EXPECT_FALSE(Unica(other.filePath("quorvani-progressi")).chiama(300));
+}
+
+// The real program: a second start while the first is open ends at once with status 0 and
+// leaves one window; after the first is gone, even killed, a start opens its own.
+TEST(UnicaFinestra, TheProgramOpensOneWindowPerAccount) {
+    QTemporaryDir runtime, data;
+    ASSERT_TRUE(runtime.isValid() && data.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto start = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(QUORVANI_PROGRESSI), {data.path()});
+        return p.waitForStarted(5000);
+    };
+    const QString socket = runtime.filePath("quorvani-progressi");
+
+    QProcess first;
+    ASSERT_TRUE(start(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000))
+        << "the first start listens";
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start ends by itself";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first window stays open";
+
+    // Killed, the first leaves its lock and socket behind: the next start takes them over.
+    first.kill();
+    first.waitForFinished(5000);
+    QProcess third;
+    ASSERT_TRUE(start(third));
+    EXPECT_FALSE(third.waitForFinished(1500)) << "a start after the first is gone stays open";
+    third.kill();
+    third.waitForFinished(5000);
 }
 
 // On a small laptop's screen (1024x600, where a desktop's panel leaves about 570 pixels of
