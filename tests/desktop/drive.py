@@ -26,6 +26,11 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      exercise; the two frames do not meet, the game has not
                                      moved, and all la lavagna writes, its last line too, lies
                                      inside it on the screen
+  drive.py unica PROGRESSI PROGRAM...
+                                     under a real window manager: the progress window,
+                                     minimised, comes back to the front when it is started a
+                                     second time, which opens no second window; a game played
+                                     to its end meanwhile appears in its classifica
   drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
                                      killed) after the first sound, then left each way a player
                                      or a session leaves it: every end is prompt, clean and
@@ -109,11 +114,17 @@ def walk(node):
             yield from walk(child)
 
 
+# The process whose windows application() looks at, when two programs named "quorvani" run
+# (the game and the progress window); None for the first one found.
+APP_PID = None
+
+
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "quorvani":
+        if app is not None and app.name == "quorvani" and (
+                APP_PID is None or app.get_process_id() == APP_PID):
             return app
     return None
 
@@ -883,6 +894,87 @@ def accanto(argv):
         program.stop()
 
 
+def progress_windows():
+    """The X windows captioned "I miei progressi", of any program."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^I miei progressi"],
+                           capture_output=True, text=True, timeout=15).stdout.split()
+    return [int(w) for w in found]
+
+
+def active_window():
+    out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
+                         timeout=15).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def minimised(window):
+    state = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True,
+                           text=True, timeout=15).stdout
+    return "_NET_WM_STATE_HIDDEN" in state
+
+
+def unica(argv):
+    progressi, game = argv[0], argv[1:]
+    first = Program([progressi])
+    second = None
+    try:
+        window = wait_for("the progress window", lambda: progress_windows(), 3 * WAIT)[0]
+        pump(1.0)
+        subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], check=True,
+                       timeout=15)
+        check(minimised(window), "the progress window is minimised")
+
+        second = subprocess.Popen([progressi], start_new_session=True)
+        try:
+            status = second.wait(15)
+        except subprocess.TimeoutExpired:
+            status = None
+        check(status == 0, "a second start ends by itself with status 0: %r" % status)
+        wait_for("the first window back", lambda: not minimised(window))
+        check(progress_windows() == [window], "one progress window on screen: %r"
+              % progress_windows())
+        active = wait_for("the first window in front", lambda: active_window() == window, 5)
+        check(active, "the first window is in front, active")
+        check(first.process.poll() is None, "the first program goes on")
+
+        # A game played to its end while the window is open: its player shows in the
+        # classifica of the standard game.
+        global APP_PID
+        play = Program(game)
+        APP_PID = play.process.pid
+        try:
+            answer_name_prompt()
+            label2 = first_exercise()
+            answer_exercise(label2, True)
+            click(wait_for("the exit button", named("push button", "Esci")))
+            click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+            click(wait_for("the record box", lambda: find_in_dialog(SAVED, "push button")))
+            play.process.wait(15)
+        finally:
+            play.stop()
+        cell = wait_for("the player in the classifica", lambda: next(
+            (n for n in walk(top_window_of_any("I miei progressi"))
+             if n.getRoleName() == "table cell" and n.name == NAME), None), WAIT)
+        check(cell is not None, "the game just ended is in the open window's classifica")
+    finally:
+        first.stop()
+        if second is not None and second.poll() is None:
+            second.kill()
+
+
+def top_window_of_any(prefix):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in range(desktop.childCount):
+        app = desktop.getChildAtIndex(a)
+        if app is None:
+            continue
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and (window.name or "").startswith(prefix):
+                return window
+    return None
+
+
 # The game on a sound server that stops answering. ctest counts this exit status as skipped.
 SKIPPED = 77
 SINK = "quorvani_sink"
@@ -1197,6 +1289,8 @@ def main():
             faults(rest)
         elif mode == "lavagna":
             lavagna(rest)
+        elif mode == "unica":
+            unica(rest)
         elif mode == "accanto":
             accanto(rest)
         elif mode == "hung":
