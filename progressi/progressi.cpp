@@ -181,6 +181,9 @@ QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
     split->addWidget(table);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The chart takes the larger part from the start, not only of what a resize adds: on a
+    // small laptop's screen its axes keep room for their numbers.
+    split->setSizes({2000, 1000});
     split->setChildrenCollapsible(false);
     return split;
 }
@@ -554,6 +557,8 @@ void Progressi::showPlayer() {
                    {shortDate(g.fine.locale), QString::number(g.esatte), QString::number(g.errate),
                     QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate))),
                     QString::number(g.durataMinuti), levelName(g.livello)});
+            // A word, not a number: read from the left.
+            andamentoTabella_->item(i, 5)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         andamentoTabella_->resizeColumnsToContents();
         if (games.empty()) {
@@ -570,8 +575,8 @@ void Progressi::showPlayer() {
             yAxis->setRange(0, 100);
             yAxis->setTickCount(6);
             yAxis->setMinorTickCount(0);
+            // The chart's title says what the numbers are: no room is taken by the axis's.
             yAxis->setLabelFormat(QStringLiteral("%d"));
-            yAxis->setTitleText(QStringLiteral("Esatte su 100"));
             chart->addAxis(xAxis, Qt::AlignBottom);
             chart->addAxis(yAxis, Qt::AlignLeft);
             // Greens, as the right answers in the game, told apart by their line as well.
