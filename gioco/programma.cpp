@@ -73,6 +73,7 @@ void Programma::start() {
     auto* tavola = new Tavola(world_);
     tavola->setAttribute(Qt::WA_DeleteOnClose);
     tavola_ = tavola;
+    tavola->installEventFilter(this); // where the desktop puts it, for la lavagna
     connect(tavola, &Tavola::nuovoGioco, this, &Programma::nuovoGioco);
     connect(tavola, &Tavola::chiusa, this, &Programma::ricordaPosto);
     connect(tavola, &Tavola::chiusa, this, &Programma::finito);
@@ -246,6 +247,19 @@ bool Programma::eventFilter(QObject* watched, QEvent* event) {
             if (voceLavagna_)
                 voceLavagna_->setChecked(false);
         }
+    } else if (watched == tavola_ && lavagna_ && lavagna_->isVisible() &&
+               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The desktop places and frames the game only once it is shown, after la lavagna
+        // opened at the start found its place: should the game now lie under it, it moves
+        // beside the game again, once the desktop is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (lavagna_ && tavola_ && lavagna_->isVisible() &&
+                    lavagna_->frameGeometry().intersects(tavola_->frameGeometry()))
+                    colloca();
+            },
+            Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

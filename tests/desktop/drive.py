@@ -893,6 +893,25 @@ def accanto(argv):
     finally:
         program.stop()
 
+    # The next start opens la lavagna again by itself, before the window manager has placed
+    # the game: once it has, the two frames do not meet either.
+    program = Program(argv)
+    pid = program.process.pid
+    try:
+        answer_name_prompt()
+        first_exercise()
+        game = wait_for("the game's window", lambda: window_named(pid, CAPTION))
+        board_window = wait_for("la lavagna's window at the start",
+                                lambda: window_named(pid, "La lavagna"))
+        pump(1.5)
+        game_frame, board_frame = frame_of(game), frame_of(board_window)
+        check(not overlap(board_frame, game_frame), "at the next start too, the frames do not "
+              "meet: la lavagna %r, the game %r" % (board_frame, game_frame))
+        check(inside(board_frame, [0, 0, width, height]), "at the next start, la lavagna's "
+              "frame lies on the screen: %r" % (board_frame,))
+    finally:
+        program.stop()
+
 
 def progress_windows():
     """The X windows captioned "I miei progressi", of any program."""
