@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,9 @@ constexpr double kPuntiInvito = 16;
 constexpr double kPuntiForse = 17;
 constexpr double kPuntiConsiglio = 18;
 constexpr int kCornice = 14; // the wooden frame, in pixels
+// How often, and how many times, a board just shown looks whether the desktop framed it.
+constexpr int kControlloMs = 200;
+constexpr int kControlli = 10;
 
 // A rounded face, bold as chalk; the next faces stand in where it is missing.
 QFont gessetto(double points) {
@@ -174,6 +178,15 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     invito_->hide();
     senzaFuoco();
 
+    controllo_ = new QTimer(this);
+    controllo_->setInterval(kControlloMs);
+    connect(controllo_, &QTimer::timeout, this, [this] {
+        if (--controlli_ <= 0)
+            controllo_->stop();
+        if (isVisible() && !spazio_.isNull() && cornice() != corniceNota_)
+            adatta();
+    });
+
     gioco_ = parent != nullptr ? parent->window() : QApplication::activeWindow();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && now->window() != this)
@@ -197,6 +210,8 @@ bool Lavagna::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
         ritocchi_ = 3;
         adatta();
+        controlli_ = kControlli;
+        controllo_->start();
     }
     // The desktop framed or moved it out of its room (its title bar known only once shown):
     // it fits itself in again, a few times at most.
@@ -433,6 +448,7 @@ void Lavagna::adatta() {
     // Within its room: the normal chalk while all of it fits there, else the largest chalk
     // that fits, its lines whole while the chalk is not too small, then broken.
     const QMargins frame = cornice();
+    corniceNota_ = frame;
     const QSize room(spazio_.width() - frame.left() - frame.right(),
                      spazio_.height() - frame.top() - frame.bottom());
     QSize want(std::clamp(std::max(width(), larghezzaMinima()), 1, std::max(1, room.width())), 0);

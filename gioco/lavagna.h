@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace sessione {
@@ -109,6 +110,12 @@ class Lavagna : public QWidget {
     // How many times more it may fit itself again after the desktop moved or framed it,
     // until the next thing it writes: a desktop that keeps it elsewhere gets no endless fight.
     int ritocchi_ = 0;
+    // The desktop's frame as it was when it last fitted itself, and the watch that notices
+    // the frame a desktop adds a moment after the window shows: that moves no window, so no
+    // event tells of it.
+    QMargins corniceNota_;
+    QTimer* controllo_ = nullptr;
+    int controlli_ = 0;
     QVBoxLayout* board_ = nullptr;
     QVBoxLayout* righe_ = nullptr;
     QVBoxLayout* forse_ = nullptr;
