@@ -30,6 +30,11 @@ inline constexpr unsigned kColoreTonde = 0xA8E6B0;  // ( )
 inline constexpr unsigned kColoreQuadre = 0xF8B4D9; // [ ]
 inline constexpr unsigned kColoreGraffe = 0x9FC5F8; // { }
 
+// The colours of the right and the wrong answers in the game's counters ("Risposte esatte",
+// "Risposte errate"), as 0xRRGGBB; the progress window draws them in the same colours.
+inline constexpr unsigned kColoreEsatte = 0x00C000;
+inline constexpr unsigned kColoreErrate = 0xFF0000;
+
 // True when the pictures above were linked into the program.
 bool picturesPresent();
 

@@ -4,6 +4,8 @@
 #   docs/screenshot.png      the game after one right answer
 #   docs/screenshot-2x.png   the same at a scale factor of 2
 #   docs/lavagna.png         the game with la lavagna beside it, after a wrong answer
+#   docs/lavagna-1280x720.png  the same on a 1280x720 screen under a window manager (openbox),
+#                            where la lavagna takes the narrower room beside the game
 #   docs/impostazioni.png    the settings dialog
 #   docs/progressi.png       the progress window on a player's chart, over a history that
 #                            storico_esempio writes into the session's data folder first
@@ -44,7 +46,10 @@ if want game; then
   QT_SCALE_FACTOR=2 picture game "$docs/screenshot-2x.png" --screen 1600x1200x24
 fi
 # Wide enough for la lavagna beside the game, where it goes when there is room.
-if want lavagna; then picture lavagna "$docs/lavagna.png" --screen 1400x800x24; fi
+if want lavagna; then
+  picture lavagna "$docs/lavagna.png" --screen 1400x800x24
+  picture lavagna "$docs/lavagna-1280x720.png" --screen 1280x720x24 --wm openbox
+fi
 if want impostazioni; then picture impostazioni "$docs/impostazioni.png"; fi
 # The history lies where the game reads it: $XDG_DATA_HOME/quorvani/storico.sqlite, with the
 # session's own XDG_DATA_HOME, which only the inner shell knows.

@@ -49,6 +49,37 @@ int numeroDelLivello(generator::Livello livello) {
     return livelloDaNumero(numero) ? numero : static_cast<int>(kLivelloStandard);
 }
 
+std::string_view nomeLivello(generator::Livello livello) {
+    switch (livello) {
+    case generator::Livello::Primo:
+        return "Primo";
+    case generator::Livello::Secondo:
+        return "Secondo";
+    case generator::Livello::Terzo:
+        break;
+    }
+    return "Terzo";
+}
+
+std::string_view contenutoLivello(generator::Livello livello) {
+    switch (livello) {
+    case generator::Livello::Primo:
+        return "solo parentesi tonde, numeri piccoli";
+    case generator::Livello::Secondo:
+        return "parentesi tonde e quadre";
+    case generator::Livello::Terzo:
+        break;
+    }
+    return "parentesi tonde, quadre e graffe";
+}
+
+std::string descrizioneLivello(generator::Livello livello) {
+    std::string out(nomeLivello(livello));
+    out += ": ";
+    out += contenutoLivello(livello);
+    return out;
+}
+
 Impostazioni valide(const Impostazioni& impostazioni) {
     Impostazioni out = impostazioni;
     if (!durataAmmessa(out.durata))
@@ -108,6 +139,43 @@ TestiImpostazioni inTesti(const Impostazioni& impostazioni) {
     out.suoni = v.suoni ? "true" : "false";
     out.lavagnaDopoErrore = v.lavagnaDopoErrore ? "true" : "false";
     out.mirato = v.mirato ? "true" : "false";
+    return out;
+}
+
+Fissate fissateDaTesti(const TestiImpostazioni& testi) {
+    Fissate out;
+    if (testi.durata)
+        out.durata = durataDaTesto(*testi.durata);
+    if (testi.livello)
+        out.livello = livelloDaTesto(*testi.livello);
+    if (testi.suoni)
+        out.suoni = sceltaDaTesto(*testi.suoni);
+    if (testi.lavagnaDopoErrore)
+        out.lavagnaDopoErrore = sceltaDaTesto(*testi.lavagnaDopoErrore);
+    return out;
+}
+
+Impostazioni conFissate(const Impostazioni& proprie, const Fissate& fissate) {
+    Impostazioni out = valide(proprie);
+    out.durata = fissate.durata.value_or(out.durata);
+    out.livello = fissate.livello.value_or(out.livello);
+    out.suoni = fissate.suoni.value_or(out.suoni);
+    out.lavagnaDopoErrore = fissate.lavagnaDopoErrore.value_or(out.lavagnaDopoErrore);
+    return valide(out);
+}
+
+Impostazioni daConservare(const Impostazioni& scelte, const Impostazioni& proprie,
+                          const Fissate& fissate) {
+    Impostazioni out = valide(scelte);
+    const Impostazioni own = valide(proprie);
+    if (fissate.durata)
+        out.durata = own.durata;
+    if (fissate.livello)
+        out.livello = own.livello;
+    if (fissate.suoni)
+        out.suoni = own.suoni;
+    if (fissate.lavagnaDopoErrore)
+        out.lavagnaDopoErrore = own.lavagnaDopoErrore;
     return out;
 }
 

@@ -38,6 +38,14 @@ std::optional<generator::Livello> livelloDaNumero(int numero);
 // The number of a level: 1, 2 or 3.
 int numeroDelLivello(generator::Livello livello);
 
+// The name of a level: "Primo", "Secondo" or "Terzo".
+std::string_view nomeLivello(generator::Livello livello);
+// What the exercises of a level hold, in a few words: "solo parentesi tonde, numeri piccoli".
+std::string_view contenutoLivello(generator::Livello livello);
+// A level by its name and what it holds, wherever one is chosen or shown:
+// "Primo: solo parentesi tonde, numeri piccoli".
+std::string descrizioneLivello(generator::Livello livello);
+
 // The same settings with every field outside its set of values replaced by its default.
 Impostazioni valide(const Impostazioni& impostazioni);
 
@@ -72,5 +80,31 @@ Impostazioni daTesti(const TestiImpostazioni& testi);
 
 // The texts that daTesti reads back as the same settings (after valide).
 TestiImpostazioni inTesti(const Impostazioni& impostazioni);
+
+// ---- Settings a school fixes ---------------------------------------------------
+// A school can fix some settings for every account of a computer, in a file of the system
+// that the users cannot change; a fixed value holds over the user's own.
+
+// The settings fixed, each empty where the school left the choice to the user.
+struct Fissate {
+    std::optional<int> durata;
+    std::optional<generator::Livello> livello;
+    std::optional<bool> suoni;
+    std::optional<bool> lavagnaDopoErrore;
+
+    bool operator==(const Fissate&) const = default;
+};
+
+// The values the texts fix; a missing or unreadable text fixes nothing, so that a spoilt
+// line of the school's file leaves that choice to the user rather than forcing a default.
+Fissate fissateDaTesti(const TestiImpostazioni& testi);
+
+// `proprie`, the user's settings, with every fixed value in place of the user's.
+Impostazioni conFissate(const Impostazioni& proprie, const Fissate& fissate);
+
+// What the user's file keeps after a dialog showed `scelte`: the user's own value (from
+// `proprie`) where the school fixes one, so that it comes back should the school free it.
+Impostazioni daConservare(const Impostazioni& scelte, const Impostazioni& proprie,
+                          const Fissate& fissate);
 
 } // namespace game

@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,9 @@ constexpr double kPuntiInvito = 16;
 constexpr double kPuntiForse = 17;
 constexpr double kPuntiConsiglio = 18;
 constexpr int kCornice = 14; // the wooden frame, in pixels
+// How often, and how many times, a board just shown looks whether the desktop framed it.
+constexpr int kControlloMs = 200;
+constexpr int kControlli = 10;
 
 // A rounded face, bold as chalk; the next faces stand in where it is missing.
 QFont gessetto(double points) {
@@ -60,19 +66,46 @@ QString fromUtf8(const std::string& text, std::size_t from, std::size_t length) 
     return QString::fromUtf8(text.data() + from, static_cast<qsizetype>(length));
 }
 
+// The names of the properties each piece of writing keeps: its size at the normal chalk, and
+// for a line of working its text whole and with the places it may break at.
+constexpr char kPunti[] = "punti";
+constexpr char kIntera[] = "intera";
+constexpr char kSpezzabile[] = "spezzabile";
+// What starts a line after the first on a narrow board: the sign stays with what follows it.
+const QString kUguale = QStringLiteral("=\u00A0");
+
+// `text` with an invisible break allowed after each sign: a narrow board breaks a long line
+// of working there, never inside a number.
+QString spezzabile(const QString& text) {
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        out += c;
+        if (c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('x') ||
+            c == QLatin1Char(':'))
+            out += QChar(0x200B);
+    }
+    return out;
+}
+
+// Plain text as rich text, with its places to break when `breakable`.
+QString html(const QString& text, bool breakable) {
+    return (breakable ? spezzabile(text) : text).toHtmlEscaped();
+}
+
 // The line as rich text: what this step worked out in the colour of its bracket.
-QString richLine(const engine::Passaggio& line) {
-    QString html;
+QString richLine(const engine::Passaggio& line, bool breakable = false) {
+    QString out;
     std::size_t at = 0;
     for (const engine::Tratto& tratto : line.tratti) {
-        html += fromUtf8(line.testo, at, tratto.inizio - at).toHtmlEscaped();
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                    .arg(coloreDi(tratto.parentesi),
-                         fromUtf8(line.testo, tratto.inizio, tratto.lunghezza).toHtmlEscaped());
+        out += html(fromUtf8(line.testo, at, tratto.inizio - at), breakable);
+        out += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                   .arg(coloreDi(tratto.parentesi),
+                        html(fromUtf8(line.testo, tratto.inizio, tratto.lunghezza), breakable));
         at = tratto.inizio + tratto.lunghezza;
     }
-    html += fromUtf8(line.testo, at, line.testo.size() - at).toHtmlEscaped();
-    return html;
+    out += html(fromUtf8(line.testo, at, line.testo.size() - at), breakable);
+    return out;
 }
 
 // Empties `layout` and the rows inside it, deleting what they hold.
@@ -85,9 +118,18 @@ void svuota(QLayout* layout) {
     }
 }
 
+// Forgets what `layout` and every layout inside it measured.
+void invalida(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            invalida(inner);
+    layout->invalidate();
+}
+
 QLabel* scritta(QWidget* board, const QString& name, double points) {
     auto* label = new QLabel(board);
     label->setObjectName(name);
+    label->setProperty(kPunti, points);
     label->setFont(gessetto(points));
     // At once, not on the next turn of the event loop as a new child of a shown window is:
     // the board measures what it holds as soon as it has written it.
@@ -104,7 +146,8 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     setAccessibleDescription(QStringLiteral("I passaggi dell'espressione, uno per riga"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    setMinimumSize(640, 460);
+    // The normal size, while no room is given to it.
+    setMinimumSize(kNormale);
 
     QPalette chalk = palette();
     chalk.setColor(QPalette::WindowText, QColor(kColoreGesso));
@@ -112,6 +155,7 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     setPalette(chalk);
 
     auto* board = new QVBoxLayout(this);
+    board_ = board;
     board->setContentsMargins(kCornice + 24, kCornice + 18, kCornice + 24, kCornice + 18);
     board->setSpacing(10);
     righe_ = new QVBoxLayout;
@@ -124,6 +168,7 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     board->addLayout(forse_);
     invito_ = new QLabel(kInvito, this);
     invito_->setObjectName(QStringLiteral("invito"));
+    invito_->setProperty(kPunti, kPuntiInvito);
     invito_->setFont(gessetto(kPuntiInvito));
     invito_->setWordWrap(true);
     invito_->setTextFormat(Qt::PlainText);
@@ -132,6 +177,15 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     board->addStretch(1);
     invito_->hide();
     senzaFuoco();
+
+    controllo_ = new QTimer(this);
+    controllo_->setInterval(kControlloMs);
+    connect(controllo_, &QTimer::timeout, this, [this] {
+        if (--controlli_ <= 0)
+            controllo_->stop();
+        if (isVisible() && !spazio_.isNull() && cornice() != corniceNota_)
+            adatta();
+    });
 
     gioco_ = parent != nullptr ? parent->window() : QApplication::activeWindow();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -153,9 +207,82 @@ bool Lavagna::event(QEvent* event) {
             Qt::QueuedConnection);
     }
     // Opened after a wrong answer, it may hold more than a size the desktop would give it.
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
+        ritocchi_ = 3;
         adatta();
+        controlli_ = kControlli;
+        controllo_->start();
+    }
+    // The desktop framed or moved it out of its room (its title bar known only once shown):
+    // it fits itself in again, a few times at most.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !adattando_ &&
+        isVisible() && !spazio_.isNull() && !spazio_.contains(frameGeometry()) && ritocchi_ > 0) {
+        --ritocchi_;
+        QMetaObject::invokeMethod(this, &Lavagna::adatta, Qt::QueuedConnection);
+    }
     return QWidget::event(event);
+}
+
+void Lavagna::setSpazio(const QRect& spazio) {
+    if (spazio == spazio_)
+        return;
+    spazio_ = spazio;
+    // Within a room, the room sets its size and the writing is fitted to it: the layout
+    // puts no lower bound of its own.
+    setMinimumSize(spazio_.isNull() ? kNormale : QSize(0, 0));
+    board_->setSizeConstraint(spazio_.isNull() ? QLayout::SetDefaultConstraint
+                                               : QLayout::SetNoConstraint);
+    ritocchi_ = 3;
+    adatta();
+}
+
+QMargins Lavagna::cornice() const {
+    const QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(),
+            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
+}
+
+void Lavagna::applicaScala(double scala, bool spezza) {
+    scala_ = scala;
+    spezza_ = spezza;
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QVariant points = label->property(kPunti);
+        if (points.isValid())
+            label->setFont(gessetto(points.toDouble() * scala));
+        const QVariant breakable = label->property(kSpezzabile);
+        if (breakable.isValid()) {
+            label->setWordWrap(spezza);
+            label->setText(spezza ? breakable.toString() : label->property(kIntera).toString());
+        }
+    }
+    // The board's margins shrink with the chalk; the wooden frame stays as it is.
+    const int side = static_cast<int>(std::lround(24 * scala));
+    const int top = static_cast<int>(std::lround(18 * scala));
+    board_->setContentsMargins(kCornice + side, kCornice + top, kCornice + side, kCornice + top);
+    board_->setSpacing(static_cast<int>(std::lround(10 * scala)));
+    righe_->setSpacing(static_cast<int>(std::lround(6 * scala)));
+    // Each row keeps the sizes it measured: all are measured again.
+    invalida(layout());
+}
+
+int Lavagna::larghezzaMinima() const {
+    return layout()->totalMinimumSize().width();
+}
+
+int Lavagna::altezzaPer(int larghezza) const {
+    return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
+                                         : layout()->totalSizeHint().height();
+}
+
+QSize Lavagna::misuraVoluta() {
+    const double scala = scala_;
+    const bool spezza = spezza_;
+    applicaScala(1.0, false);
+    const int width = std::max(kNormale.width(), larghezzaMinima());
+    const QSize normal(width, std::max(kNormale.height(), altezzaPer(width)));
+    applicaScala(scala, spezza);
+    return normal;
 }
 
 void Lavagna::cancella() {
@@ -163,12 +290,17 @@ void Lavagna::cancella() {
     svuota(forse_);
 }
 
-QLabel* Lavagna::scriviRiga(const QString& richText, const QString& spoken, bool big) {
+QLabel* Lavagna::scriviRiga(const QString& richText, const QString& breakable,
+                            const QString& spoken, bool big) {
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("riga%1").arg(righe_->count()));
     label->setTextFormat(Qt::RichText);
-    label->setText(richText);
-    label->setFont(gessetto(big ? kPuntiValore : kPuntiRiga));
+    label->setProperty(kIntera, richText);
+    label->setProperty(kSpezzabile, breakable);
+    label->setText(spezza_ ? breakable : richText);
+    label->setWordWrap(spezza_);
+    label->setProperty(kPunti, big ? kPuntiValore : kPuntiRiga);
+    label->setFont(gessetto((big ? kPuntiValore : kPuntiRiga) * scala_));
     label->setAccessibleName(spoken);
     label->show(); // measured at once, as scritta's
     auto* row = new QHBoxLayout;
@@ -186,9 +318,11 @@ void Lavagna::senzaFuoco() {
 
 void Lavagna::mostraEsercizio(const QString& shown) {
     cancella();
-    scriviRiga(shown.toHtmlEscaped(), accessibile::spokenExpression(shown), false);
+    scriviRiga(shown.toHtmlEscaped(), html(shown, true), accessibile::spokenExpression(shown),
+               false);
     invito_->show();
     senzaFuoco();
+    adatta();
 }
 
 void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, bool right) {
@@ -202,6 +336,7 @@ void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, b
         const QString text = QString::fromStdString(lines[i].testo);
         const QString spoken = accessibile::spokenExpression(text);
         last = scriviRiga(first ? richLine(lines[i]) : equals + richLine(lines[i]),
+                          first ? richLine(lines[i], true) : kUguale + richLine(lines[i], true),
                           first ? spoken : QStringLiteral("uguale ") + spoken,
                           !first && i + 1 == lines.size());
     }
@@ -210,7 +345,11 @@ void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, b
         auto* wrong = new QLabel(QStringLiteral("tu hai scritto %1").arg(given), this);
         wrong->setObjectName(QStringLiteral("rispostaData"));
         wrong->setTextFormat(Qt::PlainText);
-        wrong->setFont(gessetto(kPuntiRiga));
+        wrong->setProperty(kPunti, kPuntiRiga);
+        wrong->setProperty(kIntera, wrong->text());
+        wrong->setProperty(kSpezzabile, wrong->text());
+        wrong->setWordWrap(spezza_);
+        wrong->setFont(gessetto(kPuntiRiga * scala_));
         wrong->setAccessibleName(QStringLiteral("Tu hai scritto %1").arg(given));
         auto* row = qobject_cast<QHBoxLayout*>(righe_->itemAt(righe_->count() - 1)->layout());
         row->insertWidget(1, wrong, 0, Qt::AlignBottom);
@@ -244,8 +383,15 @@ void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
         const bool marked = i == spiegazione.primaDiversa;
         QLabel* line = scritta(this, QStringLiteral("forseRiga%1").arg(i), kPuntiForse);
         line->setTextFormat(Qt::RichText);
-        line->setText((i == 0 ? QString() : QStringLiteral("= ")) +
-                      (marked ? diverso.arg(text.toHtmlEscaped()) : text.toHtmlEscaped()));
+        const QString equals = i == 0 ? QString() : QStringLiteral("= ");
+        const QString whole =
+            equals + (marked ? diverso.arg(html(text, false)) : html(text, false));
+        const QString breakable = (i == 0 ? QString() : kUguale) +
+                                  (marked ? diverso.arg(html(text, true)) : html(text, true));
+        line->setProperty(kIntera, whole);
+        line->setProperty(kSpezzabile, breakable);
+        line->setWordWrap(spezza_);
+        line->setText(spezza_ ? breakable : whole);
         const QString spoken = accessibile::spokenExpression(text);
         line->setAccessibleName(i == 0 ? spoken : QStringLiteral("uguale ") + spoken);
         line->setAccessibleDescription(
@@ -278,23 +424,74 @@ void Lavagna::adatta() {
     // squeezed: the size a window takes by itself is at most two thirds of the screen, and the
     // child's working below the right one may need more. It never shrinks under the hand that
     // made it larger. A hidden window is measured again as it shows.
-    if (!isVisible())
+    if (!isVisible() || adattando_)
         return;
+    const QScopedValueRollback<bool> busy(adattando_, true);
+    applicaScala(1.0, false);
     layout()->activate();
-    const int width = std::max(this->width(), layout()->totalMinimumSize().width());
-    const int height =
-        std::max(this->height(), hasHeightForWidth() ? heightForWidth(width) : sizeHint().height());
-    if (QSize(width, height) == size())
+    if (spazio_.isNull()) {
+        const int width = std::max(this->width(), larghezzaMinima());
+        const int height = std::max(this->height(), altezzaPer(width));
+        if (QSize(width, height) != size())
+            resize(width, height);
+        // Grown downwards past the screen's edge, it rises to keep all of it in sight.
+        if (const QScreen* where = screen()) {
+            const QRect room = where->availableGeometry();
+            const QRect frame = frameGeometry();
+            const int rise = std::min(frame.bottom() - room.bottom(), frame.top() - room.top());
+            if (rise > 0)
+                move(pos() - QPoint(0, rise));
+        }
         return;
-    resize(width, height);
-    // Grown downwards past the screen's edge, it rises to keep all of it in sight.
-    if (const QScreen* where = screen()) {
-        const QRect room = where->availableGeometry();
-        const QRect frame = frameGeometry();
-        const int rise = std::min(frame.bottom() - room.bottom(), frame.top() - room.top());
-        if (rise > 0)
-            move(pos() - QPoint(0, rise));
     }
+
+    // Within its room: the normal chalk while all of it fits there, else the largest chalk
+    // that fits, its lines whole while the chalk is not too small, then broken.
+    const QMargins frame = cornice();
+    corniceNota_ = frame;
+    const QSize room(spazio_.width() - frame.left() - frame.right(),
+                     spazio_.height() - frame.top() - frame.bottom());
+    QSize want(std::clamp(std::max(width(), larghezzaMinima()), 1, std::max(1, room.width())), 0);
+    want.setHeight(std::max(height(), altezzaPer(want.width())));
+    const bool fits =
+        larghezzaMinima() <= room.width() && altezzaPer(want.width()) <= room.height();
+    if (fits) {
+        want.setHeight(std::min(want.height(), room.height()));
+    } else {
+        const auto fitsAt = [&](double scala, bool spezza) {
+            applicaScala(scala, spezza);
+            return larghezzaMinima() <= room.width() && altezzaPer(room.width()) <= room.height();
+        };
+        // The largest chalk that fits, to a hundredth of the normal one.
+        const auto largest = [&](double low, double high, bool spezza) {
+            if (!fitsAt(low, spezza))
+                return -1.0;
+            while (high - low > 0.01) {
+                const double middle = (low + high) / 2;
+                (fitsAt(middle, spezza) ? low : high) = middle;
+            }
+            return low;
+        };
+        double scala = largest(kScalaSenzaSpezzare, 1.0, false);
+        bool spezza = false;
+        if (scala < 0) {
+            spezza = true;
+            scala = std::max(kScalaMinima, largest(kScalaMinima, 1.0, true));
+        }
+        applicaScala(scala, spezza);
+        want = QSize(room.width(),
+                     std::clamp(std::max(height(), altezzaPer(room.width())), 1, room.height()));
+    }
+    if (want != size())
+        resize(want);
+    // All of its frame in its room.
+    const QRect placed(pos(), want.grownBy(frame));
+    const int x = std::clamp(placed.x(), spazio_.left(),
+                             std::max(spazio_.left(), spazio_.right() + 1 - placed.width()));
+    const int y = std::clamp(placed.y(), spazio_.top(),
+                             std::max(spazio_.top(), spazio_.bottom() + 1 - placed.height()));
+    if (QPoint(x, y) != pos())
+        move(x, y);
 }
 
 void Lavagna::paintEvent(QPaintEvent*) {

@@ -5,11 +5,15 @@
 #include "assets/assets.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace sessione {
@@ -43,8 +47,27 @@ class Lavagna : public QWidget {
     static inline const QString kQuiDiverso =
         QStringLiteral("Qui \u00E8 diverso dai passaggi giusti");
 
+    // The size of its writing area at its normal chalk, before any room is given to it.
+    static constexpr QSize kNormale{640, 460};
+    // The smallest chalk, as a share of the normal one, that it uses before breaking its
+    // lines, and the smallest it ever uses.
+    static constexpr double kScalaSenzaSpezzare = 0.5;
+    static constexpr double kScalaMinima = 0.25;
+
     // A top-level window titled "La lavagna" (object name "Lavagna"), even with a parent.
     explicit Lavagna(QWidget* parent = nullptr);
+
+    // The room on the desktop its frame may take beside the game (see sessione::postoLavagna):
+    // it grows within it as it writes, and where its writing would not fit at the normal
+    // size, its chalk is made smaller and its lines broken, so that all of it shows there.
+    // An empty room leaves it as large as its writing needs, wherever it stands.
+    void setSpazio(const QRect& spazio);
+    const QRect& spazio() const { return spazio_; }
+    // The size of its window at the normal chalk for what it now writes: kNormale or more.
+    QSize misuraVoluta();
+    // The chalk now, as a share of the normal one; and whether its lines are broken.
+    double scala() const { return scala_; }
+    bool righeSpezzate() const { return spezza_; }
 
     // Before a verdict: the exercise and the invitation to answer first, never its working.
     void mostraEsercizio(const QString& shown);
@@ -62,14 +85,38 @@ class Lavagna : public QWidget {
   private:
     // Empties the board of the previous exercise.
     void cancella();
-    // Adds one line of the board, with its spoken form.
-    QLabel* scriviRiga(const QString& richText, const QString& spoken, bool big);
+    // Adds one line of the board, with its spoken form; `breakable` is the same text with
+    // the places it may break at, for a narrow board.
+    QLabel* scriviRiga(const QString& richText, const QString& breakable, const QString& spoken,
+                       bool big);
     // Writes the working that probably led to the answer, and what to remember.
     void scriviForse(const sessione::Spiegazione& spiegazione);
-    // Grows the shown window to what it writes.
+    // Grows the shown window to what it writes, within its room, the chalk smaller where
+    // the room is short.
     void adatta();
+    // Writes with chalk `scala` times the normal, lines broken where `spezza`.
+    void applicaScala(double scala, bool spezza);
+    // The writing area's width its lines need unbroken, and its height at `larghezza`.
+    int larghezzaMinima() const;
+    int altezzaPer(int larghezza) const;
+    // The desktop's frame around the window, as far as it is known.
+    QMargins cornice() const;
     void senzaFuoco();
 
+    QRect spazio_;
+    double scala_ = 1.0;
+    bool spezza_ = false;
+    bool adattando_ = false;
+    // How many times more it may fit itself again after the desktop moved or framed it,
+    // until the next thing it writes: a desktop that keeps it elsewhere gets no endless fight.
+    int ritocchi_ = 0;
+    // The desktop's frame as it was when it last fitted itself, and the watch that notices
+    // the frame a desktop adds a moment after the window shows: that moves no window, so no
+    // event tells of it.
+    QMargins corniceNota_;
+    QTimer* controllo_ = nullptr;
+    int controlli_ = 0;
+    QVBoxLayout* board_ = nullptr;
     QVBoxLayout* righe_ = nullptr;
     QVBoxLayout* forse_ = nullptr;
     QLabel* invito_ = nullptr;

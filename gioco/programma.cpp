@@ -5,6 +5,7 @@
 #include "scuola/aiuto.h"
 #include "scuola/dialogoscheda.h"
 #include "scuola/impostazioni.h"
+#include "sessione/posto.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -13,12 +14,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QMargins>
 #include <QMenu>
 #include <QPixmapCache>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,34 +29,20 @@ using scuola::archivio;
 using scuola::chiave::kLavagnaAperta;
 using scuola::chiave::kLavagnaPosizione;
 
-// Where la lavagna stands: where it stood last time, unless that covers the game or lies off
-// every screen; else beside the game, on its right where there is room, on its left if not,
-// and where neither side has room, as far from the game as the screen allows, all of it on
-// the screen.
-QPoint posto(const QWidget& lavagna, const QWidget& tavola) {
-    const QRect gioco = tavola.frameGeometry();
-    const QSize size = lavagna.frameGeometry().size();
-    const QVariant saved = archivio().value(kLavagnaPosizione);
-    if (saved.canConvert<QPoint>() && saved.isValid()) {
-        const QRect there(saved.toPoint(), size);
-        const QScreen* screen = QGuiApplication::screenAt(there.center());
-        if (screen != nullptr && screen->availableGeometry().contains(there) &&
-            !there.intersects(gioco))
-            return there.topLeft();
-    }
-    const QScreen* screen = tavola.screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QPoint right(gioco.right() + 1 + 8, gioco.top());
-    const QPoint left(gioco.left() - 8 - size.width(), gioco.top());
-    if (room.isNull() || right.x() + size.width() <= room.right() + 1)
-        return right;
-    if (left.x() >= room.left())
-        return left;
-    // No side has room: the screen's right edge, overlapping the game as little as it can.
-    const int x = std::max(room.left(), room.right() + 1 - size.width());
-    const int y = std::clamp(gioco.top(), room.top(),
-                             std::max(room.top(), room.bottom() + 1 - size.height()));
-    return {x, y};
+sessione::Riquadro riquadro(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRect rettangolo(const sessione::Riquadro& r) {
+    return {r.x, r.y, r.larghezza, r.altezza};
+}
+
+// The desktop's frame around a window, as far as it is known.
+QMargins cornice(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(),
+            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
 }
 
 } // namespace
@@ -84,6 +73,7 @@ void Programma::start() {
     auto* tavola = new Tavola(world_);
     tavola->setAttribute(Qt::WA_DeleteOnClose);
     tavola_ = tavola;
+    tavola->installEventFilter(this); // where the desktop puts it, for la lavagna
     connect(tavola, &Tavola::nuovoGioco, this, &Programma::nuovoGioco);
     connect(tavola, &Tavola::chiusa, this, &Programma::ricordaPosto);
     connect(tavola, &Tavola::chiusa, this, &Programma::finito);
@@ -177,6 +167,31 @@ void Programma::mostraProgressi() {
         QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
 }
 
+void Programma::colloca() {
+    if (!lavagna_ || !tavola_)
+        return;
+    // The game is only read, never moved: la lavagna goes where the rule of sessione/posto.h
+    // says, beside it, and takes the room it is given there.
+    const QMargins frame = cornice(*lavagna_);
+    const QSize normal = lavagna_->misuraVoluta().grownBy(frame);
+    std::optional<sessione::PostoSalvato> salvato;
+    const QVariant saved = archivio().value(kLavagnaPosizione);
+    if (saved.canConvert<QPoint>() && saved.isValid()) {
+        const QPoint at = saved.toPoint();
+        if (const QScreen* there = QGuiApplication::screenAt(QRect(at, normal).center()))
+            salvato = sessione::PostoSalvato{at.x(), at.y(), riquadro(there->availableGeometry())};
+    }
+    const QScreen* screen = tavola_->screen();
+    const sessione::PostoLavagna posto =
+        sessione::postoLavagna(riquadro(tavola_->frameGeometry()),
+                               riquadro(screen != nullptr ? screen->availableGeometry() : QRect()),
+                               normal.width(), normal.height(), salvato);
+    const QRect where = rettangolo(posto.cornice);
+    lavagna_->setSpazio(rettangolo(posto.spazio));
+    lavagna_->resize(where.size().shrunkBy(frame));
+    lavagna_->move(where.topLeft());
+}
+
 void Programma::mostraLavagna(bool mostrare) {
     if (mostrare && !lavagna_) {
         lavagna_ = std::make_unique<Lavagna>();
@@ -194,13 +209,10 @@ void Programma::mostraLavagna(bool mostrare) {
     }
     if (lavagna_ && mostrare != lavagna_->isVisible()) {
         if (mostrare) {
-            lavagna_->adjustSize();
-            if (tavola_)
-                lavagna_->move(posto(*lavagna_, *tavola_));
+            colloca();
             lavagna_->show();
             // Its frame is known once it is shown: place it again with the frame counted.
-            if (tavola_)
-                lavagna_->move(posto(*lavagna_, *tavola_));
+            colloca();
         } else {
             lavagna_->hide();
         }
@@ -220,11 +232,34 @@ bool Programma::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Move && lavagna_->isVisible()) {
             posto_ = lavagna_->pos();
             scriviPosto_.start();
+            // Moved by the hand, it grows from now on in the room around its new place;
+            // put over the game, it stays where the hand put it.
+            if (tavola_) {
+                const QScreen* screen = lavagna_->screen();
+                const auto room = sessione::spazioAttorno(
+                    riquadro(lavagna_->frameGeometry()), riquadro(tavola_->frameGeometry()),
+                    riquadro(screen != nullptr ? screen->availableGeometry() : QRect()));
+                if (room && !lavagna_->spazio().contains(lavagna_->frameGeometry()))
+                    lavagna_->setSpazio(rettangolo(*room));
+            }
         } else if (event->type() == QEvent::Close) {
             // Closed by its own title bar: the menu entry follows.
             if (voceLavagna_)
                 voceLavagna_->setChecked(false);
         }
+    } else if (watched == tavola_ && lavagna_ && lavagna_->isVisible() &&
+               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The desktop places and frames the game only once it is shown, after la lavagna
+        // opened at the start found its place: should the game now lie under it, it moves
+        // beside the game again, once the desktop is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (lavagna_ && tavola_ && lavagna_->isVisible() &&
+                    lavagna_->frameGeometry().intersects(tavola_->frameGeometry()))
+                    colloca();
+            },
+            Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

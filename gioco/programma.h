@@ -48,6 +48,8 @@ class Programma : public QObject {
     // The entries of the "Scuola" menu below the notice, wired to this program.
     void aggiungiVoci(Tavola* tavola);
     void mostraLavagna(bool mostrare);
+    // Places la lavagna beside the game and gives it the room it may grow in there.
+    void colloca();
     void mostraProgressi();
 
     // Writes where la lavagna stands, if it moved since the last write.

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "avvioqt/avvioqt.h"
 #include "progressi/progressi.h"
+#include "progressi/unica.h"
 #include "record/record.h"
 
 #include <QApplication>
@@ -26,7 +27,13 @@ int esegui(QApplication& app, const std::function<void(Progressi&)>& mostrata) {
         }
         cartella = QString::fromStdString(dir.dir);
     }
+    // One window per account: a start while one is open brings that one to the front and
+    // ends. Should the holder of the place not answer, this start opens a window of its own.
+    Unica unica(Unica::indirizzoPredefinito());
+    if (!unica.prendi() && unica.chiama())
+        return 0;
     Progressi finestra(cartella);
+    QObject::connect(&unica, &Unica::chiamata, &finestra, &Progressi::inPrimoPiano);
     finestra.show();
     if (mostrata)
         mostrata(finestra);

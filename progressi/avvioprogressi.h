@@ -12,8 +12,10 @@ namespace progressi {
 
 // Names the application as the game does, then shows the window over the history in the data
 // folder named by the first argument (the game's own data folder when none is named) and runs
-// the event loop until it is closed. `mostrata`, if given, sees the window before the loop
-// starts. Returns the exit status: 1 when there is no data folder.
+// the event loop until it is closed. While another start of the same account has its window
+// open, that window comes to the front instead and this one returns 0 at once. `mostrata`, if
+// given, sees the window before the loop starts. Returns the exit status: 1 when there is no
+// data folder.
 int esegui(QApplication& app, const std::function<void(Progressi&)>& mostrata = {});
 
 } // namespace progressi

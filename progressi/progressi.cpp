@@ -1,7 +1,11 @@
 #include "progressi/progressi.h"
 
+#include "assets/assets.h"
 #include "engine/diagnosi.h"
+#include "game/impostazioni.h"
 #include "progressi/insegnante.h"
+#include "storico/grafici.h"
+#include "storico/nomefile.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,25 +17,33 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPercentBarSeries>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,11 +58,32 @@ QString shortDate(const std::string& locale) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : qs(locale);
 }
 
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A level as the history numbers it, by its name: "Terzo"; a number no level has stays a number.
+QString levelName(int livello) {
+    const auto known = game::livelloDaNumero(livello);
+    return known ? qs(game::nomeLivello(*known)) : QString::number(livello);
+}
+
+// A board by its length and its level, and what the level holds: "15 minuti, Terzo:
+// parentesi tonde, quadre e graffe".
 QString boardName(int durata, int livello) {
-    QString text = QStringLiteral("%1 minuti, livello %2").arg(durata).arg(livello);
+    const auto known = game::livelloDaNumero(livello);
+    QString text = QStringLiteral("%1 minuti, %2")
+                       .arg(durata)
+                       .arg(known ? qs(game::descrizioneLivello(*known))
+                                  : QStringLiteral("livello %1").arg(livello));
     if (durata == game::kDurataStandard && livello == game::kNumeroLivelloStandard)
         text += QStringLiteral(" (la partita normale)");
     return text;
+}
+
+// A board in a chart's legend, where room is short: "15 minuti, Terzo".
+QString boardShortName(int durata, int livello) {
+    return QStringLiteral("%1 minuti, %2").arg(durata).arg(levelName(livello));
 }
 
 QString percent(int part, int whole) {
@@ -68,6 +101,21 @@ QString kindName(engine::Sbaglio sbaglio) {
 QString latestGames() {
     return QStringLiteral("nelle ultime %1 partite").arg(storico::kPartiteRecenti);
 }
+
+// What a desktop's title bar and borders may take around the window.
+constexpr QSize kCornice(16, 48);
+
+// What a chart says in place of its axes while there is nothing to draw.
+const QString kNessunaPartita =
+    QStringLiteral("Nessuna partita ancora: gioca, e qui vedrai i tuoi progressi.");
+const QString kNessunaRisposta = QStringLiteral("Nessuna risposta ancora in queste partite.");
+
+// Right answers in green and wrong ones in red, as the game counts them.
+const QColor kVerde = QColor::fromRgb(0xFF000000u | assets::kColoreEsatte);
+const QColor kRosso = QColor::fromRgb(0xFF000000u | assets::kColoreErrate);
+// The games of each week, and the minutes played drawn over them in a colour of their own.
+const QColor kColorePartite = QColor::fromRgb(0xFF8FB3E8u);
+const QColor kColoreMinuti = QColor::fromRgb(0xFFB34700u);
 
 void name(QWidget* w, const char* objectName, const QString& accessibleName,
           const QString& description) {
@@ -113,7 +161,8 @@ QChartView* makeChartView(QWidget* parent) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(220);
+    // Low enough that the window fits a small laptop's screen with its message line.
+    view->setMinimumHeight(140);
     view->setFocusPolicy(Qt::StrongFocus);
     return view;
 }
@@ -130,6 +179,14 @@ QChart* freshChart(QChartView* view, const QString& title) {
     return chart;
 }
 
+// An axis of whole numbers `scala` reads, a tick at every step.
+void wholeTicks(QValueAxis* axis, const storico::Scala& scala) {
+    axis->setRange(0, scala.massimo);
+    axis->setTickCount(scala.tacche());
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
 // A chart above and its numbers below, in one page of the tabs.
 QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
     auto* split = new QSplitter(Qt::Vertical, parent);
@@ -137,6 +194,9 @@ QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
     split->addWidget(table);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The chart takes the larger part from the start, not only of what a resize adds: on a
+    // small laptop's screen its axes keep room for their numbers.
+    split->setSizes({2000, 1000});
     split->setChildrenCollapsible(false);
     return split;
 }
@@ -151,7 +211,7 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     setAccessibleName(QStringLiteral("I miei progressi"));
     setAccessibleDescription(
         QStringLiteral("La classifica delle partite e i progressi di ogni giocatore"));
-    resize(760, 620);
+    resize(misuraPer(screen()->availableGeometry().size()));
 
     conferma_ = [](QWidget* parentWidget, const QString& nome) {
         const std::unique_ptr<QMessageBox> box = domandaCancella(parentWidget, nome);
@@ -201,11 +261,82 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     aggiorna();
     if (classe_.attiva())
         aggiornaClasse();
+
+    // A game that ends while the window is open shows in it: the history's files are
+    // watched, and read again a moment after their last change; and again whenever the
+    // window comes to the front, should a change have slipped past the watch.
+    rilettura_ = new QTimer(this);
+    rilettura_->setSingleShot(true);
+    rilettura_->setInterval(kAttesaRiletturaMs);
+    connect(rilettura_, &QTimer::timeout, this, &Progressi::rileggiSeCambiato);
+    osservatore_ = new QFileSystemWatcher(this);
+    connect(osservatore_, &QFileSystemWatcher::fileChanged, rilettura_,
+            qOverload<>(&QTimer::start));
+    connect(osservatore_, &QFileSystemWatcher::directoryChanged, rilettura_,
+            qOverload<>(&QTimer::start));
+    osserva();
 }
 
 Progressi::~Progressi() {
     // A read under way stops within a tenth of a second; nothing it posts is then delivered.
     lettura_ = std::jthread();
+}
+
+QString Progressi::firma() const {
+    QString out;
+    const QString file = qs(storico_.percorso());
+    for (const QString& path : {file, file + QStringLiteral("-wal")}) {
+        const QFileInfo info(path);
+        out += info.exists() ? QStringLiteral("%1@%2;")
+                                   .arg(info.size())
+                                   .arg(info.lastModified().toMSecsSinceEpoch())
+                             : QStringLiteral("-;");
+    }
+    return out;
+}
+
+void Progressi::osserva() {
+    if (storico_.percorso().empty())
+        return;
+    const QString file = qs(storico_.percorso());
+    // A file removed and made again is no longer watched: each is added again.
+    QStringList paths{QFileInfo(file).absolutePath()};
+    for (const QString& path : {file, file + QStringLiteral("-wal")})
+        if (QFileInfo::exists(path))
+            paths << path;
+    const QStringList watched = osservatore_->files() + osservatore_->directories();
+    for (const QString& path : paths)
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            osservatore_->addPath(path);
+}
+
+bool Progressi::rileggiSeCambiato() {
+    osserva();
+    if (firma() == firma_)
+        return false;
+    aggiorna();
+    return true;
+}
+
+void Progressi::inPrimoPiano() {
+    rileggiSeCambiato();
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Progressi::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && osservatore_ != nullptr)
+        rileggiSeCambiato();
+    return QWidget::event(event);
+}
+
+QSize Progressi::misuraPer(const QSize& stanza) {
+    // Roomy where the screen allows, and within a small laptop's (1024x600, a panel taking
+    // some of it) with the desktop's title bar and borders.
+    return QSize(760, 620).boundedTo(stanza - kCornice).expandedTo(QSize(320, 240));
 }
 
 std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
@@ -456,19 +587,20 @@ void Progressi::buildGiocatore(QWidget* page) {
          &Progressi::andamentoGrafico_,
          "andamentoGrafico",
          "Grafico delle partite",
-         "Risposte esatte e sbagliate di ogni partita nel tempo; gli stessi numeri sono nella "
-         "tabella qui sotto",
+         "Le risposte esatte su cento di ogni partita nel tempo, una linea per durata e "
+         "livello; gli stessi numeri sono nella tabella qui sotto",
          &Progressi::andamentoTabella_,
          "andamentoTabella",
          "Tabella delle partite",
-         "Una riga per partita: data, risposte esatte e sbagliate, durata e livello",
-         {"Data", "Esatte", "Sbagliate", "Minuti", "Livello"}},
+         "Una riga per partita: data, risposte esatte e sbagliate, esatte su cento, durata e "
+         "livello",
+         {"Data", "Esatte", "Sbagliate", "Esatte su 100", "Minuti", "Livello"}},
         {"Tipi di esercizio",
          &Progressi::tipiGrafico_,
          "tipiGrafico",
          "Grafico dei tipi di esercizio",
-         "La parte di risposte esatte per parentesi tonde, quadre, graffe, per e diviso; gli "
-         "stessi numeri sono nella tabella qui sotto",
+         "Le risposte esatte, in verde, e sbagliate, in rosso, per parentesi tonde, quadre, "
+         "graffe, per e diviso; gli stessi numeri sono nella tabella qui sotto",
          &Progressi::tipiTabella_,
          "tipiTabella",
          "Tabella dei tipi di esercizio",
@@ -530,6 +662,8 @@ QString Progressi::currentKey() const {
 }
 
 void Progressi::aggiorna() {
+    // What is read now is the history as these files hold it.
+    firma_ = firma();
     const int durata = tabellone_->currentIndex() >= 0
                            ? tabellone_->currentData(Qt::UserRole).toInt()
                            : game::kDurataStandard;
@@ -622,99 +756,127 @@ void Progressi::showPlayer() {
     const auto weeks = any ? storico_.settimane(key) : std::vector<storico::Settimana>{};
     const auto mistakes = any ? storico_.sbagli(key) : std::vector<storico::ContoSbaglio>{};
 
-    // Games over time.
+    // Games over time: one line a board, each game as its share of right answers, so that
+    // games of another length or level are neither mixed nor compared by their counts.
     {
-        QChart* chart = freshChart(andamentoGrafico_, QStringLiteral("Risposte di ogni partita"));
-        auto* right = new QLineSeries(chart);
-        right->setName(QStringLiteral("Esatte"));
-        auto* wrong = new QLineSeries(chart);
-        wrong->setName(QStringLiteral("Sbagliate"));
+        QChart* chart = freshChart(andamentoGrafico_, QStringLiteral("Risposte esatte su 100"));
         andamentoTabella_->setRowCount(static_cast<int>(games.size()));
-        int top = 1;
         // A game at an impossible moment (a PC's clock gone wrong) is in the table, never on
         // the time axis, which it would stretch over decades.
         const std::int64_t now = storico::adesso().utc;
-        std::vector<std::int64_t> onAxis;
+        std::vector<storico::PuntoAndamento> onAxis;
         for (int i = 0; i < static_cast<int>(games.size()); ++i) {
             const auto& g = games[static_cast<std::size_t>(i)];
             const bool plausible = storico::dataPlausibile(g.fine.utc, now);
-            if (plausible) {
-                const auto x = static_cast<qreal>(g.fine.utc) * 1000.0;
-                right->append(x, g.esatte);
-                wrong->append(x, g.errate);
-                onAxis.push_back(g.fine.utc);
-            }
-            top = std::max({top, g.esatte, g.errate});
+            if (plausible)
+                onAxis.push_back(g);
             setRow(andamentoTabella_, i,
                    {plausible ? shortDate(g.fine.locale) : QStringLiteral("data non valida"),
                     QString::number(g.esatte), QString::number(g.errate),
-                    QString::number(g.durataMinuti), QString::number(g.livello)});
+                    QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate))),
+                    QString::number(g.durataMinuti), levelName(g.livello)});
+            // A word, not a number: read from the left.
+            andamentoTabella_->item(i, 5)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
-        chart->addSeries(right);
-        chart->addSeries(wrong);
-        auto* xAxis = new QDateTimeAxis(chart);
-        xAxis->setFormat(QStringLiteral("dd/MM/yy"));
-        xAxis->setTitleText(QStringLiteral("Data"));
-        if (!onAxis.empty()) {
-            const auto [low, high] = std::minmax_element(onAxis.begin(), onAxis.end());
-            const qint64 first = *low, last = *high;
+        andamentoTabella_->resizeColumnsToContents();
+        if (onAxis.empty()) {
+            chart->setTitle(kNessunaPartita);
+        } else {
+            auto* xAxis = new QDateTimeAxis(chart);
+            xAxis->setFormat(QStringLiteral("dd/MM/yy"));
+            xAxis->setTitleText(QStringLiteral("Data"));
+            const auto [low, high] =
+                std::minmax_element(onAxis.begin(), onAxis.end(), [](const auto& a, const auto& b) {
+                    return a.fine.utc < b.fine.utc;
+                });
+            const qint64 first = low->fine.utc, last = high->fine.utc;
             // A single day still gets an axis a day wide.
             xAxis->setRange(QDateTime::fromSecsSinceEpoch(first - 43200),
                             QDateTime::fromSecsSinceEpoch(std::max(last, first) + 43200));
+            auto* yAxis = new QValueAxis(chart);
+            yAxis->setRange(0, 100);
+            yAxis->setTickCount(6);
+            yAxis->setMinorTickCount(0);
+            // The chart's title says what the numbers are: no room is taken by the axis's.
+            yAxis->setLabelFormat(QStringLiteral("%d"));
+            chart->addAxis(xAxis, Qt::AlignBottom);
+            chart->addAxis(yAxis, Qt::AlignLeft);
+            // Greens, as the right answers in the game, told apart by their line as well.
+            static const QRgb kVerdi[] = {0x00C000, 0x006B1E, 0x5FAF3A, 0x1E8C74};
+            static const Qt::PenStyle kTratti[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                                   Qt::DashDotLine};
+            const auto boards = storico::perTabellone(onAxis);
+            for (std::size_t b = 0; b < boards.size(); ++b) {
+                auto* line = new QLineSeries(chart);
+                line->setName(boardShortName(boards[b].durataMinuti, boards[b].livello));
+                for (const auto& g : boards[b].partite)
+                    line->append(static_cast<qreal>(g.fine.utc) * 1000.0,
+                                 storico::quotaEsatte(g.esatte, g.errate));
+                QPen pen(QColor::fromRgb(0xFF000000u | kVerdi[b % std::size(kVerdi)]), 2.5);
+                pen.setStyle(kTratti[b % std::size(kTratti)]);
+                line->setPen(pen);
+                line->setPointsVisible(true);
+                chart->addSeries(line);
+                line->attachAxis(xAxis);
+                line->attachAxis(yAxis);
+            }
         }
-        auto* yAxis = new QValueAxis(chart);
-        yAxis->setRange(0, top);
-        yAxis->setLabelFormat(QStringLiteral("%d"));
-        yAxis->setTitleText(QStringLiteral("Risposte"));
-        chart->addAxis(xAxis, Qt::AlignBottom);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-        for (auto* s : {right, wrong}) {
-            s->attachAxis(xAxis);
-            s->attachAxis(yAxis);
-        }
-        andamentoTabella_->resizeColumnsToContents();
     }
 
-    // Share right per kind of exercise.
+    // Right and wrong answers per kind of exercise, each bar the whole of that kind.
     {
-        QChart* chart = freshChart(tipiGrafico_, QStringLiteral("Esatte per tipo di esercizio"));
-        auto* set = new QBarSet(QStringLiteral("Esatte in percentuale"), chart);
+        QChart* chart = freshChart(tipiGrafico_, QStringLiteral("Esatte e sbagliate per tipo"));
         QStringList categories;
+        auto* right = new QBarSet(QStringLiteral("Esatte"), chart);
+        auto* wrong = new QBarSet(QStringLiteral("Sbagliate"), chart);
+        right->setColor(kVerde);
+        wrong->setColor(kRosso);
+        int answers = 0;
         tipiTabella_->setRowCount(static_cast<int>(kinds.size()));
         for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
             const auto& q = kinds[static_cast<std::size_t>(i)];
             const QString kind = qs(std::string(storico::nomeTipo(q.tipo)));
             categories << kind;
-            *set << (q.risposte ? 100.0 * q.esatte / q.risposte : 0.0);
+            *right << q.esatte;
+            *wrong << q.risposte - q.esatte;
+            answers += q.risposte;
             setRow(tipiTabella_, i,
                    {kind, QString::number(q.risposte), QString::number(q.esatte),
                     QString::number(q.risposte - q.esatte), percent(q.esatte, q.risposte)});
         }
-        auto* series = new QBarSeries(chart);
-        series->append(set);
-        chart->addSeries(series);
-        auto* xAxis = new QBarCategoryAxis(chart);
-        xAxis->append(categories);
-        auto* yAxis = new QValueAxis(chart);
-        yAxis->setRange(0, 100);
-        yAxis->setLabelFormat(QStringLiteral("%d %%"));
-        chart->addAxis(xAxis, Qt::AlignBottom);
-        chart->addAxis(yAxis, Qt::AlignLeft);
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
         tipiTabella_->resizeColumnsToContents();
+        if (answers == 0) {
+            chart->setTitle(games.empty() ? kNessunaPartita : kNessunaRisposta);
+            delete right;
+            delete wrong;
+        } else {
+            auto* series = new QPercentBarSeries(chart);
+            series->append(right);
+            series->append(wrong);
+            chart->addSeries(series);
+            auto* xAxis = new QBarCategoryAxis(chart);
+            xAxis->append(categories);
+            auto* yAxis = new QValueAxis(chart);
+            yAxis->setRange(0, 100);
+            yAxis->setTickCount(6);
+            yAxis->setMinorTickCount(0);
+            yAxis->setLabelFormat(QStringLiteral("%d %%"));
+            chart->addAxis(xAxis, Qt::AlignBottom);
+            chart->addAxis(yAxis, Qt::AlignLeft);
+            series->attachAxis(xAxis);
+            series->attachAxis(yAxis);
+        }
     }
 
-    // Games and time per week.
+    // Games and time per week: the games as bars on the left axis, the minutes as a line
+    // drawn over them on an axis of their own on the right, whose ticks meet the games'.
     {
-        QChart* chart = freshChart(settimaneGrafico_, QStringLiteral("Partite e minuti di gioco"));
-        auto* played = new QBarSet(QStringLiteral("Partite"), chart);
-        auto* minutes = new QLineSeries(chart);
-        minutes->setName(QStringLiteral("Minuti di gioco"));
-        QStringList categories;
+        QChart* chart =
+            freshChart(settimaneGrafico_, QStringLiteral("Partite e minuti di ogni settimana"));
         settimaneTabella_->setRowCount(static_cast<int>(weeks.size()));
-        int mostGames = 1;
-        double mostMinutes = 1.0;
+        int mostGames = 0;
+        double mostMinutes = 0.0;
+        QStringList categories;
         for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
             const auto& w = weeks[static_cast<std::size_t>(i)];
             // A long gap is one row: "..." on the axis, its length in the table.
@@ -722,37 +884,56 @@ void Progressi::showPlayer() {
                                                      .arg(shortDate(w.lunedi))
                                                      .arg(w.vuote)
                                                : shortDate(w.lunedi);
-            const double mins = w.secondi / 60.0;
             categories << (w.vuote > 0 ? QStringLiteral("…") : monday.left(5));
-            *played << w.partite;
-            minutes->append(i, mins);
             mostGames = std::max(mostGames, w.partite);
-            mostMinutes = std::max(mostMinutes, mins);
+            mostMinutes = std::max(mostMinutes, w.secondi / 60.0);
             setRow(settimaneTabella_, i,
-                   {monday, QString::number(w.partite), QString::number(std::lround(mins))});
+                   {monday, QString::number(w.partite),
+                    QString::number(std::lround(w.secondi / 60.0))});
         }
-        auto* bars = new QBarSeries(chart);
-        bars->append(played);
-        chart->addSeries(bars);
-        chart->addSeries(minutes);
-        auto* xAxis = new QBarCategoryAxis(chart);
-        xAxis->append(categories);
-        auto* gamesAxis = new QValueAxis(chart);
-        gamesAxis->setRange(0, mostGames);
-        gamesAxis->setLabelFormat(QStringLiteral("%d"));
-        gamesAxis->setTitleText(QStringLiteral("Partite"));
-        auto* minutesAxis = new QValueAxis(chart);
-        minutesAxis->setRange(0, std::ceil(mostMinutes));
-        minutesAxis->setLabelFormat(QStringLiteral("%d"));
-        minutesAxis->setTitleText(QStringLiteral("Minuti"));
-        chart->addAxis(xAxis, Qt::AlignBottom);
-        chart->addAxis(gamesAxis, Qt::AlignLeft);
-        chart->addAxis(minutesAxis, Qt::AlignRight);
-        bars->attachAxis(xAxis);
-        bars->attachAxis(gamesAxis);
-        minutes->attachAxis(xAxis);
-        minutes->attachAxis(minutesAxis);
         settimaneTabella_->resizeColumnsToContents();
+        if (weeks.empty()) {
+            chart->setTitle(kNessunaPartita);
+        } else {
+            auto* played = new QBarSet(QStringLiteral("Partite"), chart);
+            played->setColor(kColorePartite);
+            played->setBorderColor(kColorePartite.darker(130));
+            auto* minutes = new QLineSeries(chart);
+            minutes->setName(QStringLiteral("Minuti di gioco"));
+            minutes->setPen(QPen(kColoreMinuti, 3));
+            minutes->setPointsVisible(true);
+            for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
+                const auto& w = weeks[static_cast<std::size_t>(i)];
+                *played << w.partite;
+                minutes->append(i, w.secondi / 60.0);
+            }
+            auto* bars = new QBarSeries(chart);
+            bars->append(played);
+            // The line comes after the bars, so that it is drawn over them.
+            chart->addSeries(bars);
+            chart->addSeries(minutes);
+            auto* xAxis = new QBarCategoryAxis(chart);
+            xAxis->append(categories);
+            auto* gamesAxis = new QValueAxis(chart);
+            const storico::Scala gamesScale = storico::scalaIntera(mostGames);
+            wholeTicks(gamesAxis, gamesScale);
+            gamesAxis->setTitleText(QStringLiteral("Partite"));
+            auto* minutesAxis = new QValueAxis(chart);
+            wholeTicks(minutesAxis, storico::scalaAffiancata(mostMinutes, gamesScale.tacche() - 1));
+            minutesAxis->setTitleText(QStringLiteral("Minuti"));
+            minutesAxis->setLinePenColor(kColoreMinuti);
+            minutesAxis->setLabelsColor(kColoreMinuti);
+            minutesAxis->setTitleBrush(kColoreMinuti);
+            // Its ticks meet the games' lines: one grid is enough.
+            minutesAxis->setGridLineVisible(false);
+            chart->addAxis(xAxis, Qt::AlignBottom);
+            chart->addAxis(gamesAxis, Qt::AlignLeft);
+            chart->addAxis(minutesAxis, Qt::AlignRight);
+            bars->attachAxis(xAxis);
+            bars->attachAxis(gamesAxis);
+            minutes->attachAxis(xAxis);
+            minutes->attachAxis(minutesAxis);
+        }
     }
 
     // The kinds of mistake of the latest games. Bars lie across, so that a teacher's long
@@ -805,11 +986,15 @@ bool Progressi::esporta() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    QString fileName = QStringLiteral("partite di %1.csv").arg(nome);
-    fileName.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = sceltaFile_(this, QDir(folder).filePath(fileName));
+    // A name is whatever a child typed: the file name made of it is cleaned in storico/.
+    const QString fileName = qs(
+        storico::nomeFileSicuro(QStringLiteral("partite di %1").arg(nome).toStdString(), ".csv"));
+    QString path = sceltaFile_(this, QDir(folder).filePath(fileName));
     if (path.isEmpty())
         return false;
+    // A name typed without its extension still opens in the spreadsheet on a double-click.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
     const std::string text = storico_.csv(key);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

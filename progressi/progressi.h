@@ -12,6 +12,7 @@
 #include "classe/server.h"
 #include "storico/storico.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,8 @@
 #include <thread>
 
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QMessageBox;
 class QLabel;
 class QPushButton;
@@ -49,8 +52,22 @@ class Progressi : public QWidget {
     // name in it is plain text, whatever it holds.
     static std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& nome);
 
+    // The size the window opens at where a screen leaves `stanza` free (its available
+    // size): with a desktop's title bar and borders it fits, its message line in sight.
+    static QSize misuraPer(const QSize& stanza);
+
+    // How long after the last change of the history's files it is read again: a game that
+    // ends writes them several times in a moment.
+    static constexpr int kAttesaRiletturaMs = 300;
+
     // Reads the history again, keeping the board and player shown where they still exist.
     void aggiorna();
+    // Reads the history again when its file or its log changed since the last reading, as
+    // when a game ended while the window was open; true when it did.
+    bool rileggiSeCambiato();
+    // Shows the window in front of the others, restored if it was minimised, with the
+    // history as it is now: what a second start of the program asks for.
+    void inPrimoPiano();
     // Exports the games of the player shown to a CSV file; true when a file was written.
     bool esporta();
     // Deletes the history of the player shown after the confirmation; true when deleted.
@@ -67,7 +84,14 @@ class Progressi : public QWidget {
     // The class board, or why it could not be read, is on the page.
     void classeLetta();
 
+  protected:
+    bool event(QEvent* event) override;
+
   private:
+    // What tells whether the history's files changed: the size and time of each.
+    QString firma() const;
+    // Watches the history's files and their folder (where the log comes and goes).
+    void osserva();
     void buildClassifica(QWidget* page);
     void buildClasse(QWidget* page);
     void mostraClasse(const classe::ClassificaClasse& letta);
@@ -81,6 +105,9 @@ class Progressi : public QWidget {
     QString currentKey() const;
 
     storico::Storico storico_;
+    QFileSystemWatcher* osservatore_ = nullptr;
+    QTimer* rilettura_ = nullptr;
+    QString firma_; // of the files at the last reading
     Conferma conferma_;
     SceltaFile sceltaFile_;
 

@@ -58,6 +58,28 @@ Quando il tempo finisce, o quando premi <b>Exit</b>, il gioco guarda i tuoi punt
 se sono più del record, il record diventa tuo!</p>
 <p>Attenzione: se chiudi la finestra in un altro modo, il record non si registra.
 Il record conta solo nelle partite normali, di 15 minuti al livello Terzo.</p>
+
+<h2>La lavagna</h2>
+<p>Vuoi vedere come si fa? Apri <b>La lavagna</b> dal menu <b>Scuola</b>, o premi
+<b>Ctrl+L</b>.
+Dopo ogni tua risposta la lavagna scrive tutti i passaggi, uno per riga, come la maestra.
+Se hai sbagliato, ti fa vedere anche che cosa forse hai fatto tu.
+La lavagna sta accanto al gioco e non lo copre mai: puoi continuare a rispondere.</p>
+
+<h2>Le impostazioni</h2>
+<p>Nel menu <b>Scuola</b>, <b>Impostazioni</b> sceglie quanto dura una partita, il livello
+degli esercizi e i suoni.
+Di solito le sceglie un grande: la maestra o un genitore.
+Se una scelta è grigia e accanto c'è scritto <i>scelto dalla scuola</i>, l'ha decisa la
+scuola per tutti.</p>
+
+<h2>I miei progressi</h2>
+<p>Nel menu <b>Scuola</b>, <b>Progressi e classifica</b> apre la finestra
+<b>I miei progressi</b>.
+Lì c'è la classifica delle partite migliori.
+Scegli il tuo nome e guarda i tuoi grafici: le risposte esatte sono verdi, le sbagliate
+sono rosse.
+Così vedi come migliori, partita dopo partita!</p>
 )");
 }
 
@@ -67,7 +89,8 @@ ComeSiGioca::ComeSiGioca(QWidget* parent) : QWidget(parent, Qt::Window), testo_(
     setAccessibleName(QStringLiteral("Come si gioca"));
     setAccessibleDescription(
         QStringLiteral("Come si gioca, che cosa vogliono dire i segni e le parentesi, "
-                       "come funzionano il punteggio e il record."));
+                       "come funzionano il punteggio e il record, la lavagna, le impostazioni "
+                       "e i progressi."));
 
     testo_->setObjectName(QStringLiteral("testoAiuto"));
     testo_->setOpenLinks(false);

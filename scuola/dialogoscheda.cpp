@@ -1,5 +1,6 @@
 #include "scuola/dialogoscheda.h"
 
+#include "game/impostazioni.h"
 #include "scuola/pagine.h"
 
 #include <QCheckBox>
@@ -63,8 +64,9 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
         "o da salvare come file PDF."));
 
     livello_->setObjectName(QStringLiteral("livello"));
+    // Each level by what it holds, as the settings name it.
     for (const generator::Livello l : kLivelli) {
-        livello_->addItem(qs(nomeDelLivello(l)), static_cast<int>(l));
+        livello_->addItem(qs(game::descrizioneLivello(l)), static_cast<int>(l));
         QString spiegazione = qs(parentesiDelLivello(l));
         spiegazione[0] = spiegazione[0].toUpper();
         livello_->setItemData(livello_->count() - 1, spiegazione + QLatin1Char('.'),
@@ -73,8 +75,7 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     livello_->setCurrentIndex(std::max(0, livello_->findData(static_cast<int>(livello))));
     livello_->setAccessibleName(QStringLiteral("Livello"));
     livello_->setAccessibleDescription(
-        QStringLiteral("Primo: solo parentesi tonde e numeri piccoli. Secondo: tonde e quadre. "
-                       "Terzo: tonde, quadre e graffe."));
+        QStringLiteral("Quali parentesi hanno gli esercizi della scheda."));
 
     quantita_->setObjectName(QStringLiteral("esercizi"));
     for (const int n : kQuantita)

@@ -5,7 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -13,6 +16,7 @@
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace scuola {
 
@@ -41,24 +45,83 @@ std::optional<std::string> testo(const QSettings& store, const QString& key) {
     }
 }
 
-QString qs(const std::optional<std::string>& text) {
+QString testoDi(const std::optional<std::string>& text) {
     return QString::fromStdString(text.value_or(std::string()));
 }
 
 struct Livello {
     generator::Livello livello;
-    const char* nome;
     const char* spiegazione; // UTF-8
 };
 
-// The brackets are joined by no-break spaces, so that a pair never breaks across lines.
+// Below the list, which names each level by what it holds: the brackets drawn, and what
+// else the level means. The brackets are joined by no-break spaces, so that a pair never
+// breaks across lines.
 const Livello kLivelli[] = {
-    {generator::Livello::Primo, "Primo", "Solo parentesi tonde (\u00a0) e numeri piccoli."},
-    {generator::Livello::Secondo, "Secondo", "Parentesi tonde (\u00a0) e quadre [\u00a0]."},
-    {generator::Livello::Terzo, "Terzo",
+    {generator::Livello::Primo,
+     "Solo parentesi tonde (\u00a0), e numeri piccoli: ogni prodotto ha un fattore fino a 3, "
+     "ogni quoziente \u00e8 al massimo 3, ogni valore sta tra 3 e 79."},
+    {generator::Livello::Secondo,
+     "Parentesi tonde (\u00a0) e quadre [\u00a0], mai graffe {\u00a0}."},
+    {generator::Livello::Terzo,
      "Parentesi tonde (\u00a0), quadre [\u00a0] e graffe {\u00a0}: tutti gli esercizi del "
      "gioco."},
 };
+
+// What stands beside a value the school fixed.
+const QString kSceltoDallaScuola = QStringLiteral("scelto dalla scuola");
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The folders of the system's settings, most important first, as XDG lists them.
+QStringList cartelleDiSistema() {
+    QStringList folders;
+    for (const QString& folder :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    return folders;
+}
+
+// The texts of the four settings in `store`, under its current group.
+game::TestiImpostazioni testi(const QSettings& store) {
+    game::TestiImpostazioni out;
+    out.durata = testo(store, kDurata);
+    out.livello = testo(store, kLivello);
+    out.suoni = testo(store, kSuoni);
+    out.lavagnaDopoErrore = testo(store, kLavagna);
+    out.mirato = testo(store, kMirato);
+    return out;
+}
+
+// "scelto dalla scuola", beside a control whose value the school fixed.
+QLabel* sceltoDallaScuola(QWidget* parent, const char* name, const QString& what) {
+    auto* label = new QLabel(kSceltoDallaScuola, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setEnabled(false);
+    label->setAccessibleName(QStringLiteral("Scelto dalla scuola"));
+    label->setAccessibleDescription(
+        QStringLiteral("La scuola ha fissato %1 per tutti: qui non si pu\u00f2 cambiare.")
+            .arg(what));
+    return label;
+}
+
+// A control and, when the school fixed its value, the control greyed with `note` beside it.
+QHBoxLayout* conNota(QWidget* control, QLabel* note, bool fixed) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(control, 1);
+    row->addWidget(note);
+    control->setEnabled(!fixed);
+    note->setVisible(fixed);
+    if (fixed)
+        control->setAccessibleDescription(control->accessibleDescription() + QLatin1Char(' ') +
+                                          note->accessibleDescription());
+    return row;
+}
 
 } // namespace
 
@@ -83,19 +146,31 @@ QSettings archivio() {
     return QSettings(QStringLiteral("/dev/null"), QSettings::IniFormat);
 }
 
+QString fileFissate() {
+    const QString name = QStringLiteral("/quorvani/quorvani.conf");
+    const QStringList folders = cartelleDiSistema();
+    for (const QString& folder : folders)
+        if (QFileInfo::exists(folder + name))
+            return folder + name;
+    return folders.front() + name;
+}
+
+game::Fissate caricaFissate() {
+    const QString file = fileFissate();
+    if (!QFileInfo(file).isFile())
+        return {};
+    QSettings store(file, QSettings::IniFormat);
+    store.beginGroup(QString::fromLatin1(kGruppoFissate));
+    return game::fissateDaTesti(testi(store));
+}
+
 game::Impostazioni caricaImpostazioni() {
     QSettings store = archivio();
-    return caricaImpostazioni(store);
+    return game::conFissate(caricaImpostazioni(store), caricaFissate());
 }
 
 game::Impostazioni caricaImpostazioni(QSettings& store) {
-    game::TestiImpostazioni testi;
-    testi.durata = testo(store, kDurata);
-    testi.livello = testo(store, kLivello);
-    testi.suoni = testo(store, kSuoni);
-    testi.lavagnaDopoErrore = testo(store, kLavagna);
-    testi.mirato = testo(store, kMirato);
-    return game::daTesti(testi);
+    return game::daTesti(testi(store));
 }
 
 bool salvaImpostazioni(const game::Impostazioni& impostazioni) {
@@ -106,18 +181,23 @@ bool salvaImpostazioni(const game::Impostazioni& impostazioni) {
 bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni) {
     // Written as plain texts, so that the file reads "durata=15", not Qt's @Variant form.
     const game::TestiImpostazioni testi = game::inTesti(impostazioni);
-    store.setValue(kDurata, qs(testi.durata));
-    store.setValue(kLivello, qs(testi.livello));
-    store.setValue(kSuoni, qs(testi.suoni));
-    store.setValue(kLavagna, qs(testi.lavagnaDopoErrore));
-    store.setValue(kMirato, qs(testi.mirato));
+    store.setValue(kDurata, testoDi(testi.durata));
+    store.setValue(kLivello, testoDi(testi.livello));
+    store.setValue(kSuoni, testoDi(testi.suoni));
+    store.setValue(kLavagna, testoDi(testi.lavagnaDopoErrore));
+    store.setValue(kMirato, testoDi(testi.mirato));
     store.sync();
     return store.status() == QSettings::NoError;
 }
 
 ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidget* parent)
-    : QDialog(parent), durata_(new QComboBox(this)), livello_(new QComboBox(this)),
-      spiegazioneLivello_(new QLabel(this)), suoni_(new QCheckBox(QStringLiteral("Suoni"), this)),
+    : ImpostazioniDialog(attuali, game::Fissate{}, parent) {}
+
+ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali,
+                                       const game::Fissate& fissate, QWidget* parent)
+    : QDialog(parent), fissate_(fissate), durata_(new QComboBox(this)),
+      livello_(new QComboBox(this)), spiegazioneLivello_(new QLabel(this)),
+      suoni_(new QCheckBox(QStringLiteral("Suoni"), this)),
       lavagna_(new QCheckBox(QStringLiteral("La lavagna si apre da sola dopo un errore"), this)),
       mirato_(new QCheckBox(QStringLiteral("Allenamento mirato"), this)) {
     setObjectName(QStringLiteral("ImpostazioniDialog"));
@@ -136,14 +216,15 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
 
     livello_->setObjectName(QStringLiteral("livello"));
     for (const Livello& l : kLivelli) {
-        livello_->addItem(QString::fromUtf8(l.nome), game::numeroDelLivello(l.livello));
+        livello_->addItem(qs(game::descrizioneLivello(l.livello)),
+                          game::numeroDelLivello(l.livello));
         livello_->setItemData(livello_->count() - 1, QString::fromUtf8(l.spiegazione),
                               Qt::ToolTipRole);
     }
     livello_->setAccessibleName(QStringLiteral("Livello"));
     livello_->setAccessibleDescription(
-        QStringLiteral("Primo: solo parentesi tonde e numeri piccoli. Secondo: tonde e quadre. "
-                       "Terzo: tonde, quadre e graffe."));
+        QStringLiteral("Quali parentesi hanno gli esercizi. Normale: Terzo, con tutte le "
+                       "parentesi."));
     spiegazioneLivello_->setObjectName(QStringLiteral("spiegazioneLivello"));
     spiegazioneLivello_->setWordWrap(true);
     spiegazioneLivello_->setAccessibleName(QStringLiteral("Che cosa dà il livello"));
@@ -170,11 +251,22 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
     etichettaDurata->setBuddy(durata_);
     auto* etichettaLivello = new QLabel(QStringLiteral("&Livello"), this);
     etichettaLivello->setBuddy(livello_);
-    form->addRow(etichettaDurata, durata_);
-    form->addRow(etichettaLivello, livello_);
+    // A value the school fixed for every account shows greyed, and says so beside it.
+    form->addRow(etichettaDurata,
+                 conNota(durata_,
+                         sceltoDallaScuola(this, "scuolaDurata", QStringLiteral("la durata")),
+                         fissate_.durata.has_value()));
+    form->addRow(etichettaLivello,
+                 conNota(livello_,
+                         sceltoDallaScuola(this, "scuolaLivello", QStringLiteral("il livello")),
+                         fissate_.livello.has_value()));
     form->addRow(QString(), spiegazioneLivello_);
-    form->addRow(suoni_);
-    form->addRow(lavagna_);
+    form->addRow(conNota(suoni_, sceltoDallaScuola(this, "scuolaSuoni", QStringLiteral("i suoni")),
+                         fissate_.suoni.has_value()));
+    form->addRow(conNota(
+        lavagna_,
+        sceltoDallaScuola(this, "scuolaLavagna", QStringLiteral("se la lavagna si apre da sola")),
+        fissate_.lavagnaDopoErrore.has_value()));
     form->addRow(mirato_);
 
     auto* nota = new QLabel(
@@ -212,7 +304,7 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali, QWidge
     connect(bottoni, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(bottoni->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
-            [this] { mostra(game::Impostazioni{}); });
+            [this] { mostra(game::conFissate(game::Impostazioni{}, fissate_)); });
     connect(livello_, &QComboBox::currentIndexChanged, this, &ImpostazioniDialog::descriviLivello);
 
     auto* layout = new QVBoxLayout(this);
@@ -236,7 +328,8 @@ game::Impostazioni ImpostazioniDialog::scelte() const {
 }
 
 void ImpostazioniDialog::mostra(const game::Impostazioni& impostazioni) {
-    const game::Impostazioni v = game::valide(impostazioni);
+    // A fixed value shows whatever is asked: the greyed control holds the school's.
+    const game::Impostazioni v = game::conFissate(impostazioni, fissate_);
     durata_->setCurrentIndex(durata_->findData(v.durata));
     livello_->setCurrentIndex(livello_->findData(game::numeroDelLivello(v.livello)));
     suoni_->setChecked(v.suoni);
@@ -250,10 +343,13 @@ void ImpostazioniDialog::descriviLivello() {
 }
 
 bool modificaImpostazioni(QWidget* parent) {
-    ImpostazioniDialog dialog(caricaImpostazioni(), parent);
+    QSettings store = archivio();
+    const game::Impostazioni proprie = caricaImpostazioni(store);
+    const game::Fissate fissate = caricaFissate();
+    ImpostazioniDialog dialog(game::conFissate(proprie, fissate), fissate, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return salvaImpostazioni(dialog.scelte());
+    return salvaImpostazioni(store, game::daConservare(dialog.scelte(), proprie, fissate));
 }
 
 } // namespace scuola

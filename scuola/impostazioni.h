@@ -28,6 +28,9 @@ inline constexpr const char* kLavagnaAperta = "lavagna/aperta";
 inline constexpr const char* kLavagnaPosizione = "lavagna/posizione";
 } // namespace chiave
 
+// The group of the school's file that holds the values fixed for every account.
+inline constexpr const char* kGruppoFissate = "fissate";
+
 // The user's settings file as a store; what the program keeps there between runs goes
 // through it, under the keys above.
 QSettings archivio();
@@ -35,7 +38,16 @@ QSettings archivio();
 // The settings file of the user: ~/.config/quorvani/quorvani.conf.
 QString fileImpostazioni();
 
-// The settings in the user's file; defaults for a missing file, key or value.
+// The school's settings file, the same for every account of the computer, as Qt's system
+// scope names it: quorvani/quorvani.conf in the first folder of $XDG_CONFIG_DIRS that holds
+// one (/etc/xdg when the variable is unset or empty); in the first folder when none does.
+QString fileFissate();
+
+// The values the school's file fixes under [fissate]; none when there is no such file.
+game::Fissate caricaFissate();
+
+// The settings of the next game: the user's file with the school's fixed values over it;
+// defaults for a missing file, key or value.
 game::Impostazioni caricaImpostazioni();
 // The settings in the given store; defaults for a missing key or a foreign value.
 game::Impostazioni caricaImpostazioni(QSettings& store);
@@ -52,6 +64,9 @@ class ImpostazioniDialog : public QDialog {
   public:
     // A dialog showing `attuali`, the settings that the next game would take.
     explicit ImpostazioniDialog(const game::Impostazioni& attuali, QWidget* parent = nullptr);
+    // The same, with the values in `fissate` shown greyed and "scelto dalla scuola" beside.
+    ImpostazioniDialog(const game::Impostazioni& attuali, const game::Fissate& fissate,
+                       QWidget* parent = nullptr);
 
     // The settings as the dialog shows them now.
     game::Impostazioni scelte() const;
@@ -61,6 +76,7 @@ class ImpostazioniDialog : public QDialog {
   private:
     void descriviLivello();
 
+    game::Fissate fissate_;
     QComboBox* durata_;
     QComboBox* livello_;
     QLabel* spiegazioneLivello_;
@@ -69,8 +85,9 @@ class ImpostazioniDialog : public QDialog {
     QCheckBox* mirato_;
 };
 
-// Opens the dialog on the user's settings and saves them when the teacher confirms;
-// true when settings were saved. The change holds from the next game on.
+// Opens the dialog on the user's settings, with the school's fixed ones greyed, and saves
+// them when the teacher confirms (the user's own values stay under the fixed ones); true when
+// settings were saved. The change holds from the next game on.
 bool modificaImpostazioni(QWidget* parent);
 
 } // namespace scuola

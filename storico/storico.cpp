@@ -307,7 +307,8 @@ std::string campoCsv(std::string_view campo, bool testo) {
         std::string_view("=+-@\t\r").find(campo.front()) != std::string_view::npos)
         value = "'";
     value += campo;
-    const bool quote = value.find_first_of(",\"\r\n") != std::string::npos ||
+    // A comma is quoted too: a spreadsheet told to split at commas as well keeps the field.
+    const bool quote = value.find_first_of(";,\"\r\n") != std::string::npos ||
                        (!value.empty() && (isBlank(static_cast<unsigned char>(value.front())) ||
                                            isBlank(static_cast<unsigned char>(value.back()))));
     if (!quote)
@@ -363,6 +364,13 @@ bool discoDiRete(long tipo) {
 
 void usaTipoDelDisco(TipoDelDisco leggi) {
     diskType = leggi ? leggi : statfsType;
+}
+
+std::string decimaleCsv(double valore) {
+    const long long tenths = std::llround(valore * 10.0);
+    const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
+    return (tenths < 0 ? "-" : "") + number(whole) + ',' +
+           static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
 }
 
 std::string percorsoIn(const std::string& cartella) {
@@ -889,10 +897,11 @@ std::vector<SbaglioFrequente> Storico::sbagliDellaClasse(int partite) {
 }
 
 std::string Storico::csv(const std::string& chiave) {
-    // The byte order mark tells spreadsheets that the text is UTF-8.
+    // The byte order mark tells spreadsheets that the text is UTF-8; the semicolons and the
+    // decimal commas are what a spreadsheet with Italian settings opens without asking.
     std::string out = "\xEF\xBB\xBF"
-                      "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
-                      "Tempo di gioco (secondi)\r\n";
+                      "Data;Ora;Giocatore;Esatte;Sbagliate;Totale;Durata (minuti);Livello;"
+                      "Tempo di gioco (secondi);Esatte (%)\r\n";
     if (!db_)
         return out;
     sql::Query q(db_,
@@ -901,11 +910,17 @@ std::string Storico::csv(const std::string& chiave) {
                  chiave);
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
         const std::string locale = r.text(0);
-        out += campoCsv(locale.substr(0, 10), false) + ',' +
-               campoCsv(locale.size() >= 16 ? locale.substr(11, 5) : "", false) + ',' +
-               campoCsv(r.text(1)) + ',' + number(r.integer(2)) + ',' + number(r.integer(3)) + ',' +
-               number(r.integer(4)) + ',' + number(r.integer(5)) + ',' + number(r.integer(6)) +
-               ',' + number(std::llround(r.real(7))) + "\r\n";
+        const long long totale = r.integer(4);
+        const std::string share = totale > 0
+                                      ? decimaleCsv(100.0 * static_cast<double>(r.integer(2)) /
+                                                    static_cast<double>(totale))
+                                      : std::string();
+        const char sep = kSeparatoreCsv;
+        out += campoCsv(locale.substr(0, 10), false) + sep +
+               campoCsv(locale.size() >= 16 ? locale.substr(11, 5) : "", false) + sep +
+               campoCsv(r.text(1)) + sep + number(r.integer(2)) + sep + number(r.integer(3)) + sep +
+               number(totale) + sep + number(r.integer(5)) + sep + number(r.integer(6)) + sep +
+               number(std::llround(r.real(7))) + sep + campoCsv(share, false) + "\r\n";
     }));
     return out;
 }

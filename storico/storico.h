@@ -215,10 +215,18 @@ std::string chiave(std::string_view nome);
 // The kinds an exercise as shown belongs to, as a set of bits (1 << Tipo).
 unsigned tipiEsercizio(std::string_view mostrato);
 
-// One field of a CSV line: quoted when it holds a comma, a quote, a line end or blanks at
-// its ends, quotes doubled; a text that a spreadsheet would run as a formula (starting
-// with =, +, -, @, tab or CR) is kept as text by a leading apostrophe when `testo`.
+// The separator of the CSV files: a semicolon, as spreadsheets expect where the decimal mark
+// is a comma (Italian settings among them).
+inline constexpr char kSeparatoreCsv = ';';
+
+// One field of a CSV line: quoted as RFC 4180 says when it holds the separator, a comma, a
+// quote, a line end or blanks at its ends, quotes doubled; a text that a spreadsheet would
+// run as a formula (starting with =, +, -, @, tab or CR) is kept as text by a leading
+// apostrophe when `testo`.
 std::string campoCsv(std::string_view campo, bool testo = true);
+
+// `valore` with one decimal after a comma, as an Italian spreadsheet reads a number: "83,3".
+std::string decimaleCsv(double valore);
 
 // ---- The store ----------------------------------------------------------------
 
@@ -266,7 +274,8 @@ class Storico {
     // giocatori(), the kind with most wrong answers there; an answer nothing explains
     // (Ignoto) counts only for a player with no other kind.
     std::vector<SbaglioFrequente> sbagliDellaClasse(int partite = kPartiteRecenti);
-    // The games of a player as CSV text: UTF-8, a header row, CR LF line ends.
+    // The games of a player as CSV text: UTF-8 with a byte order mark, a header row, fields
+    // separated by kSeparatoreCsv, decimals with a comma, CR LF line ends.
     std::string csv(const std::string& chiave);
     // Deletes every game and answer of a player, leaving no trace of them in the file or
     // its log. While another program is in the middle of reading the history (and so may

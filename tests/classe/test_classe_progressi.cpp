@@ -2,6 +2,7 @@
 // program's own: the class board read with the PCs' login, a message in words when the
 // server is down, the local pages as ever, and a window that never waits for the server.
 #include "ambiente.h"
+#include "game/impostazioni.h"
 #include "progressi/insegnante.h"
 #include "progressi/progressi.h"
 #include "storico/storico.h"
@@ -74,7 +75,10 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
         << state(*w).toStdString();
     auto* boards = w->findChild<QComboBox*>("tabelloneClasse");
     ASSERT_GE(boards->count(), 1);
-    EXPECT_EQ(boards->currentText(), "15 minuti, livello 3 (la partita normale)");
+    EXPECT_EQ(boards->currentText(),
+              QStringLiteral("15 minuti, %1 (la partita normale)")
+                  .arg(QString::fromStdString(
+                      std::string(game::descrizioneLivello(generator::Livello::Terzo)))));
     auto* table = w->findChild<QTableWidget*>("classificaClasse");
     ASSERT_GE(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("Zoë 🦊"));

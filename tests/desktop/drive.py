@@ -23,6 +23,17 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
   drive.py signals PROGRAM...        a beaten record, then the session ends (SIGTERM, SIGHUP,
                                      SIGINT) while a box of the leaving is open: the record is
                                      kept as OK would have kept it, and the program ends
+  drive.py accanto PROGRAM...        under a real window manager (session.sh --wm openbox), on
+                                     any screen from 1024x600 up and at scale 2: la lavagna
+                                     opened beside the game, after a wrong answer to a long
+                                     exercise; the two frames do not meet, the game has not
+                                     moved, and all la lavagna writes, its last line too, lies
+                                     inside it on the screen
+  drive.py unica PROGRESSI PROGRAM...
+                                     under a real window manager: the progress window,
+                                     minimised, comes back to the front when it is started a
+                                     second time, which opens no second window; a game played
+                                     to its end meanwhile appears in its classifica
   drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
                                      killed) after the first sound, then left each way a player
                                      or a session leaves it: every end is prompt, clean and
@@ -106,11 +117,17 @@ def walk(node):
             yield from walk(child)
 
 
+# The process whose windows application() looks at, when two programs named "quorvani" run
+# (the game and the progress window); None for the first one found.
+APP_PID = None
+
+
 def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "quorvani":
+        if app is not None and app.name == "quorvani" and (
+                APP_PID is None or app.get_process_id() == APP_PID):
             return app
     return None
 
@@ -731,6 +748,255 @@ def lavagna(argv):
         program.stop()
 
 
+def windows(pid):
+    """The program's windows on screen, as (X window, caption)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=15).stdout.split()
+    out = []
+    for window in found:
+        text = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"], capture_output=True,
+                              text=True, timeout=15).stdout.strip()
+        match = re.fullmatch(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', text)
+        if match:
+            name = match.group(1).encode().decode("unicode_escape").encode("latin-1").decode()
+            out.append((int(window), name))
+    return out
+
+
+def window_named(pid, caption):
+    return next((w for w, name in windows(pid) if name == caption), None)
+
+
+def frame_of(window):
+    """A window's frame as the window manager draws it, in the screen's pixels: its own box
+    grown by the _NET_FRAME_EXTENTS the manager sets on it (none without a manager)."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                          timeout=15).stdout
+    number = lambda what: int(re.search(what + r":\s+(-?\d+)", info).group(1))
+    x, y = number("Absolute upper-left X"), number("Absolute upper-left Y")
+    w, h = number("Width"), number("Height")
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True, timeout=15).stdout
+    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+    left, right, top, bottom = map(int, match.groups()) if match else (0, 0, 0, 0)
+    return [x - left, y - top, w + left + right, h + top + bottom]
+
+
+def left_to_right(shown):
+    """The value of an exercise worked inside each bracket from left to right, the
+    multiplications and divisions not first: the known mistake that gives la lavagna its
+    longest writing. None where that is no whole number from 0 to 9999."""
+    tokens = re.findall(r"\d+|[+\-x:()\[\]{}]", shown)
+
+    def group(at):
+        total, sign = None, "+"
+        while at < len(tokens) and tokens[at] not in ")]}":
+            if tokens[at] in "([{":
+                value, at = group(at + 1)
+                at += 1
+            elif tokens[at].isdigit():
+                value, at = Fraction(int(tokens[at])), at + 1
+            else:
+                sign, at = tokens[at], at + 1
+                continue
+            if total is None:
+                total = value
+            elif sign == "+":
+                total += value
+            elif sign == "-":
+                total -= value
+            elif sign == "x":
+                total *= value
+            elif value != 0:
+                total /= value
+            else:
+                raise ZeroDivisionError
+        return total, at
+
+    try:
+        value, _ = group(0)
+    except ZeroDivisionError:
+        return None
+    return int(value) if value is not None and value.denominator == 1 and 0 <= value < 10000 \
+        else None
+
+
+def accanto(argv):
+    program = Program(argv)
+    pid = program.process.pid
+    width, height = map(int, subprocess.run(["xdotool", "getdisplaygeometry"], check=True,
+                                            capture_output=True, text=True,
+                                            timeout=15).stdout.split())
+    print("screen %dx%d, scale %s" % (width, height, SCALE))
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        game = wait_for("the game's window", lambda: window_named(pid, CAPTION))
+        pump(1.0)  # the window manager has framed and placed it
+        game_before = frame_of(game)
+        key("ctrl+l")
+        window = wait_for("la lavagna", lavagna_window)
+        board_window = wait_for("la lavagna's window", lambda: window_named(pid, "La lavagna"))
+        # Right answers until an exercise with curly brackets, the longest working.
+        for _ in range(15):
+            if "{" in value(label2):
+                break
+            answer_exercise(label2, True)
+            key("Return")
+            wait_for("the next exercise", lambda: is_focused(answer))
+        shown = value(label2)
+        right = evaluate(shown)
+        wrong = left_to_right(shown)
+        if wrong is None or wrong == right:
+            wrong = right + 1 if 0 <= right < 9999 else 0
+        type_text(str(wrong))
+        key("Return")
+        next_button = wait_for("Nuovo calcolo", named("push button", "Nuovo calcolo"))
+        wait_for("the verdict", lambda: is_focused(next_button))
+        wait_for("the working on la lavagna",
+                 lambda: [t for t in board(window) if t.startswith("uguale ")])
+        pump(1.5)  # la lavagna fits itself to what it writes, the manager frames it
+        lines = board(window)
+        print("exercise %s, answered %d (right %s): %d lines on la lavagna%s"
+              % (shown, wrong, right, len(lines), ", with the child's working"
+                 if FORSE in lines else ""))
+
+        game_frame, board_frame = frame_of(game), frame_of(board_window)
+        check(game_frame == game_before, "the game has not moved: %r, before %r"
+              % (game_frame, game_before))
+        check(not overlap(board_frame, game_frame), "the frames do not meet: la lavagna %r, "
+              "the game %r" % (board_frame, game_frame))
+        check(inside(board_frame, [0, 0, width, height]), "la lavagna's frame lies on the "
+              "%dx%d screen: %r" % (width, height, board_frame))
+        box = screen_box(window)
+        shown_labels = [(screen_box(n), n.name or "") for n in walk(window)
+                        if n is not window and n.getRoleName() == "label"
+                        and n.getState().contains(pyatspi.STATE_SHOWING)]
+        outside = [name for b, name in shown_labels if not inside(b, box)]
+        check(shown_labels and not outside, "all la lavagna writes lies inside it: %r outside %r"
+              % (outside, box))
+        last = max(shown_labels, key=lambda item: item[0][1] + item[0][3])
+        check(inside(last[0], box) and inside(last[0], [0, 0, width, height]),
+              "its last line %r lies inside la lavagna %r and on the screen" % (last, box))
+        check(is_focused(next_button), "the game keeps the focus")
+
+        exit_button = wait_for("the exit button", named("push button", "Esci"))
+        click(exit_button)
+        click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+        # A first right answer is a record: a last box says it was saved.
+        saved = wait_for("the end or the record box", lambda: program.process.poll() is not None
+                         or find_in_dialog(SAVED, "push button"))
+        if saved is not True:
+            click(saved)
+        try:
+            program.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not end after the goodbye box")
+    finally:
+        program.stop()
+
+    # The next start opens la lavagna again by itself, before the window manager has placed
+    # the game: once it has, the two frames do not meet either.
+    program = Program(argv)
+    pid = program.process.pid
+    try:
+        answer_name_prompt()
+        first_exercise()
+        game = wait_for("the game's window", lambda: window_named(pid, CAPTION))
+        board_window = wait_for("la lavagna's window at the start",
+                                lambda: window_named(pid, "La lavagna"))
+        pump(1.5)
+        game_frame, board_frame = frame_of(game), frame_of(board_window)
+        check(not overlap(board_frame, game_frame), "at the next start too, the frames do not "
+              "meet: la lavagna %r, the game %r" % (board_frame, game_frame))
+        check(inside(board_frame, [0, 0, width, height]), "at the next start, la lavagna's "
+              "frame lies on the screen: %r" % (board_frame,))
+    finally:
+        program.stop()
+
+
+def progress_windows():
+    """The X windows captioned "I miei progressi", of any program."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^I miei progressi"],
+                           capture_output=True, text=True, timeout=15).stdout.split()
+    return [int(w) for w in found]
+
+
+def active_window():
+    out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
+                         timeout=15).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def minimised(window):
+    state = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True,
+                           text=True, timeout=15).stdout
+    return "_NET_WM_STATE_HIDDEN" in state
+
+
+def unica(argv):
+    progressi, game = argv[0], argv[1:]
+    first = Program([progressi])
+    second = None
+    try:
+        window = wait_for("the progress window", lambda: progress_windows(), 3 * WAIT)[0]
+        pump(1.0)
+        subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], check=True,
+                       timeout=15)
+        check(minimised(window), "the progress window is minimised")
+
+        second = subprocess.Popen([progressi], start_new_session=True)
+        try:
+            status = second.wait(15)
+        except subprocess.TimeoutExpired:
+            status = None
+        check(status == 0, "a second start ends by itself with status 0: %r" % status)
+        wait_for("the first window back", lambda: not minimised(window))
+        check(progress_windows() == [window], "one progress window on screen: %r"
+              % progress_windows())
+        active = wait_for("the first window in front", lambda: active_window() == window, 5)
+        check(active, "the first window is in front, active")
+        check(first.process.poll() is None, "the first program goes on")
+
+        # A game played to its end while the window is open: its player shows in the
+        # classifica of the standard game.
+        global APP_PID
+        play = Program(game)
+        APP_PID = play.process.pid
+        try:
+            answer_name_prompt()
+            label2 = first_exercise()
+            answer_exercise(label2, True)
+            click(wait_for("the exit button", named("push button", "Esci")))
+            click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
+            click(wait_for("the record box", lambda: find_in_dialog(SAVED, "push button")))
+            play.process.wait(15)
+        finally:
+            play.stop()
+        cell = wait_for("the player in the classifica", lambda: next(
+            (n for n in walk(top_window_of_any("I miei progressi"))
+             if n.getRoleName() == "table cell" and n.name == NAME), None), WAIT)
+        check(cell is not None, "the game just ended is in the open window's classifica")
+    finally:
+        first.stop()
+        if second is not None and second.poll() is None:
+            second.kill()
+
+
+def top_window_of_any(prefix):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in range(desktop.childCount):
+        app = desktop.getChildAtIndex(a)
+        if app is None:
+            continue
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and (window.name or "").startswith(prefix):
+                return window
+    return None
+
+
 # The game on a sound server that stops answering. ctest counts this exit status as skipped.
 SKIPPED = 77
 SINK = "quorvani_sink"
@@ -1085,6 +1351,10 @@ def main():
             faults(rest)
         elif mode == "lavagna":
             lavagna(rest)
+        elif mode == "unica":
+            unica(rest)
+        elif mode == "accanto":
+            accanto(rest)
         elif mode == "hung":
             hung(rest)
         elif mode == "signals":

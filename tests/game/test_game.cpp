@@ -588,6 +588,63 @@ TEST(GameSettings, WrittenTextsReadBackAsTheSameSettings) {
 
 // Every length: the clock at load and after ImpostaTimer, the seconds left, the
 // minimised caption, and the tick that ends the game.
+TEST(GameSettings, EachLevelIsNamedAndDescribedByWhatItHolds) {
+    EXPECT_EQ(game::nomeLivello(Livello::Primo), "Primo");
+    EXPECT_EQ(game::nomeLivello(Livello::Secondo), "Secondo");
+    EXPECT_EQ(game::nomeLivello(Livello::Terzo), "Terzo");
+    EXPECT_EQ(game::descrizioneLivello(Livello::Primo),
+              "Primo: solo parentesi tonde, numeri piccoli");
+    EXPECT_EQ(game::descrizioneLivello(Livello::Secondo), "Secondo: parentesi tonde e quadre");
+    EXPECT_EQ(game::descrizioneLivello(Livello::Terzo), "Terzo: parentesi tonde, quadre e graffe");
+}
+
+// A school's file fixes what it reads; a spoilt value there fixes nothing, and the user's
+// own choice stands.
+TEST(GameSettings, ValuesASchoolFixesHoldOverTheUsersOwn) {
+    game::TestiImpostazioni testi;
+    testi.durata = "10";
+    testi.livello = "sette";
+    testi.suoni = "false";
+    const game::Fissate fissate = game::fissateDaTesti(testi);
+    EXPECT_EQ(fissate.durata, 10);
+    EXPECT_FALSE(fissate.livello.has_value());
+    EXPECT_EQ(fissate.suoni, false);
+    EXPECT_FALSE(fissate.lavagnaDopoErrore.has_value());
+    EXPECT_EQ(game::fissateDaTesti({}), game::Fissate{});
+
+    Impostazioni own;
+    own.durata = 30;
+    own.livello = Livello::Primo;
+    own.suoni = true;
+    own.lavagnaDopoErrore = true;
+    const Impostazioni merged = game::conFissate(own, fissate);
+    EXPECT_EQ(merged.durata, 10);
+    EXPECT_EQ(merged.livello, Livello::Primo);
+    EXPECT_FALSE(merged.suoni);
+    EXPECT_TRUE(merged.lavagnaDopoErrore);
+    EXPECT_EQ(game::conFissate(own, {}), own);
+
+    // Every key fixed: nothing of the user's is left.
+    game::Fissate all;
+    all.durata = 5;
+    all.livello = Livello::Secondo;
+    all.suoni = false;
+    all.lavagnaDopoErrore = false;
+    EXPECT_EQ(game::conFissate(own, all), (Impostazioni{5, Livello::Secondo, false, false}));
+}
+
+// After the dialog, the user's file keeps the user's own values under the fixed ones.
+TEST(GameSettings, TheUsersOwnValuesAreKeptUnderTheFixedOnes) {
+    Impostazioni own{30, Livello::Primo, true, false};
+    game::Fissate fissate;
+    fissate.durata = 10;
+    fissate.suoni = false;
+    const Impostazioni shown{10, Livello::Secondo, false, true};
+    EXPECT_EQ(game::daConservare(shown, own, fissate),
+              (Impostazioni{30, Livello::Secondo, true, true}));
+    EXPECT_EQ(game::daConservare(shown, own, {}), shown);
+}
+
 TEST(GameLength, CountdownAndCaptionsFollowTheLength) {
     struct Row {
         int durata;

@@ -7,12 +7,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -302,6 +304,66 @@ TEST_F(LavagnaTest, TheBoardGrowsToShowAllOfItAndStaysOnTheScreen) {
     ASSERT_NE(advice, nullptr);
     EXPECT_GE(advice->height(), advice->heightForWidth(advice->width()));
     EXPECT_LE(advice->geometry().bottom(), board->height());
+    expectFocusStaysWithTheGame();
+}
+
+// Every label the board shows lies on it, each as high as its text needs; the last one too.
+void expectAllOfItOnTheBoard(const Lavagna& board) {
+    int lowest = 0;
+    for (QLabel* label : board.findChildren<QLabel*>()) {
+        if (!label->isVisible())
+            continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                     : label->sizeHint().height();
+        EXPECT_GE(label->height(), needs);
+        EXPECT_TRUE(board.rect().contains(label->geometry()));
+        lowest = std::max(lowest, label->geometry().bottom());
+    }
+    EXPECT_LT(lowest, board.height());
+}
+
+// Given a narrow room, as on a small screen beside the game: all of it within the room, its
+// chalk smaller, its long lines broken between signs; in a wide room, the normal chalk again.
+TEST_F(LavagnaTest, InANarrowRoomItsChalkIsSmallerAndItsLinesBrokenAllOfItInside) {
+    const QRect narrow(20, 10, 180, 560);
+    board->setSpazio(narrow);
+    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    QApplication::processEvents();
+    ASSERT_NE(board->findChild<QLabel*>(QStringLiteral("consiglio")), nullptr);
+    EXPECT_TRUE(narrow.contains(board->frameGeometry()))
+        << board->frameGeometry().width() << "x" << board->frameGeometry().height();
+    EXPECT_LT(board->scala(), 1.0);
+    EXPECT_GE(board->scala(), Lavagna::kScalaMinima);
+    EXPECT_TRUE(board->righeSpezzate());
+    expectAllOfItOnTheBoard(*board);
+    // A line broken is still the same line, to the eye and to a screen reader.
+    EXPECT_EQ(plain(lines().front()).remove(QChar(0x200B)), kExercise);
+    EXPECT_EQ(spokenName(lines().front()), kSpokenExercise);
+    EXPECT_GT(lines().front()->height(), QFontMetrics(lines().front()->font()).height() * 3 / 2)
+        << "the exercise takes more than one line";
+
+    // A room a little short of the normal size: smaller chalk, lines whole.
+    const QRect smaller(20, 10, 420, 560);
+    board->setSpazio(smaller);
+    QApplication::processEvents();
+    EXPECT_TRUE(smaller.contains(board->frameGeometry()));
+    EXPECT_LT(board->scala(), 1.0);
+    EXPECT_FALSE(board->righeSpezzate());
+    expectAllOfItOnTheBoard(*board);
+
+    // A wide room: the normal chalk.
+    board->setSpazio(QRect(0, 0, 800, 800));
+    QApplication::processEvents();
+    EXPECT_EQ(board->scala(), 1.0);
+    EXPECT_FALSE(board->righeSpezzate());
+    expectAllOfItOnTheBoard(*board);
+    // The next exercise keeps to the room too.
+    board->setSpazio(narrow);
+    board->mostraEsercizio(QStringLiteral("7+[6:3x2+(9-5)+(8-4)]"));
+    QApplication::processEvents();
+    EXPECT_TRUE(narrow.contains(board->frameGeometry()));
+    expectAllOfItOnTheBoard(*board);
     expectFocusStaysWithTheGame();
 }
 

@@ -401,7 +401,7 @@ TEST_F(TavolaTest, StampaUnaSchedaOpensOnTheSettingsLevelAndGivesTheFocusBack) {
         QTest::mouseClick(modal->findChild<QPushButton*>("chiudi"), Qt::LeftButton);
     });
     scheda->trigger();
-    EXPECT_EQ(livello, "Secondo");
+    EXPECT_EQ(livello, "Secondo: parentesi tonde e quadre");
     // The window keeps the answer box as its focus; the offscreen platform, unlike a desktop,
     // does not hand the activation back by itself when the dialog closes.
     EXPECT_EQ(t.focusWidget(), answer());
@@ -519,18 +519,32 @@ TEST_F(TavolaTest, CtrlLOpensLaLavagnaBesideTheGameAndItIsRememberedNextTime) {
     // The offscreen platform activates every window it shows; la lavagna hands it back.
     EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
     EXPECT_EQ(answer()->text(), "");
-    // On the screen always; beside the game wherever the screen has room for both.
+    // On the screen and beside the game always, on the offscreen platform's small screen
+    // too (800x600), where no side has room for its normal size; the game is not moved.
     const QRect room = t.screen()->availableGeometry();
+    const QRect game = t.frameGeometry();
     EXPECT_TRUE(room.contains(lavagna->frameGeometry()));
-    if (room.width() >= t.frameGeometry().width() + 8 + lavagna->frameGeometry().width()) {
-        EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
-    }
+    EXPECT_FALSE(lavagna->frameGeometry().intersects(game));
     EXPECT_NE(lavagna->findChild<QLabel*>("invito"), nullptr) << "before the verdict";
 
     type(wrongAnswer());
     enter(answer());
     EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000));
     EXPECT_NE(lavagna->findChild<QLabel*>("riga1"), nullptr) << "the working after it";
+    QApplication::processEvents();
+    const QRect frame = lavagna->frameGeometry();
+    EXPECT_TRUE(room.contains(frame))
+        << "la lavagna at " << frame.x() << "," << frame.y() << ", " << frame.width() << "x"
+        << frame.height() << ", its chalk at " << lavagna->scala();
+    EXPECT_FALSE(lavagna->frameGeometry().intersects(t.frameGeometry()));
+    EXPECT_EQ(t.frameGeometry(), game) << "the game stays where it was";
+    // All it writes lies on the board.
+    for (QLabel* label : lavagna->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_TRUE(lavagna->rect().contains(label->geometry()))
+                << label->objectName().toStdString();
+        }
+    }
 
     // A new game, or the next start, opens it again.
     programma_.reset();

@@ -5,12 +5,15 @@
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
 #include "progressi/progressi.h"
+#include "progressi/unica.h"
 #include "storico/storico.h"
 #include "support/fakes.h"
 #include "support/partite.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -19,19 +22,31 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPercentBarSeries>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -116,8 +131,11 @@ TEST_F(ProgressiTest, ShowsTheClassificaOfTheStandardBoardFirstAndEveryBoardPlay
 
     auto* boards = w->findChild<QComboBox*>("tabellone");
     ASSERT_NE(boards, nullptr);
+    // Each board by its length and what its level holds.
     EXPECT_EQ(items(boards),
-              (QStringList{"15 minuti, livello 3 (la partita normale)", "5 minuti, livello 1"}));
+              (QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
+                           "normale)",
+                           "5 minuti, Primo: solo parentesi tonde, numeri piccoli"}));
     auto* table = w->findChild<QTableWidget*>("classifica");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(column(table, 0).size(), 10);
@@ -138,7 +156,8 @@ TEST_F(ProgressiTest, AnEmptyHistoryShowsTheStandardBoardEmptyAndNoPlayer) {
     Progressi w(empty.path());
     w.show();
     EXPECT_EQ(items(w.findChild<QComboBox*>("tabellone")),
-              QStringList{"15 minuti, livello 3 (la partita normale)"});
+              QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
+                          "normale)"});
     EXPECT_EQ(w.findChild<QTableWidget*>("classifica")->rowCount(), 0);
     EXPECT_TRUE(w.findChild<QLabel*>("classificaVuota")->isVisible());
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->count(), 0);
@@ -158,14 +177,16 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(games, 0), (QStringList{"10/03/2026", "12/03/2026", "15/03/2026"}));
     EXPECT_EQ(column(games, 1), (QStringList{"30", "45", "33"}));
     EXPECT_EQ(column(games, 2), (QStringList{"2", "2", "2"}));
+    // 30 of 32, 45 of 47, 33 of 35 right.
+    EXPECT_EQ(column(games, 3), (QStringList{"94", "96", "94"}));
+    EXPECT_EQ(column(games, 5), (QStringList{"Terzo", "Terzo", "Terzo"})) << "the level's name";
     const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
-    ASSERT_EQ(series.size(), 2);
+    ASSERT_EQ(series.size(), 1) << "one board played";
     auto* right = qobject_cast<QLineSeries*>(series[0]);
     ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->name(), "Esatte");
+    EXPECT_EQ(right->name(), "15 minuti, Terzo");
     ASSERT_EQ(right->count(), 3);
-    EXPECT_EQ(right->at(1).y(), 45);
-    EXPECT_EQ(qobject_cast<QLineSeries*>(series[1])->at(2).y(), 2);
+    EXPECT_DOUBLE_EQ(right->at(1).y(), 100.0 * 45 / 47);
 
     auto* kinds = w->findChild<QTableWidget*>("tipiTabella");
     EXPECT_EQ(column(kinds, 0), (QStringList{"( )", "[ ]", "{ }", "x", ":"}));
@@ -174,9 +195,13 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(column(kinds, 4), (QStringList{"100 %", "100 %", "100 %", "100 %", "100 %"}));
     const auto bars = w->findChild<QChartView*>("tipiGrafico")->chart()->series();
     ASSERT_EQ(bars.size(), 1);
-    QBarSet* set = qobject_cast<QBarSeries*>(bars[0])->barSets().at(0);
+    auto* shares = qobject_cast<QPercentBarSeries*>(bars[0]);
+    ASSERT_NE(shares, nullptr) << "each kind's bar is the whole of its answers";
+    ASSERT_EQ(shares->count(), 2);
+    QBarSet* set = shares->barSets().at(0);
     ASSERT_EQ(set->count(), 5);
-    EXPECT_EQ(set->at(2), 100.0);
+    EXPECT_EQ(set->at(2), 3.0);
+    EXPECT_EQ(shares->barSets().at(1)->at(2), 0.0);
 
     // 2026-03-09 and 2026-03-16 are Mondays.
     auto* weeks = w->findChild<QTableWidget*>("settimaneTabella");
@@ -202,7 +227,7 @@ TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
     EXPECT_EQ(column(games, 0),
               (QStringList{"data non valida", "10/03/2026", "12/03/2026", "15/03/2026"}));
     const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
-    ASSERT_EQ(series.size(), 2);
+    ASSERT_EQ(series.size(), 1); // one board
     EXPECT_EQ(qobject_cast<QLineSeries*>(series[0])->count(), 3);
     const auto axes = w->findChild<QChartView*>("andamentoGrafico")->chart()->axes(Qt::Horizontal);
     ASSERT_EQ(axes.size(), 1);
@@ -287,6 +312,106 @@ TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     EXPECT_EQ(qobject_cast<QHorizontalBarSeries*>(empty->series()[0])->barSets()[0]->count(), 0);
 }
 
+// True when every tick of `axis` falls on a whole number.
+bool wholeTicks(const QValueAxis* axis) {
+    if (axis->min() != 0 || axis->tickCount() < 2)
+        return false;
+    const double step = axis->max() / (axis->tickCount() - 1);
+    return step >= 1 && step == std::floor(step) && axis->labelFormat() == "%d";
+}
+
+// How far two colours are apart, the largest difference of their channels.
+int distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// Right answers green and wrong red as in the game, games of another board on a line of
+// their own, counts on whole ticks, and the minutes drawn over the games of each week.
+TEST_F(ProgressiTest, ChartsTellRightFromWrongAndBoardsApartOnWholeTicks) {
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        storico::PartitaFinita corta = support::partita("Luna", "2026-03-21 10:00:00", 9, 3,
+                                                        {"7+[6:3x2+(9-5)+(8-4)]"}, 1774087200);
+        corta.durataMinuti = 5;
+        corta.livello = 1;
+        corta.secondi = 300;
+        ASSERT_TRUE(s.registra(corta).ok);
+    }
+    auto w = open();
+    pick(*w, "luna");
+
+    const auto lines = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
+    ASSERT_EQ(lines.size(), 2) << "a line a board";
+    EXPECT_EQ(lines[0]->name(), "15 minuti, Terzo");
+    EXPECT_EQ(lines[1]->name(), "5 minuti, Primo");
+    auto* shorter = qobject_cast<QLineSeries*>(lines[1]);
+    ASSERT_EQ(shorter->count(), 1);
+    EXPECT_DOUBLE_EQ(shorter->at(0).y(), 75.0) << "9 right of 12, as a share";
+    for (auto* line : lines) {
+        const QColor c = qobject_cast<QLineSeries*>(line)->pen().color();
+        EXPECT_GT(c.green(), std::max(c.red(), c.blue())) << "green, as right answers";
+    }
+    EXPECT_NE(qobject_cast<QLineSeries*>(lines[0])->pen().style(), shorter->pen().style());
+    EXPECT_EQ(column(w->findChild<QTableWidget*>("andamentoTabella"), 5).last(), "Primo");
+
+    const auto kinds = w->findChild<QChartView*>("tipiGrafico")->chart()->series();
+    ASSERT_EQ(kinds.size(), 1);
+    const auto sets = qobject_cast<QAbstractBarSeries*>(kinds[0])->barSets();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0]->label(), "Esatte");
+    EXPECT_EQ(sets[0]->color(), QColor(0x00, 0xC0, 0x00));
+    EXPECT_EQ(sets[1]->label(), "Sbagliate");
+    EXPECT_EQ(sets[1]->color(), QColor(0xFF, 0x00, 0x00));
+
+    QChartView* view = w->findChild<QChartView*>("settimaneGrafico");
+    QChart* weeks = view->chart();
+    for (QAbstractAxis* axis : weeks->axes(Qt::Vertical)) {
+        auto* values = qobject_cast<QValueAxis*>(axis);
+        ASSERT_NE(values, nullptr);
+        EXPECT_TRUE(wholeTicks(values))
+            << axis->titleText().toStdString() << ": 0 to " << values->max() << " in "
+            << values->tickCount() << " ticks, " << values->labelFormat().toStdString();
+    }
+    ASSERT_EQ(weeks->axes(Qt::Vertical).size(), 2);
+    auto* gamesAxis = qobject_cast<QValueAxis*>(weeks->axes(Qt::Vertical, weeks->series()[0])[0]);
+    EXPECT_EQ(gamesAxis->max(), 5) << "2 and 5 games";
+    EXPECT_EQ(gamesAxis->tickCount(), 6);
+    auto* minutes = qobject_cast<QLineSeries*>(weeks->series().value(1));
+    ASSERT_NE(minutes, nullptr) << "the minutes, added after the bars";
+    auto* minutesAxis = qobject_cast<QValueAxis*>(weeks->axes(Qt::Vertical, minutes)[0]);
+    EXPECT_EQ(weeks->axes(Qt::Vertical, minutes)[0]->alignment(), Qt::AlignRight);
+    EXPECT_EQ(minutesAxis->tickCount(), gamesAxis->tickCount()) << "their ticks meet";
+    EXPECT_GE(minutesAxis->max(), 65);
+
+    // Drawn: each point of the minutes shows in the line's colour, over the bar below it.
+    w->findChild<QTabWidget*>("grafici")->setCurrentWidget(view->parentWidget());
+    QApplication::processEvents();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QColor line = minutes->pen().color();
+    for (int i = 0; i < minutes->count(); ++i) {
+        const QPointF at = weeks->mapToPosition(minutes->at(i), minutes);
+        const QPoint pixel = view->mapFromScene(weeks->mapToScene(at)) * picture.devicePixelRatio();
+        // Just below the point, where the bar of that week lies too.
+        const QColor seen = picture.pixelColor(pixel + QPoint(0, 3));
+        EXPECT_LE(distance(seen, line), 40) << "week " << i << ": " << seen.name().toStdString()
+                                            << " where the line is " << line.name().toStdString();
+    }
+}
+
+// An empty history: a short sentence in each chart, and no axes reading 01/01/70.
+TEST_F(ProgressiTest, ChartsOfAnEmptyHistorySaySoInASentence) {
+    QTemporaryDir empty;
+    Progressi w(empty.path());
+    w.show();
+    for (const char* chart : {"andamentoGrafico", "tipiGrafico", "settimaneGrafico"}) {
+        QChart* c = w.findChild<QChartView*>(chart)->chart();
+        EXPECT_TRUE(c->series().isEmpty()) << chart;
+        EXPECT_TRUE(c->axes().isEmpty()) << chart;
+        EXPECT_TRUE(c->title().startsWith("Nessuna partita ancora")) << chart;
+    }
+}
+
 TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
     auto w = open();
     pick(*w, "sole");
@@ -311,6 +436,24 @@ TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
     exportTo = dir_.filePath("nessuna/cartella/x.csv");
     EXPECT_FALSE(w->esporta());
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().startsWith("Il file"));
+}
+
+TEST_F(ProgressiTest, TheSuggestedFileNameIsSafeAndAChosenNameKeepsItsExtension) {
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(s.registra(support::partita("../Niccol\u00F2/\u202Evsc.exe\n",
+                                                "2026-04-01 10:00:00", 5, 1, {}, 1775030400))
+                        .ok);
+    }
+    auto w = open();
+    pick(*w, QString::fromStdString(storico::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
+    exportTo = dir_.filePath("senza estensione");
+    ASSERT_TRUE(w->esporta());
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(QFileInfo(suggestions[0]).fileName(),
+              QStringLiteral("partite di ..-Niccol\u00F2-vsc.exe.csv"));
+    EXPECT_TRUE(QFile::exists(dir_.filePath("senza estensione.csv")));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("senza estensione")));
 }
 
 TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
@@ -344,7 +487,8 @@ TEST_F(ProgressiTest, EveryControlHasAnItalianNameAndDescription) {
         const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                              qobject_cast<QTableWidget*>(c) || qobject_cast<QTabWidget*>(c) ||
                              qobject_cast<QChartView*>(c);
-        // Buttons that Qt makes inside its own widgets (tab scrollers, table corners) are theirs.
+        // Buttons that Qt makes inside its own widgets (tab scrollers, table corners) are
+        // theirs.
         if (!control || c->objectName().startsWith("qt_") ||
             (c->objectName().isEmpty() && qobject_cast<QAbstractButton*>(c)))
             continue;
@@ -374,6 +518,159 @@ TEST_F(ProgressiTest, ADamagedHistoryIsSaidToBeKeptAside) {
     Progressi w(other.path());
     EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().contains("storico-danneggiato-"))
         << w.findChild<QLabel*>("stato")->text().toStdString();
+}
+
+// A game that ends while the window is open shows in it: the watch on the history's files
+// reads it again a moment later, keeping the player shown.
+TEST_F(ProgressiTest, AGameThatEndsWhileTheWindowIsOpenAppearsInIt) {
+    auto w = open();
+    pick(*w, "sole");
+    auto* players = w->findChild<QComboBox*>("giocatore");
+    ASSERT_EQ(players->findText("Nuovo (1 partita)"), -1);
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(
+            s.registra(support::partita("Nuovo", "2026-04-02 10:00:00", 7, 1, {}, 1775124000)).ok);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return players->findText("Nuovo (1 partita)") >= 0; }, 5000))
+        << items(players).join(", ").toStdString();
+    EXPECT_EQ(players->currentData().toString(), "sole") << "the player shown stays shown";
+    // Nothing changed since: no reading again.
+    EXPECT_FALSE(w->rileggiSeCambiato());
+}
+
+// The window coming to the front reads the history again at once, should a change have
+// slipped past the watch.
+TEST_F(ProgressiTest, AGameThatEndedShowsWhenTheWindowComesToTheFront) {
+    auto w = open();
+    auto* players = w->findChild<QComboBox*>("giocatore");
+    {
+        storico::Storico s = storico::Storico::apri(folder());
+        ASSERT_TRUE(
+            s.registra(support::partita("Davanti", "2026-04-02 10:00:00", 7, 1, {}, 1775124000))
+                .ok);
+    }
+    // No turn of the event loop: the watch has not spoken yet.
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(w.get(), &activation);
+    EXPECT_GE(players->findText("Davanti (1 partita)"), 0)
+        << items(players).join(", ").toStdString();
+
+    // Brought to the front by a second start: restored when minimised, the history read.
+    w->showMinimized();
+    QApplication::processEvents();
+    w->inPrimoPiano();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMinimized());
+}
+
+// The place of the account's window: one holder at a time; a later start's request reaches
+// the holder, which is asked to show its window and says it did.
+TEST(UnicaFinestra, ASecondStartAsksTheFirstToShowItsWindow) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString address = runtime.filePath("quorvani-progressi");
+    Unica first(address);
+    ASSERT_TRUE(first.prendi());
+    int calls = 0;
+    QObject::connect(&first, &Unica::chiamata, [&] { ++calls; });
+
+    Unica second(address);
+    EXPECT_FALSE(second.prendi()) << "the place is taken";
+    // The request waits for an answer: it runs beside the holder's event loop.
+    std::atomic<int> answered = -1;
+    std::thread caller([&] { answered = Unica(address).chiama(5000) ? 1 : 0; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered >= 0; }, 8000));
+    caller.join();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(calls, 1);
+
+    // Nobody holds a place nobody took: a request finds no answer.
+    QTemporaryDir other;
+    EXPECT_FALSE(Unica(other.filePath("quorvani-progressi")).chiama(300));
+}
+
+// The real program: a second start while the first is open ends at once with status 0 and
+// leaves one window; after the first is gone, even killed, a start opens its own.
+TEST(UnicaFinestra, TheProgramOpensOneWindowPerAccount) {
+    QTemporaryDir runtime, data;
+    ASSERT_TRUE(runtime.isValid() && data.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto start = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(QUORVANI_PROGRESSI), {data.path()});
+        return p.waitForStarted(5000);
+    };
+    const QString socket = runtime.filePath("quorvani-progressi");
+
+    QProcess first;
+    ASSERT_TRUE(start(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000))
+        << "the first start listens";
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    EXPECT_TRUE(second.waitForFinished(10000)) << "the second start ends by itself";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first window stays open";
+
+    // Killed, the first leaves its lock and socket behind: the next start takes them over.
+    first.kill();
+    first.waitForFinished(5000);
+    QProcess third;
+    ASSERT_TRUE(start(third));
+    EXPECT_FALSE(third.waitForFinished(1500)) << "a start after the first is gone stays open";
+    third.kill();
+    third.waitForFinished(5000);
+}
+
+// On a small laptop's screen (1024x600, where a desktop's panel leaves about 570 pixels of
+// height): the whole window with its title bar fits, and the message line shows a long
+// message in full. Run on such a screen by the test test_progressi_1024x600.
+TEST_F(ProgressiTest, FitsASmallLaptopsScreenWithItsMessageLineInSight) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.size() != QSize(1024, 600))
+        GTEST_SKIP() << "runs on a 1024x600 screen (test_progressi_1024x600), not "
+                     << screen.width() << "x" << screen.height();
+    auto w = open();
+    const QRect room = w->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(w->frameGeometry()))
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    // Where a panel leaves 570 pixels of height, it opens with room for a title bar and
+    // borders of 40 pixels; it is tried at that size below.
+    const QSize opening = Progressi::misuraPer(QSize(1024, 570));
+    EXPECT_LE(opening.height() + 40, 570);
+    EXPECT_LE(opening.width() + 16, 1024);
+    w->resize(opening);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), opening) << "its contents need no more";
+    EXPECT_LE(w->minimumSizeHint().height(), opening.height());
+
+    w->findChild<QTabWidget*>("schede")->setCurrentIndex(1);
+    pick(*w, "sole");
+    QDir(dir_.path()).mkpath("una cartella dal nome lungo/come quelle dei documenti/di una scuola");
+    exportTo = dir_.filePath("una cartella dal nome lungo/come quelle dei documenti/di una scuola/"
+                             "le partite di sole per la maestra.csv");
+    ASSERT_TRUE(w->esporta());
+    QApplication::processEvents();
+    auto* message = w->findChild<QLabel*>("stato");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("per la maestra.csv"));
+    EXPECT_TRUE(message->isVisible());
+    const QRect shown(message->mapTo(w.get(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(w->rect().contains(shown)) << "the message line lies inside the window";
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()))
+        << "every line of the message shows";
+    EXPECT_FALSE(message->visibleRegion().isEmpty());
+    EXPECT_EQ(message->visibleRegion().boundingRect(), message->rect());
+    // Still within the screen after the message.
+    EXPECT_TRUE(room.contains(w->frameGeometry()));
+    for (const char* chart : {"andamentoGrafico", "tipiGrafico", "settimaneGrafico"})
+        EXPECT_GE(w->findChild<QChartView*>(chart)->minimumHeight(), 100) << chart;
 }
 
 } // namespace

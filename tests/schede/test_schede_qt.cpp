@@ -227,10 +227,13 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
             livelli << c.livello->itemText(i);
         for (int i = 0; i < c.esercizi->count(); ++i)
             quantita << c.esercizi->itemText(i);
-        EXPECT_EQ(livelli, (QStringList{"Primo", "Secondo", "Terzo"}));
+        // Each level by what it holds, as in the settings.
+        EXPECT_EQ(livelli, (QStringList{"Primo: solo parentesi tonde, numeri piccoli",
+                                        "Secondo: parentesi tonde e quadre",
+                                        "Terzo: parentesi tonde, quadre e graffe"}));
         EXPECT_EQ(quantita, (QStringList{"10 esercizi", "20 esercizi", "30 esercizi"}));
-        EXPECT_EQ(c.livello->currentText(),
-                  QString::fromStdString(schede::nomeDelLivello(livello)));
+        EXPECT_TRUE(c.livello->currentText().startsWith(
+            QString::fromStdString(schede::nomeDelLivello(livello)) + ':'));
         EXPECT_EQ(d.dialogo.livello(), livello);
         EXPECT_EQ(d.dialogo.quantita(), 20);
         EXPECT_FALSE(d.dialogo.soluzioni());

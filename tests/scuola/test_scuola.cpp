@@ -219,7 +219,10 @@ TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
         levels << c.livello->itemText(i);
     EXPECT_EQ(lengths,
               (QStringList{"5 minuti", "10 minuti", "15 minuti", "20 minuti", "30 minuti"}));
-    EXPECT_EQ(levels, (QStringList{"Primo", "Secondo", "Terzo"}));
+    // Each level by what it holds.
+    EXPECT_EQ(levels, (QStringList{"Primo: solo parentesi tonde, numeri piccoli",
+                                   "Secondo: parentesi tonde e quadre",
+                                   "Terzo: parentesi tonde, quadre e graffe"}));
     EXPECT_EQ(c.suoni->text(), "Suoni");
     EXPECT_EQ(c.lavagna->text(), "La lavagna si apre da sola dopo un errore");
     EXPECT_EQ(c.mirato->text(), "Allenamento mirato");
@@ -236,7 +239,7 @@ TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
 
     // The defaults: 15 minutes, Terzo, sounds on, lavagna and training off.
     EXPECT_EQ(c.durata->currentText(), "15 minuti");
-    EXPECT_EQ(c.livello->currentText(), "Terzo");
+    EXPECT_EQ(c.livello->currentData().toInt(), 3);
     EXPECT_TRUE(c.suoni->isChecked());
     EXPECT_FALSE(c.lavagna->isChecked());
     EXPECT_FALSE(c.mirato->isChecked());
@@ -248,7 +251,7 @@ TEST(SettingsDialog, CollectsEachChoiceAndRestoresTheDefaults) {
     const Controls c = controlsOf(&dialog);
     c.durata->setCurrentIndex(c.durata->findText("30 minuti"));
     EXPECT_EQ(dialog.scelte(), (Impostazioni{30, Livello::Terzo, true, false}));
-    c.livello->setCurrentIndex(c.livello->findText("Primo"));
+    c.livello->setCurrentIndex(c.livello->findData(1));
     EXPECT_TRUE(c.spiegazione->text().contains("tonde")) << "the explanation follows the level";
     EXPECT_FALSE(c.spiegazione->text().contains("quadre"));
     QTest::mouseClick(c.suoni, Qt::LeftButton);
@@ -268,7 +271,7 @@ TEST(SettingsDialog, SettingsOutsideTheirSetsShowAsDefaults) {
     scuola::ImpostazioniDialog dialog(Impostazioni{12, static_cast<Livello>(9), false, true});
     const Controls c = controlsOf(&dialog);
     EXPECT_EQ(c.durata->currentText(), "15 minuti");
-    EXPECT_EQ(c.livello->currentText(), "Terzo");
+    EXPECT_EQ(c.livello->currentData().toInt(), 3);
     EXPECT_EQ(dialog.scelte(), (Impostazioni{15, Livello::Terzo, false, true}));
 }
 
@@ -288,7 +291,7 @@ TEST_F(SettingsFile, DialogSavesOnOkOnly) {
     onNextModal([](QWidget* modal) {
         const Controls c = controlsOf(modal);
         c.durata->setCurrentIndex(c.durata->findText("5 minuti"));
-        c.livello->setCurrentIndex(c.livello->findText("Primo"));
+        c.livello->setCurrentIndex(c.livello->findData(1));
         c.suoni->setChecked(false);
         c.lavagna->setChecked(true);
         c.mirato->setChecked(true);
@@ -296,6 +299,113 @@ TEST_F(SettingsFile, DialogSavesOnOkOnly) {
     });
     EXPECT_TRUE(scuola::modificaImpostazioni(nullptr));
     EXPECT_EQ(scuola::caricaImpostazioni(), (Impostazioni{5, Livello::Primo, false, true, true}));
+}
+
+// ---- Settings a school fixes -----------------------------------------------------------
+
+// The private system folder of this test program (XDG_CONFIG_DIRS), set up in main.
+QString systemFolder() {
+    return qEnvironmentVariable("XDG_CONFIG_DIRS").section(QLatin1Char(':'), 0, 0);
+}
+
+QString schoolFile() {
+    return systemFolder() + QStringLiteral("/quorvani/quorvani.conf");
+}
+
+void writeSchoolFile(const QByteArray& content) {
+    QDir().mkpath(systemFolder() + QStringLiteral("/quorvani"));
+    QFile file(schoolFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class SchoolFile : public SettingsFile {
+  protected:
+    void SetUp() override {
+        SettingsFile::SetUp();
+        QFile::remove(schoolFile());
+    }
+    void TearDown() override {
+        QFile::remove(schoolFile());
+        SettingsFile::TearDown();
+    }
+};
+
+TEST_F(SchoolFile, IsFoundInTheSystemsSettingsFolders) {
+    EXPECT_EQ(scuola::fileFissate(), schoolFile()) << "none there: the first folder";
+    EXPECT_EQ(scuola::caricaFissate(), game::Fissate{});
+
+    // A later folder of the list holds the file: it is read from there.
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath("quorvani"));
+    QFile file(other.filePath("quorvani/quorvani.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[fissate]\nlivello=2\n");
+    file.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", saved + ':' + other.path().toUtf8());
+    EXPECT_EQ(scuola::fileFissate(), other.filePath("quorvani/quorvani.conf"));
+    EXPECT_EQ(scuola::caricaFissate().livello, Livello::Secondo);
+    // The first folder's file, when there is one, comes first.
+    writeSchoolFile("[fissate]\nlivello=1\n");
+    EXPECT_EQ(scuola::caricaFissate().livello, Livello::Primo);
+    qputenv("XDG_CONFIG_DIRS", saved);
+}
+
+TEST_F(SchoolFile, FixedValuesHoldOverTheUsersOwn) {
+    writeUserFile("[General]\ndurata=30\nlivello=1\nsuoni=true\nlavagnaDopoErrore=false\n");
+    // Only the group [fissate] fixes; a spoilt value there leaves the choice to the user.
+    writeSchoolFile("[General]\nlavagnaDopoErrore=true\n"
+                    "[fissate]\ndurata=10\nsuoni=false\nlivello=sette\n");
+    const game::Fissate fissate = scuola::caricaFissate();
+    EXPECT_EQ(fissate.durata, 10);
+    EXPECT_EQ(fissate.suoni, false);
+    EXPECT_FALSE(fissate.livello.has_value());
+    EXPECT_FALSE(fissate.lavagnaDopoErrore.has_value());
+    EXPECT_EQ(scuola::caricaImpostazioni(), (Impostazioni{10, Livello::Primo, false, false}));
+    QSettings own = scuola::archivio();
+    EXPECT_EQ(scuola::caricaImpostazioni(own), (Impostazioni{30, Livello::Primo, true, false}))
+        << "the user's own values are still there";
+}
+
+// The dialog shows the fixed values greyed with "scelto dalla scuola" beside them; OK keeps
+// the user's own values under them, and "Valori normali" leaves them as the school set them.
+TEST_F(SchoolFile, TheDialogShowsFixedValuesGreyedAndKeepsTheUsersOwn) {
+    writeUserFile("[General]\ndurata=30\nlivello=1\nsuoni=true\nlavagnaDopoErrore=false\n");
+    writeSchoolFile("[fissate]\ndurata=10\nlavagnaDopoErrore=true\n");
+    onNextModal([](QWidget* modal) {
+        const Controls c = controlsOf(modal);
+        EXPECT_EQ(c.durata->currentText(), "10 minuti");
+        EXPECT_FALSE(c.durata->isEnabled());
+        EXPECT_TRUE(c.lavagna->isChecked());
+        EXPECT_FALSE(c.lavagna->isEnabled());
+        EXPECT_TRUE(c.livello->isEnabled());
+        EXPECT_TRUE(c.suoni->isEnabled());
+        for (const char* name : {"scuolaDurata", "scuolaLavagna"}) {
+            auto* note = modal->findChild<QLabel*>(name);
+            ASSERT_NE(note, nullptr) << name;
+            EXPECT_TRUE(note->isVisible()) << name;
+            EXPECT_EQ(note->text(), "scelto dalla scuola");
+            EXPECT_FALSE(note->accessibleName().isEmpty());
+            EXPECT_FALSE(note->accessibleDescription().isEmpty());
+        }
+        for (const char* name : {"scuolaLivello", "scuolaSuoni"}) {
+            auto* note = modal->findChild<QLabel*>(name);
+            ASSERT_NE(note, nullptr) << name;
+            EXPECT_FALSE(note->isVisible()) << name;
+        }
+        QTest::mouseClick(modal->findChild<QPushButton*>("predefinite"), Qt::LeftButton);
+        EXPECT_EQ(c.durata->currentText(), "10 minuti");
+        EXPECT_TRUE(c.lavagna->isChecked());
+        EXPECT_EQ(c.livello->currentData().toInt(), 3);
+        c.livello->setCurrentIndex(c.livello->findData(2));
+        c.suoni->setChecked(false);
+        QTest::mouseClick(modal->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(scuola::modificaImpostazioni(nullptr));
+    QSettings own = scuola::archivio();
+    EXPECT_EQ(scuola::caricaImpostazioni(own), (Impostazioni{30, Livello::Secondo, false, false}));
+    EXPECT_EQ(scuola::caricaImpostazioni(), (Impostazioni{10, Livello::Secondo, false, true}));
 }
 
 // ---- Help and about -------------------------------------------------------------------
@@ -324,6 +434,20 @@ TEST(Help, PageExplainsSignsBracketsOrderAndRecord) {
     const QStringList sentences = text.split(QRegularExpression("[.!?:\\n]"));
     for (const QString& sentence : sentences)
         EXPECT_LE(sentence.split(' ', Qt::SkipEmptyParts).size(), 25) << sentence.toStdString();
+}
+
+// La lavagna, the settings and the progress window, each in a few words a child knows.
+TEST(Help, PageTellsOfLaLavagnaTheSettingsAndTheProgressWindow) {
+    auto window = std::make_unique<scuola::ComeSiGioca>();
+    const QString text = window->findChild<QTextBrowser*>("testoAiuto")->toPlainText();
+    for (const char* heading : {"La lavagna", "Le impostazioni", "I miei progressi"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading) + '\n')) << heading;
+    for (const char* needed :
+         {"Ctrl+L", "passaggi", "non lo copre", "Impostazioni", "quanto dura", "livello", "suoni",
+          "scelto dalla scuola", "Progressi e classifica", "classifica", "verdi", "rosse"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(needed))) << needed;
+    // The window that opens them is named as its menu names it.
+    EXPECT_TRUE(text.contains("menu Scuola"));
 }
 
 TEST(Help, OneWindowPerParentRaisedAgainAndClosedByEscape) {
@@ -648,6 +772,9 @@ int main(int argc, char** argv) {
     // A private config folder for the whole program, set before Qt first looks for it.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // And a private system folder, so that no school's file of this machine reaches a test.
+    QTemporaryDir system;
+    qputenv("XDG_CONFIG_DIRS", system.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

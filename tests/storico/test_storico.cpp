@@ -4,11 +4,14 @@
 //
 // Full and read-only disks are small tmpfs mounts in a mount namespace of this program's
 // own; where it cannot have one (no root), those cases are skipped and say so.
+#include "storico/grafici.h"
+#include "storico/nomefile.h"
 #include "storico/storico.h"
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/smalldisk.h"
 #include "support/tempfolder.h"
+#include "testo/utf8.h"
 
 #include <cctype>
 #include <cerrno>
@@ -170,12 +173,118 @@ TEST(Regole, CsvFieldsAreQuotedWhereASpreadsheetNeedsIt) {
         {"=1+2", true, "'=1+2"},
         {"-3", true, "'-3"},
         {"@Sole,", true, "\"'@Sole,\""},
+        {"Rossi; Anna", true, "\"Rossi; Anna\""},
+        {"+39 333", true, "'+39 333"},
+        {"83,3", false, "\"83,3\""},
         {"-3", false, "-3"},
         {"è", true, "è"},
         {"", true, ""},
     };
     for (const auto& row : rows)
         EXPECT_EQ(storico::campoCsv(row.in, row.testo), row.out) << row.in;
+}
+
+TEST(Regole, CsvDecimalsHaveOneDigitAfterAComma) {
+    EXPECT_EQ(storico::decimaleCsv(83.333), "83,3");
+    EXPECT_EQ(storico::decimaleCsv(100.0), "100,0");
+    EXPECT_EQ(storico::decimaleCsv(0.0), "0,0");
+    EXPECT_EQ(storico::decimaleCsv(66.66), "66,7");
+    EXPECT_EQ(storico::decimaleCsv(-2.25), "-2,3");
+}
+
+TEST(Regole, AFileNameMadeFromANameIsSafeAndKeepsItsExtension) {
+    const std::string longName(300, 'a');
+    const std::string hundredCharacters(96, 'a');
+    const struct {
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {"partite di Anna", "partite di Anna.csv"},
+        {"partite di Niccol\u00F2", "partite di Niccol\u00F2.csv"},
+        {"partite di a/b\\c", "partite di a-b-c.csv"},
+        {"partite di ../../etc/passwd", "partite di ..-..-etc-passwd.csv"},
+        {"../x", "x.csv"},
+        {".nascosto", "nascosto.csv"},
+        {"-rf", "rf.csv"},
+        {" - .Anna", "Anna.csv"},
+        {"Anna\nBea\tCarlo\x7F\x01", "AnnaBeaCarlo.csv"},
+        {"Anna\xC2\x85", "Anna.csv"},                         // NEL, a C1 control
+        {"abc\u202Evsc.exe", "abcvsc.exe.csv"},               // right-to-left override
+        {"a\u2066b\u2069c\u200Fd\u200Be\uFEFF", "abcde.csv"}, // isolates, marks, invisibles
+        {"Anna   \u00A0 Bea", "Anna Bea.csv"},
+        {"Anna. ", "Anna.csv"},
+        {"a:b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h.csv"},
+        {"\xFF\xFE"
+         "Anna",
+         "Anna.csv"}, // bytes that are no UTF-8
+        {"", "partite.csv"},
+        {"...", "partite.csv"},
+        {"\u202E", "partite.csv"},
+        {longName, hundredCharacters + ".csv"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(storico::nomeFileSicuro(row.in, ".csv"), row.out) << row.in;
+    // Cut on whole characters: 96 of them, however many bytes each takes.
+    std::string accents;
+    for (int i = 0; i < 120; ++i)
+        accents += "\u00F2";
+    const std::string cut = storico::nomeFileSicuro(accents, ".csv");
+    EXPECT_EQ(cut.size(), 96u * 2 + 4);
+    EXPECT_TRUE(testo::isValid(cut));
+}
+
+// Counts on whole ticks only: a chart of 2 games reads 0, 1, 2.
+TEST(Regole, CountAxesHaveWholeTicks) {
+    using storico::Scala;
+    const struct {
+        double valore;
+        int intervalli;
+        Scala scala;
+    } rows[] = {
+        {0, 5, {1, 1}},    {1, 5, {1, 1}},     {2, 5, {2, 1}},      {5, 5, {5, 1}},
+        {6, 5, {6, 2}},    {7, 5, {8, 2}},     {9.5, 5, {10, 2}},   {11, 5, {15, 5}},
+        {45, 5, {50, 10}}, {99, 5, {100, 20}}, {101, 5, {150, 50}}, {3, 2, {4, 2}},
+        {-4, 5, {1, 1}},   {2, 0, {2, 2}},
+    };
+    for (const auto& row : rows) {
+        const Scala got = storico::scalaIntera(row.valore, row.intervalli);
+        EXPECT_EQ(got, row.scala) << row.valore << " in " << row.intervalli;
+        EXPECT_EQ(got.massimo % got.passo, 0);
+        EXPECT_GE(got.massimo, row.valore);
+    }
+    EXPECT_EQ(storico::scalaIntera(2).tacche(), 3);
+}
+
+// A second axis beside the first: as many steps, each a whole number of minutes.
+TEST(Regole, ASecondAxisHasAsManyWholeSteps) {
+    using storico::Scala;
+    EXPECT_EQ(storico::scalaAffiancata(45, 2), (Scala{60, 30}));
+    EXPECT_EQ(storico::scalaAffiancata(45, 4), (Scala{60, 15}));
+    EXPECT_EQ(storico::scalaAffiancata(3, 5), (Scala{5, 1}));
+    EXPECT_EQ(storico::scalaAffiancata(0, 1), (Scala{1, 1}));
+    EXPECT_EQ(storico::scalaAffiancata(61, 1), (Scala{120, 120}));
+    EXPECT_EQ(storico::scalaAffiancata(400, 5), (Scala{600, 120}));
+    EXPECT_EQ(storico::scalaAffiancata(400, 5).tacche(), 6);
+}
+
+// Games of different length and level are told apart: one series a board, as a share.
+TEST(Regole, APlayersGamesAreGroupedByBoardAsShares) {
+    EXPECT_DOUBLE_EQ(storico::quotaEsatte(3, 1), 75.0);
+    EXPECT_DOUBLE_EQ(storico::quotaEsatte(0, 0), 0.0);
+    std::vector<storico::PuntoAndamento> games;
+    for (const auto& [durata, livello] :
+         {std::pair{15, 3}, std::pair{5, 1}, std::pair{15, 3}, std::pair{15, 2}, std::pair{5, 1}})
+        games.push_back({{static_cast<std::int64_t>(games.size()), ""}, 1, 1, durata, livello});
+    const auto series = storico::perTabellone(games);
+    ASSERT_EQ(series.size(), 3u);
+    EXPECT_EQ(series[0].durataMinuti, 15);
+    EXPECT_EQ(series[0].livello, 3);
+    EXPECT_EQ(series[0].partite.size(), 2u);
+    EXPECT_EQ(series[0].partite[1].fine.utc, 2);
+    EXPECT_EQ(series[1].durataMinuti, 5);
+    EXPECT_EQ(series[1].partite.size(), 2u);
+    EXPECT_EQ(series[2].livello, 2);
+    EXPECT_TRUE(storico::perTabellone({}).empty());
 }
 
 TEST(Regole, AMomentIsKeptInUtcAndInLocalTime) {
@@ -378,10 +487,10 @@ TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
     ASSERT_TRUE(s.registra(partita("Altro", "2026-03-01 09:05:00", 1, 1)).ok);
     EXPECT_EQ(s.csv(storico::chiave(a.nome)),
               "\xEF\xBB\xBF"
-              "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
-              "Tempo di gioco (secondi)\r\n"
-              "2026-03-01,09:05,\"'=rossi, \"\"anna\"\" \",4,0,4,5,1,120\r\n"
-              "2026-03-15,10:12,\"'=Rossi, \"\"Anna\"\"\",12,3,15,15,3,900\r\n");
+              "Data;Ora;Giocatore;Esatte;Sbagliate;Totale;Durata (minuti);Livello;"
+              "Tempo di gioco (secondi);Esatte (%)\r\n"
+              "2026-03-01;09:05;\"'=rossi, \"\"anna\"\" \";4;0;4;5;1;120;\"100,0\"\r\n"
+              "2026-03-15;10:12;\"'=Rossi, \"\"Anna\"\"\";12;3;15;15;3;900;\"80,0\"\r\n");
 }
 
 TEST_F(StoricoTest, DeletingAPlayerLeavesNoTraceAndTheOthersWhole) {
@@ -1020,7 +1129,7 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGainsTheKindsOfMistakeAndLosesNothing
     Storico s = Storico::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(s.messoDaParte(), "");
-    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), 3);
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
     EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM pragma_table_info('risposte')"
                                 " WHERE name='sbaglio' AND type='TEXT' AND \"notnull\"=0"),
               1);
@@ -1042,7 +1151,7 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGainsTheKindsOfMistakeAndLosesNothing
     EXPECT_EQ(s.quote("sole")[0].risposte, 1); // ( )
     EXPECT_EQ(s.settimane("sole").size(), 1u);
     EXPECT_EQ(s.classifica(15, 3).at(0).nome, "Sole");
-    EXPECT_NE(s.csv("luna").find("Luna,0,1,1,10,2,600"), std::string::npos);
+    EXPECT_NE(s.csv("luna").find("Luna;0;1;1;10;2;600"), std::string::npos) << s.csv("luna");
     EXPECT_TRUE(s.sbagli("sole").empty()); // the old wrong answers have no kind
     EXPECT_TRUE(s.sbagliDellaClasse().empty());
     EXPECT_EQ(s.errore(), "");
