@@ -363,18 +363,22 @@ std::optional<std::string> csvDellaClasse(Connessione& server, const std::string
     const auto rows = server.esegui(kPartiteDellaClasse, {nomeClasse});
     if (!rows)
         return std::nullopt;
-    // The byte order mark tells spreadsheets that the text is UTF-8.
-    std::string out = "\xEF\xBB\xBF"
-                      "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),Livello,"
-                      "Tempo di gioco (secondi),Computer\r\n";
+    // As the history's own export: the byte order mark tells spreadsheets that the text is
+    // UTF-8, and an Italian spreadsheet reads ';' between fields.
+    const char sep = storico::kSeparatoreCsv;
+    std::string out = "\xEF\xBB\xBF";
+    for (const char* title : {"Data", "Ora", "Giocatore", "Esatte", "Sbagliate", "Totale",
+                              "Durata (minuti)", "Livello", "Tempo di gioco (secondi)"})
+        out += std::string(title) + sep;
+    out += "Computer\r\n";
     for (int i = 0; i < rows->righe(); ++i) {
         const std::string when = storico::istante(rows->intero(i, 0)).locale;
-        out += storico::campoCsv(when.substr(0, 10), false) + ',' +
-               storico::campoCsv(when.size() >= 16 ? when.substr(11, 5) : "", false) + ',' +
-               storico::campoCsv(rows->testo(i, 1)) + ',' + rows->testo(i, 2) + ',' +
-               rows->testo(i, 3) + ',' + rows->testo(i, 4) + ',' + rows->testo(i, 5) + ',' +
-               rows->testo(i, 6) + ',' +
-               std::to_string(std::llround(std::strtod(rows->testo(i, 7).c_str(), nullptr))) + ',' +
+        out += storico::campoCsv(when.substr(0, 10), false) + sep +
+               storico::campoCsv(when.size() >= 16 ? when.substr(11, 5) : "", false) + sep +
+               storico::campoCsv(rows->testo(i, 1)) + sep + rows->testo(i, 2) + sep +
+               rows->testo(i, 3) + sep + rows->testo(i, 4) + sep + rows->testo(i, 5) + sep +
+               rows->testo(i, 6) + sep +
+               std::to_string(std::llround(std::strtod(rows->testo(i, 7).c_str(), nullptr))) + sep +
                storico::campoCsv(rows->testo(i, 8)) + "\r\n";
     }
     return out;

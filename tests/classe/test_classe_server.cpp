@@ -260,11 +260,11 @@ TEST_F(ClasseTest, TheTeachersLoginListsExportsAndDeletesAChildsGames) {
     const auto csv = classe::csvDellaClasse(teacher, "4B");
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->rfind("\xEF\xBB\xBF"
-                         "Data,Ora,Giocatore,Esatte,Sbagliate,Totale,Durata (minuti),"
-                         "Livello,Tempo di gioco (secondi),Computer\r\n",
+                         "Data;Ora;Giocatore;Esatte;Sbagliate;Totale;Durata (minuti);"
+                         "Livello;Tempo di gioco (secondi);Computer\r\n",
                          0),
               0u);
-    EXPECT_NE(csv->find(",\"Luna, \"\"la\"\" bella\",1,3,4,15,3,900,aula-2\r\n"), std::string::npos)
+    EXPECT_NE(csv->find(";\"Luna, \"\"la\"\" bella\";1;3;4;15;3;900;aula-2\r\n"), std::string::npos)
         << *csv;
     EXPECT_EQ(std::count(csv->begin(), csv->end(), '\n'), 5);
 
