@@ -1,5 +1,7 @@
 #include "classe/server.h"
 
+#include "engine/diagnosi.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -198,8 +200,11 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
         for (const storico::Risposta& r : rs) {
             exercises.emplace_back(r.esercizio);
             answers.emplace_back(r.data);
-            // The kind of mistake is not kept in this history: the column stays empty.
-            mistakes.emplace_back(std::nullopt);
+            // The kind of mistake as the history keeps it; none for a right or an older answer.
+            if (r.sbaglio)
+                mistakes.emplace_back(std::string(engine::chiave(*r.sbaglio)));
+            else
+                mistakes.emplace_back(std::nullopt);
         }
         const auto done = server.esegui(
             kRisposte,

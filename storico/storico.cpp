@@ -993,16 +993,19 @@ std::vector<DaInviare> Storico::daInviare(std::string_view destinazione, long lo
         p.secondi = r.real(11);
         out.push_back(std::move(d));
     });
-    sql::Query answers(db_, "SELECT esercizio, valore, data, esatta, secondi FROM risposte"
-                            " WHERE partita = ? ORDER BY id");
+    sql::Query answers(db_, "SELECT esercizio, valore, data, esatta, secondi, sbaglio"
+                            " FROM risposte WHERE partita = ? ORDER BY id");
     for (DaInviare& d : out) {
         if (rc != SQLITE_DONE)
             break;
         answers.reset();
         answers.bind(1, d.riga);
         rc = answers.perOgniRiga([&](const sql::Query& r) {
-            d.partita.risposte.push_back({r.text(0), static_cast<int>(r.integer(1)), r.text(2),
-                                          r.integer(3) != 0, r.real(4)});
+            // A kind kept by this version goes along; none for right or older answers.
+            const std::string kind = r.text(5);
+            d.partita.risposte.push_back(
+                {r.text(0), static_cast<int>(r.integer(1)), r.text(2), r.integer(3) != 0, r.real(4),
+                 kind.empty() ? std::nullopt : engine::sbaglioDaChiave(kind)});
         });
     }
     errore_ = afterRead(db_, rc);

@@ -165,7 +165,7 @@ TEST_F(PaginaClasseTest, TheTeacherLogsInExportsTheClassAndDeletesAChildsGames) 
     dialog.esporta();
     ASSERT_TRUE(done.wait(10000));
     const std::string written = support::readFile(csv.toStdString());
-    EXPECT_NE(written.find("Sole,12,1,13,15,3,900,aula-1"), std::string::npos) << written;
+    EXPECT_NE(written.find("Sole;12;1;13;15;3;900;aula-1"), std::string::npos) << written;
     EXPECT_TRUE(message->text().contains("salvate")) << message->text().toStdString();
 
     QString asked;
