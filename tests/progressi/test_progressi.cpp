@@ -29,6 +29,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPercentBarSeries>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -728,6 +729,82 @@ TEST_F(ProgressiDalMenu, WithoutTheProgramThePlayerIsToldAndTheGameGoesOn) {
     EXPECT_EQ(fake.dialogs.log.back(),
               QStringLiteral("box:Gioca con le quorvani:Impossibile aprire i progressi."));
     EXPECT_TRUE(programma->tavola()->isVisible());
+}
+
+// A name is only text: whatever a child typed (markup, a picture that reads a device, marks
+// that turn the text around, a name as long as a page, a path, a spreadsheet formula), every
+// view shows it as typed, and the export writes a safe file name and an inert cell.
+TEST(NomiOstili, EveryViewShowsANameAsTypedAndTheExportStaysSafe) {
+    const std::vector<std::string> names = {"<b>Bruno</b>",
+                                            "<img src=\"/dev/zero\">",
+                                            "\u202Eaznom",
+                                            std::string(10000, 'z'),
+                                            "Zoë \U0001F98A",
+                                            "Lu\"ca' \"",
+                                            "../../etc/x",
+                                            "=1+1",
+                                            "+39",
+                                            "-2",
+                                            "@SOMMA(A1)"};
+    for (const std::string& nome : names) {
+        SCOPED_TRACE(nome.substr(0, 40));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        {
+            storico::Storico s = storico::Storico::apri(dir.path().toStdString());
+            ASSERT_TRUE(
+                s.registra(support::partita(nome, "2026-03-10 10:00:00", 7, 1, {}, 1773136800)).ok);
+        }
+        const QString shown = QString::fromStdString(nome);
+        QStringList suggested;
+        const QString target = dir.filePath(QStringLiteral("export.csv"));
+        Progressi w(dir.path());
+        w.setSceltaFile([&](QWidget*, const QString& s) {
+            suggested << s;
+            return target;
+        });
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+        auto* players = w.findChild<QComboBox*>("giocatore");
+        ASSERT_EQ(players->count(), 1);
+        EXPECT_TRUE(players->itemText(0).startsWith(shown));
+        EXPECT_LE(w.width(), 2000) << "a long name does not widen the window";
+        auto* board = w.findChild<QTableWidget*>("classifica");
+        ASSERT_EQ(board->rowCount(), 1);
+        EXPECT_EQ(board->item(0, 1)->text(), shown);
+
+        ASSERT_TRUE(w.esporta());
+        auto* state = w.findChild<QLabel*>("stato");
+        EXPECT_EQ(state->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(state->text().contains(shown));
+        ASSERT_EQ(suggested.size(), 1);
+        const QString fileName = QFileInfo(suggested[0]).fileName();
+        EXPECT_TRUE(fileName.endsWith(QStringLiteral(".csv"))) << fileName.toStdString();
+        EXPECT_FALSE(fileName.contains(QLatin1Char('/')));
+        EXPECT_FALSE(fileName.startsWith(QLatin1Char('.')) ||
+                     fileName.startsWith(QLatin1Char('-')));
+        EXPECT_LE(fileName.toUtf8().size(), 255);
+        // No way out of the folder offered: cleaning the path leaves it in the same folder.
+        EXPECT_EQ(QFileInfo(QDir::cleanPath(suggested[0])).absolutePath(),
+                  QFileInfo(suggested[0]).absolutePath());
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(written.readAll());
+        // A cell that a spreadsheet would run as a formula starts with an apostrophe.
+        const bool formula = std::string("=+-@").find(nome[0]) != std::string::npos;
+        if (formula) {
+            EXPECT_TRUE(csv.contains(QLatin1Char('\'') + shown)) << csv.toStdString();
+        } else {
+            QString quoted = shown;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            EXPECT_TRUE(csv.contains(quoted)) << csv.left(200).toStdString();
+        }
+
+        const auto box = Progressi::domandaCancella(&w, shown);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(shown));
+    }
 }
 
 } // namespace
