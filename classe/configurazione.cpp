@@ -1,5 +1,7 @@
 #include "classe/configurazione.h"
 
+#include "testo/utf8.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,24 +32,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A key or group name as QSettings writes it: "%XX" and "%UXXXX" stand for characters.
 std::string unescapedKey(std::string_view s) {
     std::string out;
@@ -67,7 +51,7 @@ std::string unescapedKey(std::string_view s) {
                 out += s[i];
                 continue;
             }
-            appendUtf8(out, cp);
+            testo::append(out, static_cast<char32_t>(cp));
             i += 5;
         } else {
             out += s[i];
@@ -122,7 +106,7 @@ std::optional<std::string> unescapedValue(std::string_view s) {
                 unsigned long cp = 0;
                 while (i + 1 < s.size() && hexDigit(s[i + 1]) >= 0)
                     cp = cp * 16 + static_cast<unsigned long>(hexDigit(s[++i]));
-                appendUtf8(out, cp);
+                testo::append(out, static_cast<char32_t>(cp));
                 break;
             }
             default:
@@ -130,7 +114,7 @@ std::optional<std::string> unescapedValue(std::string_view s) {
                     unsigned long cp = static_cast<unsigned long>(e - '0');
                     while (i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7')
                         cp = cp * 8 + static_cast<unsigned long>(s[++i] - '0');
-                    appendUtf8(out, cp);
+                    testo::append(out, static_cast<char32_t>(cp));
                 } else {
                     out += e; // \\, \", \', \? and any other: the character itself
                 }

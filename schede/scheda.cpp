@@ -1,6 +1,7 @@
 #include "schede/scheda.h"
 
 #include "engine/engine.h"
+#include "game/impostazioni.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,27 +106,11 @@ Scheda faiScheda(generator::Livello livello, int quantita, int codice) {
 }
 
 std::string nomeDelLivello(generator::Livello livello) {
-    switch (livello) {
-    case generator::Livello::Primo:
-        return "Primo";
-    case generator::Livello::Secondo:
-        return "Secondo";
-    case generator::Livello::Terzo:
-        break;
-    }
-    return "Terzo";
+    return std::string(game::nomeLivello(livello));
 }
 
 std::string parentesiDelLivello(generator::Livello livello) {
-    switch (livello) {
-    case generator::Livello::Primo:
-        return "solo parentesi tonde";
-    case generator::Livello::Secondo:
-        return "parentesi tonde e quadre";
-    case generator::Livello::Terzo:
-        break;
-    }
-    return "parentesi tonde, quadre e graffe";
+    return std::string(game::contenutoLivello(livello));
 }
 
 std::string rigaEsercizio(int k, const Esercizio& esercizio) {

@@ -55,7 +55,7 @@ Scheda faiScheda(generator::Livello livello, int quantita, int codice);
 // "Primo", "Secondo" or "Terzo".
 std::string nomeDelLivello(generator::Livello livello);
 
-// The brackets of a level, for the sheet's heading: "solo parentesi tonde", ...
+// What a level holds, for the sheet's heading: "solo parentesi tonde, numeri piccoli", ...
 std::string parentesiDelLivello(generator::Livello livello);
 
 // The text of a sheet, line by line, as it is printed.

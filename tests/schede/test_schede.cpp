@@ -150,7 +150,7 @@ TEST(Testo, LinesOfTheSheetAndOfItsKey) {
                   scheda.esercizi[i].passaggi.back());
     }
     EXPECT_EQ(schede::testoDi(schede::faiScheda(Livello::Primo, 10, 9999)).livello,
-              "Livello: Primo (solo parentesi tonde)");
+              "Livello: Primo (solo parentesi tonde, numeri piccoli)");
     EXPECT_EQ(schede::testoDi(schede::faiScheda(Livello::Terzo, 10, 1)).livello,
               "Livello: Terzo (parentesi tonde, quadre e graffe)");
 }
