@@ -247,8 +247,10 @@ bool Programma::eventFilter(QObject* watched, QEvent* event) {
             if (voceLavagna_)
                 voceLavagna_->setChecked(false);
         }
-    } else if (watched == tavola_ && lavagna_ && lavagna_->isVisible() &&
-               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+               watched == tavola_ && lavagna_ && lavagna_->isVisible()) {
+        // The kind of event is asked first: a window being destroyed still sends its own
+        // (removed children) through this filter, and is no longer a Tavola to compare with.
         // The desktop places and frames the game only once it is shown, after la lavagna
         // opened at the start found its place: should the game now lie under it, it moves
         // beside the game again, once the desktop is done.
