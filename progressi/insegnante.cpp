@@ -1,5 +1,7 @@
 #include "progressi/insegnante.h"
 
+#include "storico/nomefile.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -256,10 +258,14 @@ void Insegnante::esporta() {
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString nomeClasse = qs(configurazione_.classe);
-    const QString file = sceltaFile_(
-        this, QDir(folder).filePath(
-                  QStringLiteral("partite della classe %1.csv")
-                      .arg(nomeClasse.isEmpty() ? QStringLiteral("senza nome") : nomeClasse)));
+    // The class's name is typed by whoever set the school up: its file name follows the same
+    // rule as a child's name does in the player's export.
+    const QString suggested = QString::fromStdString(storico::nomeFileSicuro(
+        QStringLiteral("partite della classe %1")
+            .arg(nomeClasse.isEmpty() ? QStringLiteral("senza nome") : nomeClasse)
+            .toStdString(),
+        ".csv"));
+    const QString file = sceltaFile_(this, QDir(folder).filePath(suggested));
     if (file.isEmpty())
         return;
     say(QStringLiteral("Leggo le partite della classe dal server..."));
