@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
 # and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class)
-# and the history, then the window against a bare Qt window under a private X server (start-up,
-# idle with the sounds played, answer latencies, the progress window's program), then the sound
-# path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
+# and the history, then the window against a same-content reference and a bare Qt window under
+# a private X server (start-up, idle with the sounds played, answer latencies, the progress
+# window's program), then the sound path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
 # 1 when something failed to run.
 # Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
@@ -13,6 +13,7 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_bare_window \
+  bench_same_content \
   quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
   bench_storico bench_progressi bench_sounds
 
@@ -63,8 +64,10 @@ echo "== window"
 cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ../bin/quorvani_bench \
+# Wide enough for the game and the same-content reference side by side.
+xvfb-run -a -s "-screen 0 1400x800x24 -nolisten tcp" \
+  ./bench_window --bare ./bench_bare_window --reference ./bench_same_content \
+  --game ../bin/quorvani_bench \
   --latency ../bin/bench_latency --progressi ../bin/quorvani_progressi_bench \
   --storico "$scratch/storico" "$@" 2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.
