@@ -28,7 +28,7 @@ int msSansSerifStrike(int emPixels) {
 
 } // namespace
 
-QFont font(const FontSpec& spec) {
+QFont font(const FontSpec& spec, Testo testo) {
     const std::string_view family = spec.family != nullptr ? spec.family : kWindowFont.family;
     const double points = spec.pointSize > 0 ? spec.pointSize : kWindowFont.pointSize;
     const int pixels = static_cast<int>(std::lround(points * 96.0 / 72.0));
@@ -50,6 +50,8 @@ QFont font(const FontSpec& spec) {
     const bool bold = spec.pointSize > 0 ? spec.bold : kWindowFont.bold;
     f.setWeight(family == "Arial Black" ? QFont::Black : (bold ? QFont::Bold : QFont::Normal));
     f.setItalic(spec.italic);
+    if (testo == Testo::Nostro)
+        f.setStyleStrategy(QFont::NoFontMerging);
     return f;
 }
 

@@ -104,6 +104,7 @@ class Answerer : public QObject {
 int main(int argc, char* argv[]) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     avvioqt::WarmUp warmUp;
+    avvio::prepareEnvironment();
     QApplication app(argc, argv);
     avvio::prepareApplication();
     AnsweringDialogs dialogs;
