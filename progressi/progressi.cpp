@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -130,7 +131,8 @@ QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
 } // namespace
 
 Progressi::Progressi(const QString& cartella, QWidget* parent)
-    : QWidget(parent), storico_(storico::Storico::apri(cartella.toStdString())) {
+    : QWidget(parent), cartella_(cartella.toStdString()),
+      storico_(storico::Storico::apri(cartella_)) {
     setObjectName(QStringLiteral("Progressi"));
     setWindowTitle(QStringLiteral("I miei progressi"));
     setWindowFlag(Qt::Window);
@@ -181,7 +183,11 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     aggiorna();
 }
 
-Progressi::~Progressi() = default;
+Progressi::~Progressi() {
+    // A deletion under way ends before the window goes: its transaction is the file's.
+    if (cancellazione_.joinable())
+        cancellazione_.join();
+}
 
 std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
     auto box = std::make_unique<QMessageBox>(parent);
@@ -372,7 +378,8 @@ void Progressi::fillBoards(int durata, int livello) {
     tabellone_->addItem(boardName(game::kDurataStandard, game::kNumeroLivelloStandard));
     tabellone_->setItemData(0, game::kDurataStandard, Qt::UserRole);
     tabellone_->setItemData(0, game::kNumeroLivelloStandard, Qt::UserRole + 1);
-    for (const auto& t : storico_.tabelloni()) {
+    // The boards alone, not their games: a few looks into an index, however long the history.
+    for (const auto& t : storico_.tabelloni(false)) {
         if (t.durataMinuti == game::kDurataStandard && t.livello == game::kNumeroLivelloStandard)
             continue;
         const int i = tabellone_->count();
@@ -407,28 +414,67 @@ void Progressi::showBoard() {
 void Progressi::showPlayer() {
     const std::string key = currentKey().toStdString();
     const bool any = giocatore_->currentIndex() >= 0;
-    const auto games = any ? storico_.andamento(key) : std::vector<storico::PuntoAndamento>{};
+    // Never more than a few hundred points, whatever the games: a day's or some weeks' games
+    // make one point, added up by the database.
+    const storico::Andamento andamento =
+        any ? storico_.andamentoInGruppi(key) : storico::Andamento{};
+    const auto& games = andamento.punti;
+    const bool perGame = andamento.gruppo == storico::Gruppo::Partita;
     const auto kinds = any ? storico_.quote(key) : std::vector<storico::QuotaTipo>{};
     const auto weeks = any ? storico_.settimane(key) : std::vector<storico::Settimana>{};
 
-    // Games over time.
+    // Games over time: each game, or the mean of a game in each group.
     {
-        QChart* chart = freshChart(andamentoGrafico_, QStringLiteral("Risposte di ogni partita"));
+        QString title = QStringLiteral("Risposte di ogni partita");
+        QStringList headers{QStringLiteral("Data"), QStringLiteral("Esatte"),
+                            QStringLiteral("Sbagliate"), QStringLiteral("Minuti"),
+                            QStringLiteral("Livello")};
+        QString description = QStringLiteral(
+            "Una riga per partita: data, risposte esatte e sbagliate, durata e livello");
+        if (!perGame) {
+            const bool days = andamento.gruppo == storico::Gruppo::Giorno;
+            const QString each = days ? QStringLiteral("giorno per giorno")
+                                 : andamento.settimane == 1
+                                     ? QStringLiteral("settimana per settimana")
+                                     : QStringLiteral("ogni %1 settimane").arg(andamento.settimane);
+            title = QStringLiteral("Risposte in media a partita, %1").arg(each);
+            headers = QStringList{days ? QStringLiteral("Giorno") : QStringLiteral("Dal"),
+                                  QStringLiteral("Partite"), QStringLiteral("Esatte in media"),
+                                  QStringLiteral("Sbagliate in media")};
+            description = QStringLiteral("Una riga %1: le partite giocate e le risposte esatte e "
+                                         "sbagliate in media a partita")
+                              .arg(days ? QStringLiteral("per giorno")
+                                        : QStringLiteral("per gruppo di settimane"));
+        }
+        QChart* chart = freshChart(andamentoGrafico_, title);
         auto* right = new QLineSeries(chart);
-        right->setName(QStringLiteral("Esatte"));
+        right->setName(perGame ? QStringLiteral("Esatte") : QStringLiteral("Esatte in media"));
         auto* wrong = new QLineSeries(chart);
-        wrong->setName(QStringLiteral("Sbagliate"));
+        wrong->setName(perGame ? QStringLiteral("Sbagliate")
+                               : QStringLiteral("Sbagliate in media"));
+        andamentoTabella_->setColumnCount(static_cast<int>(headers.size()));
+        andamentoTabella_->setHorizontalHeaderLabels(headers);
+        andamentoTabella_->setAccessibleDescription(description);
         andamentoTabella_->setRowCount(static_cast<int>(games.size()));
-        int top = 1;
+        const QLocale italian(QLocale::Italian, QLocale::Italy);
+        double top = 1;
         for (int i = 0; i < static_cast<int>(games.size()); ++i) {
             const auto& g = games[static_cast<std::size_t>(i)];
             const auto x = static_cast<qreal>(g.fine.utc) * 1000.0;
-            right->append(x, g.esatte);
-            wrong->append(x, g.errate);
-            top = std::max({top, g.esatte, g.errate});
-            setRow(andamentoTabella_, i,
-                   {shortDate(g.fine.locale), QString::number(g.esatte), QString::number(g.errate),
-                    QString::number(g.durataMinuti), QString::number(g.livello)});
+            const double n = std::max(g.partite, 1);
+            const double esatte = g.esatte / n, errate = g.errate / n;
+            right->append(x, esatte);
+            wrong->append(x, errate);
+            top = std::max({top, esatte, errate});
+            if (perGame)
+                setRow(andamentoTabella_, i,
+                       {shortDate(g.fine.locale), QString::number(g.esatte),
+                        QString::number(g.errate), QString::number(g.durataMinuti),
+                        QString::number(g.livello)});
+            else
+                setRow(andamentoTabella_, i,
+                       {shortDate(g.fine.locale), QString::number(g.partite),
+                        italian.toString(esatte, 'f', 1), italian.toString(errate, 'f', 1)});
         }
         chart->addSeries(right);
         chart->addSeries(wrong);
@@ -442,7 +488,7 @@ void Progressi::showPlayer() {
                             QDateTime::fromSecsSinceEpoch(std::max(last, first) + 43200));
         }
         auto* yAxis = new QValueAxis(chart);
-        yAxis->setRange(0, top);
+        yAxis->setRange(0, std::ceil(top));
         yAxis->setLabelFormat(QStringLiteral("%d"));
         yAxis->setTitleText(QStringLiteral("Risposte"));
         chart->addAxis(xAxis, Qt::AlignBottom);
@@ -558,17 +604,45 @@ bool Progressi::esporta() {
 }
 
 bool Progressi::cancella() {
-    if (giocatore_->currentIndex() < 0)
+    if (giocatore_->currentIndex() < 0 || cancellazione_.joinable())
         return false;
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
     if (!conferma_(this, nome))
         return false;
-    const storico::Esito e = storico_.cancella(currentKey().toStdString());
+    say(QStringLiteral("Cancello le partite di %1...").arg(nome));
+    giocatore_->setEnabled(false);
+    esporta_->setEnabled(false);
+    cancella_->setEnabled(false);
+    std::promise<storico::Esito> esito;
+    esitoCancellazione_ = esito.get_future();
+    cancellazione_ =
+        std::thread([this, nome, cartella = cartella_, chiave = currentKey().toStdString(),
+                     esito = std::move(esito)]() mutable {
+            try {
+                storico::Storico s = storico::Storico::apri(cartella);
+                esito.set_value(s.cancella(chiave));
+            } catch (const std::exception&) {
+                esito.set_value({false, "Impossibile cancellare la storia: memoria esaurita"});
+            }
+            // Back on the window's thread; the window waits for this thread before it goes.
+            QMetaObject::invokeMethod(
+                this, [this, nome] { cancellazioneFinita(nome); }, Qt::QueuedConnection);
+        });
+    return true;
+}
+
+void Progressi::cancellazioneFinita(const QString& nome) {
+    cancellazione_.join();
+    const storico::Esito e = esitoCancellazione_.get();
+    aggiorna();
     if (!e.ok) {
         say(qs(e.errore));
-        return false;
+        emit cancellata(false);
+        return;
     }
-    aggiorna();
-    say(QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome));
-    return true;
+    QString text = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
+    if (!e.avviso.empty())
+        text += QLatin1Char(' ') + qs(e.avviso);
+    say(text);
+    emit cancellata(true);
 }

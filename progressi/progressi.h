@@ -9,7 +9,10 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
+#include <thread>
 
 class QComboBox;
 class QMessageBox;
@@ -46,10 +49,17 @@ class Progressi : public QWidget {
     void aggiorna();
     // Exports the games of the player shown to a CSV file; true when a file was written.
     bool esporta();
-    // Deletes the history of the player shown after the confirmation; true when deleted.
+    // Deletes the history of the player shown after the confirmation, on a thread of its own
+    // so that the window stays responsive however many games go; true when the deletion has
+    // begun. cancellata() tells its end, once the window shows the history without them.
     bool cancella();
 
+  signals:
+    // A deletion begun by cancella() has ended; false when it failed (the message says why).
+    void cancellata(bool riuscita);
+
   private:
+    void cancellazioneFinita(const QString& nome);
     void buildClassifica(QWidget* page);
     void buildGiocatore(QWidget* page);
     void fillBoards(int durata, int livello);
@@ -58,8 +68,11 @@ class Progressi : public QWidget {
     void say(const QString& text);
     QString currentKey() const;
 
+    std::string cartella_;
     storico::Storico storico_;
     Conferma conferma_;
+    std::thread cancellazione_; // the deletion under way, with a connection of its own
+    std::future<storico::Esito> esitoCancellazione_;
     SceltaFile sceltaFile_;
 
     QTabWidget* schede_ = nullptr;

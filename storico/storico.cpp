@@ -301,7 +301,8 @@ Storico Storico::apri() {
 Storico::Storico(Storico&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), cartella_(std::move(o.cartella_)),
       percorso_(std::move(o.percorso_)), messoDaParte_(std::move(o.messoDaParte_)),
-      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)) {}
+      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)),
+      quoteRiassunte_(std::exchange(o.quoteRiassunte_, false)) {}
 
 Storico& Storico::operator=(Storico&& o) noexcept {
     if (this != &o) {
@@ -312,6 +313,7 @@ Storico& Storico::operator=(Storico&& o) noexcept {
         messoDaParte_ = std::move(o.messoDaParte_);
         errore_ = std::move(o.errore_);
         tracce_ = std::exchange(o.tracce_, false);
+        quoteRiassunte_ = std::exchange(o.quoteRiassunte_, false);
     }
     return *this;
 }
@@ -335,6 +337,7 @@ namespace {
 struct Apertura {
     Prova prova = Prova::Fallito;
     sqlite3* db = nullptr;
+    bool quote = false; // the answers per kind are kept added up per game
     std::string errore;
     ino_t inode = 0;
     dev_t device = 0;
@@ -386,6 +389,77 @@ std::string immutableUri(const std::string& percorso) {
     }
     return uri + "?immutable=1";
 }
+
+// The answers of each game per kind of exercise, added up as they are written: a player's
+// share per kind is read from one row a game, not from every answer. The trigger lives in the
+// file, so every program that writes answers keeps the sums, whatever it knows of them; a
+// game's row goes with the game.
+std::string quoteSql(const char* prefisso, const char* tipi, const char* esatta) {
+    std::string out;
+    for (std::size_t i = 0; i < kTipi.size(); ++i) {
+        const std::string bit = number(1LL << i);
+        out += std::string(i ? ", " : "") + prefisso + "(" + tipi + " & " + bit + " != 0), " +
+               prefisso + "(" + tipi + " & " + bit + " != 0 AND " + esatta + ")";
+    }
+    return out;
+}
+
+std::string quoteColonne(const char* dopo = "") {
+    std::string out;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        out += std::string(i ? ", " : "") + "r" + number(static_cast<long long>(i)) + dopo + ", e" +
+               number(static_cast<long long>(i)) + dopo;
+    return out;
+}
+
+// Makes the sums and their trigger, and adds up the answers already kept, in one transaction
+// so that no answer is written between the two; false when they are not there.
+bool preparaQuote(sqlite3* db) {
+    const auto present = [db] {
+        sql::Query q(db, "SELECT count(*) FROM sqlite_schema WHERE name IN"
+                         " ('quote_partite', 'risposte_quote')");
+        return q.step() == SQLITE_ROW && q.integer(0) == 2;
+    };
+    if (present())
+        return true;
+    sql::Transazione t(db);
+    if (t.iniziata() != SQLITE_OK)
+        return false;
+    if (present())
+        return true;
+    std::string columns;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        columns += ", r" + number(static_cast<long long>(i)) + " INTEGER NOT NULL DEFAULT 0, e" +
+                   number(static_cast<long long>(i)) + " INTEGER NOT NULL DEFAULT 0";
+    std::string updates;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        for (const char* c : {"r", "e"}) {
+            const std::string col = c + number(static_cast<long long>(i));
+            updates +=
+                std::string(updates.empty() ? "" : ", ") + col + " = " + col + " + excluded." + col;
+        }
+    const std::string sql =
+        "DROP TRIGGER IF EXISTS risposte_quote; DROP TABLE IF EXISTS quote_partite;"
+        " CREATE TABLE quote_partite(partita INTEGER PRIMARY KEY REFERENCES partite(id)"
+        " ON DELETE CASCADE" +
+        columns +
+        ");"
+        " INSERT INTO quote_partite(partita, " +
+        quoteColonne() + ") SELECT partita, " + quoteSql("total", "tipi", "esatta") +
+        " FROM risposte GROUP BY partita;"
+        " CREATE TRIGGER risposte_quote AFTER INSERT ON risposte BEGIN"
+        " INSERT INTO quote_partite(partita, " +
+        quoteColonne() + ") VALUES(NEW.partita, " + quoteSql("", "NEW.tipi", "NEW.esatta") +
+        ") ON CONFLICT(partita) DO UPDATE SET " + updates + "; END;";
+    return sql::esegui(db, sql.c_str()) == SQLITE_OK && t.conferma() == SQLITE_OK;
+}
+
+constexpr const char* kIndiciDellaFinestra[] = {
+    // A player's games day by day, in the order the charts add them up.
+    "CREATE INDEX IF NOT EXISTS partite_giorni ON partite(chiave, substr(fine_locale, 1, 10),"
+    " fine_utc, esatte, errate, secondi, durata_minuti, livello)",
+    "CREATE INDEX IF NOT EXISTS risposte_tipi ON risposte(partita, tipi, esatta)",
+};
 
 Apertura tryOpen(const std::string& percorso, bool immutable = false) {
     Apertura a;
@@ -464,6 +538,20 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         if (const int committed = upgrade.conferma(); committed != SQLITE_OK)
             return fail(committed, "Impossibile preparare lo storico");
     }
+    // Indexes that hold every column the progress window reads of a player's games and of
+    // their answers, so that a player's pages are read from them alone, however long the
+    // history. Made once in a file of any version (a program that does not know them keeps
+    // them up to date all the same); where they cannot be made (a read-only disk) the same
+    // queries read the tables.
+    if (!immutable)
+        for (const char* index : kIndiciDellaFinestra)
+            sql::esegui(a.db, index);
+    a.quote = immutable ? [&] {
+        sql::Query q(a.db, "SELECT count(*) FROM sqlite_schema WHERE name IN"
+                           " ('quote_partite', 'risposte_quote')");
+        return q.step() == SQLITE_ROW && q.integer(0) == 2;
+    }()
+                        : preparaQuote(a.db);
     a.prova = Prova::Buono;
     return a;
 }
@@ -511,6 +599,7 @@ bool Storico::prepara() {
         Apertura a = tryOpen(percorso_);
         if (a.prova == Prova::Buono) {
             db_ = a.db;
+            quoteRiassunte_ = a.quote;
             return true;
         }
         sqlite3_close_v2(a.db);
@@ -527,6 +616,12 @@ int Storico::scrivi(const PartitaFinita& p) {
     sql::Transazione game(db_);
     if (game.iniziata() != SQLITE_OK)
         return game.iniziata();
+    if (const int rc = inserisci(p); rc != SQLITE_DONE)
+        return rc;
+    return game.conferma();
+}
+
+int Storico::inserisci(const PartitaFinita& p) {
     sql::Query partita(db_,
                        "INSERT INTO partite(fine_utc, fine_locale, nome, esatte, errate, totale,"
                        " durata_minuti, livello, secondi, chiave) VALUES(?,?,?,?,?,?,?,?,?,?)",
@@ -549,7 +644,32 @@ int Storico::scrivi(const PartitaFinita& p) {
         if (const int rc = risposta.run(); rc != SQLITE_DONE)
             return rc;
     }
-    return game.conferma();
+    return SQLITE_DONE;
+}
+
+Esito Storico::registraTutte(const std::vector<PartitaFinita>& partite) {
+    try {
+        if (!db_ && !prepara())
+            return {false, "Impossibile registrare le partite: " + errore_};
+        const int rc = [&] {
+            sql::Transazione all(db_);
+            if (all.iniziata() != SQLITE_OK)
+                return all.iniziata();
+            for (const PartitaFinita& p : partite)
+                if (const int inserted = inserisci(p); inserted != SQLITE_DONE)
+                    return inserted;
+            return all.conferma();
+        }();
+        if (rc != SQLITE_OK) {
+            errore_ = "Impossibile registrare le partite: " + reasonOf(db_, rc);
+            return {false, errore_};
+        }
+        errore_.clear();
+        return {true, {}};
+    } catch (const std::exception&) {
+        errore_ = "Impossibile registrare le partite: memoria esaurita";
+        return {false, errore_};
+    }
 }
 
 Esito Storico::registra(const PartitaFinita& partita) {
@@ -600,10 +720,29 @@ std::vector<Piazzamento> Storico::classifica(int durataMinuti, int livello, int 
     return out;
 }
 
-std::vector<Tabellone> Storico::tabelloni() {
+std::vector<Tabellone> Storico::tabelloni(bool contare) {
     std::vector<Tabellone> out;
     if (!db_)
         return out;
+    if (!contare) {
+        // From one board to the next in the classifica's index: one look a board.
+        sql::Query next(db_, "SELECT durata_minuti, livello FROM partite"
+                             " WHERE (durata_minuti, livello) > (?, ?) ORDER BY 1, 2 LIMIT 1");
+        long long durata = -1, livello = -1;
+        for (;;) {
+            next.reset();
+            next.bind(1, durata).bind(2, livello);
+            const int rc = next.step();
+            if (rc != SQLITE_ROW) {
+                errore_ = afterRead(db_, rc);
+                break;
+            }
+            durata = next.integer(0);
+            livello = next.integer(1);
+            out.push_back({static_cast<int>(durata), static_cast<int>(livello), 0});
+        }
+        return out;
+    }
     sql::Query q(db_, "SELECT durata_minuti, livello, count(*) FROM partite"
                       " GROUP BY 1, 2 ORDER BY 1, 2");
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -617,11 +756,19 @@ std::vector<Giocatore> Storico::giocatori() {
     std::vector<Giocatore> out;
     if (!db_)
         return out;
-    // With max(), SQLite takes the bare column nome from the row of the latest game.
-    sql::Query q(db_, "SELECT chiave, nome, count(*), max(fine_utc) FROM partite GROUP BY chiave");
+    // Counted on the index of the players' games alone; then the name of each player's latest
+    // game, one look-up each.
+    sql::Query q(db_, "SELECT chiave, count(*) FROM partite GROUP BY chiave");
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({r.text(0), shownName(r.text(1)), static_cast<int>(r.integer(2))});
+        out.push_back({r.text(0), {}, static_cast<int>(r.integer(1))});
     }));
+    sql::Query nome(db_, "SELECT nome FROM partite WHERE chiave=?"
+                         " ORDER BY fine_utc DESC, id DESC LIMIT 1");
+    for (Giocatore& g : out) {
+        nome.reset();
+        nome.bind(1, std::string_view(g.chiave));
+        g.nome = shownName(nome.step() == SQLITE_ROW ? nome.text(0) : std::string());
+    }
     std::sort(out.begin(), out.end(), [](const Giocatore& a, const Giocatore& b) {
         if (a.chiave.empty() != b.chiave.empty())
             return b.chiave.empty();
@@ -648,19 +795,94 @@ std::vector<PuntoAndamento> Storico::andamento(const std::string& chiave) {
     return out;
 }
 
+Andamento Storico::andamentoInGruppi(const std::string& chiave, int massimo) {
+    Andamento out;
+    if (!db_)
+        return out;
+    massimo = std::max(massimo, 1);
+    long long games = 0;
+    {
+        sql::Query count(db_, "SELECT count(*) FROM partite WHERE chiave=?", chiave);
+        if (count.step() == SQLITE_ROW)
+            games = count.integer(0);
+    }
+    if (games <= massimo) {
+        out.punti = andamento(chiave);
+        return out;
+    }
+    // The days of play, added up by the database in the order of the index of the days; the
+    // local day as the history kept it.
+    std::vector<PuntoAndamento> days;
+    sql::Query q(db_,
+                 "SELECT substr(fine_locale, 1, 10), min(fine_utc), total(esatte),"
+                 " total(errate), count(*) FROM partite WHERE chiave=?"
+                 " GROUP BY substr(fine_locale, 1, 10) ORDER BY substr(fine_locale, 1, 10)",
+                 chiave);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        days.push_back({{r.integer(1), r.text(0)},
+                        static_cast<int>(r.real(2)),
+                        static_cast<int>(r.real(3)),
+                        0,
+                        0,
+                        static_cast<int>(r.integer(4))});
+    }));
+    if (static_cast<long long>(days.size()) <= massimo) {
+        out.gruppo = Gruppo::Giorno;
+        out.punti = std::move(days);
+        return out;
+    }
+    // Too many days: a point every few weeks, as few weeks as keep the points within reach.
+    const auto firstDay = dayOf(days.front().fine.locale);
+    const auto lastDay = dayOf(days.back().fine.locale);
+    if (!firstDay || !lastDay) {
+        out.gruppo = Gruppo::Giorno;
+        out.punti = std::move(days);
+        return out;
+    }
+    const std::chrono::sys_days start = mondayOf(*firstDay);
+    const long long weeks = (mondayOf(*lastDay) - start).count() / 7 + 1;
+    const long long span = (weeks + massimo - 1) / massimo;
+    out.gruppo = Gruppo::Settimane;
+    out.settimane = static_cast<int>(span);
+    for (const PuntoAndamento& d : days) {
+        const auto day = dayOf(d.fine.locale);
+        if (!day)
+            continue;
+        const std::chrono::sys_days groupStart =
+            start + std::chrono::weeks{((*day - start).count() / 7) / span * span};
+        const std::string label = textOf(groupStart);
+        if (out.punti.empty() || out.punti.back().fine.locale != label)
+            out.punti.push_back({{d.fine.utc, label}, 0, 0, 0, 0, 0});
+        PuntoAndamento& p = out.punti.back();
+        p.esatte += d.esatte;
+        p.errate += d.errate;
+        p.partite += d.partite;
+    }
+    return out;
+}
+
 std::vector<QuotaTipo> Storico::quote(const std::string& chiave) {
     std::vector<QuotaTipo> out;
     for (Tipo t : kTipi)
         out.push_back({t, 0, 0});
     if (!db_)
         return out;
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < kTipi.size(); ++i) {
-        const std::string bit = number(1LL << i);
-        sql += (i ? ", " : "") + std::string("total(r.tipi & ") + bit + " != 0), total(r.tipi & " +
-               bit + " != 0 AND r.esatta)";
-    }
-    sql += " FROM partite p JOIN risposte r ON r.partita = p.id WHERE p.chiave = ?";
+    // From the sums of each game where the file keeps them, else from every answer.
+    const std::string sql =
+        quoteRiassunte_
+            ? "SELECT " + quoteColonne() + " FROM (SELECT " +
+                  [] {
+                      std::string sums;
+                      for (std::size_t i = 0; i < kTipi.size(); ++i) {
+                          const std::string n = number(static_cast<long long>(i));
+                          sums += std::string(i ? ", " : "") + "total(q.r" + n + ") AS r" + n +
+                                  ", total(q.e" + n + ") AS e" + n;
+                      }
+                      return sums;
+                  }() +
+                  " FROM partite p JOIN quote_partite q ON q.partita = p.id WHERE p.chiave = ?)"
+            : "SELECT " + quoteSql("total", "r.tipi", "r.esatta") +
+                  " FROM partite p JOIN risposte r ON r.partita = p.id WHERE p.chiave = ?";
     sql::Query q(db_, sql, chiave);
     // One row: the sums over all the player's answers.
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -676,11 +898,12 @@ std::vector<Settimana> Storico::settimane(const std::string& chiave) {
     std::vector<Settimana> out;
     if (!db_)
         return out;
-    // The days of play, by local time; SQLite's date() reads the day as the history kept it.
+    // The days of play, by local time as the history kept it, added up in the order of the
+    // index of the days; a text that is no day is passed over.
     sql::Query q(db_,
-                 "SELECT date(substr(fine_locale, 1, 10)) AS giorno, count(*), total(secondi)"
+                 "SELECT substr(fine_locale, 1, 10), count(*), total(secondi)"
                  " FROM partite WHERE chiave=?"
-                 " GROUP BY giorno HAVING giorno IS NOT NULL ORDER BY giorno",
+                 " GROUP BY substr(fine_locale, 1, 10) ORDER BY substr(fine_locale, 1, 10)",
                  chiave);
     std::chrono::sys_days week{};
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -737,13 +960,36 @@ Esito Storico::cancella(const std::string& chiave) {
         sql::Transazione deletion(db_);
         if (deletion.iniziata() != SQLITE_OK)
             return fail(deletion.iniziata());
-        for (const char* sql :
-             {"DELETE FROM risposte WHERE partita IN (SELECT id FROM partite WHERE chiave=?)",
-              "DELETE FROM partite WHERE chiave=?"}) {
-            sql::Query q(db_, sql, chiave);
-            if (const int rc = q.run(); rc != SQLITE_DONE)
+        // The answers game by game: one statement for all of them would first gather the
+        // place of every answer in memory, hundreds of MB for a player of many games.
+        std::vector<long long> games;
+        {
+            sql::Query ids(db_, "SELECT id FROM partite WHERE chiave=?", chiave);
+            if (const int rc =
+                    ids.perOgniRiga([&](const sql::Query& r) { games.push_back(r.integer(0)); });
+                rc != SQLITE_DONE)
                 return fail(rc);
         }
+        // The sums of a game go with it, so that a later game given its number starts at 0.
+        sql::Query answers(db_, "DELETE FROM risposte WHERE partita=?");
+        std::optional<sql::Query> sums;
+        if (quoteRiassunte_)
+            sums.emplace(db_, "DELETE FROM quote_partite WHERE partita=?");
+        for (const long long game : games) {
+            answers.reset();
+            answers.bind(1, game);
+            if (const int rc = answers.run(); rc != SQLITE_DONE)
+                return fail(rc);
+            if (sums) {
+                sums->reset();
+                sums->bind(1, game);
+                if (const int rc = sums->run(); rc != SQLITE_DONE)
+                    return fail(rc);
+            }
+        }
+        sql::Query q(db_, "DELETE FROM partite WHERE chiave=?", chiave);
+        if (const int rc = q.run(); rc != SQLITE_DONE)
+            return fail(rc);
         if (const int rc = deletion.conferma(); rc != SQLITE_OK)
             return fail(rc);
     }

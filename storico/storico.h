@@ -103,14 +103,30 @@ struct Giocatore {
     int partite = 0;
 };
 
-// One game of a player, for the chart over time.
+// One game of a player, for the chart over time; or the games of one day or of some weeks,
+// when there are too many games for a point each.
 struct PuntoAndamento {
-    Istante fine;
-    int esatte = 0;
-    int errate = 0;
-    int durataMinuti = 0;
-    int livello = 0;
+    Istante fine;         // a group: its first game's moment, and its first day "YYYY-MM-DD"
+    int esatte = 0;       // a group: the sum over its games
+    int errate = 0;       // a group: the sum over its games
+    int durataMinuti = 0; // a group: 0
+    int livello = 0;      // a group: 0
+    int partite = 1;      // the games the point stands for
 };
+
+// What each point of a chart over time stands for.
+enum class Gruppo { Partita, Giorno, Settimane };
+
+// A player's games over time in at most a few hundred points: one a game while they fit,
+// else one a day, else one every `settimane` weeks (Monday to Sunday, by local time).
+struct Andamento {
+    Gruppo gruppo = Gruppo::Partita;
+    int settimane = 0; // with Gruppo::Settimane: the weeks of each point
+    std::vector<PuntoAndamento> punti;
+};
+
+// The most points a chart over time gets.
+inline constexpr int kPuntiMassimi = 300;
 
 // The kinds of exercise, by what the shown text contains.
 enum class Tipo { Tonde, Quadre, Graffe, Per, Diviso };
@@ -172,16 +188,23 @@ class Storico {
 
     // Keeps one finished game and all its answers in one transaction: all or nothing.
     Esito registra(const PartitaFinita& partita);
+    // Keeps many finished games in one transaction: all or nothing (an import of old games).
+    Esito registraTutte(const std::vector<PartitaFinita>& partite);
 
     // The `quanti` best games of a length and level: most correct, then fewest wrong,
     // then the earlier; a later game never pushes out an equal older one.
     std::vector<Piazzamento> classifica(int durataMinuti, int livello, int quanti = 10);
-    // Every length and level that has been played, shortest and lowest first.
-    std::vector<Tabellone> tabelloni();
+    // Every length and level that has been played, shortest and lowest first. Without
+    // `contare` the games of each are left at 0, and the boards are found by a few looks into
+    // an index, however many games there are.
+    std::vector<Tabellone> tabelloni(bool contare = true);
     // Every player, by name (small case), kSenzaNome last.
     std::vector<Giocatore> giocatori();
     // The games of a player, oldest first.
     std::vector<PuntoAndamento> andamento(const std::string& chiave);
+    // The games of a player, oldest first, in at most `massimo` points, added up in the
+    // database: a day's or a few weeks' games make one point when there are more.
+    Andamento andamentoInGruppi(const std::string& chiave, int massimo = kPuntiMassimi);
     // The answers of a player per kind of exercise, in the order of kTipi.
     std::vector<QuotaTipo> quote(const std::string& chiave);
     // The weeks from a player's first game to the last, weeks without games included.
@@ -198,14 +221,16 @@ class Storico {
     Storico() = default;
     bool prepara(); // opens, checks and upgrades; false with errore_ set
     void chiudi();
-    int scrivi(const PartitaFinita& partita); // one transaction; SQLITE_OK or the failing code
+    int scrivi(const PartitaFinita& partita);    // one transaction; SQLITE_OK or the failing code
+    int inserisci(const PartitaFinita& partita); // inside the caller's; SQLITE_DONE or the code
 
     sqlite3* db_ = nullptr;
     std::string cartella_;
     std::string percorso_;
     std::string messoDaParte_;
     std::string errore_;
-    bool tracce_ = false; // a deletion's old bytes may still be in the log
+    bool tracce_ = false;         // a deletion's old bytes may still be in the log
+    bool quoteRiassunte_ = false; // the answers per kind are kept added up per game
 };
 
 // The path of the history in `cartella`.
