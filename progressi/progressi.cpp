@@ -33,6 +33,9 @@
 
 namespace {
 
+// The index of the tab "Per ogni giocatore".
+constexpr int kPaginaGiocatore = 1;
+
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -164,6 +167,11 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     auto* giocatorePage = new QWidget(schede_);
     buildGiocatore(giocatorePage);
     schede_->addTab(giocatorePage, QStringLiteral("Per ogni &giocatore"));
+    // A player's page is read when it is first shown: the window opens on the classifica.
+    connect(schede_, &QTabWidget::currentChanged, this, [this] {
+        if (paginaDaLeggere_ && schede_->currentIndex() == kPaginaGiocatore)
+            showPlayer();
+    });
     nameTabScrollers(schede_);
 
     stato_ = new QLabel(this);
@@ -368,7 +376,12 @@ void Progressi::aggiorna() {
     giocatore_->setEnabled(any);
     esporta_->setEnabled(any);
     cancella_->setEnabled(any);
-    showPlayer();
+    // The page of the player shown is read now only where it is seen; the choice of another
+    // player reads it at once.
+    if (schede_->currentIndex() == kPaginaGiocatore)
+        showPlayer();
+    else
+        paginaDaLeggere_ = true;
 }
 
 void Progressi::fillBoards(int durata, int livello) {
@@ -412,6 +425,7 @@ void Progressi::showBoard() {
 }
 
 void Progressi::showPlayer() {
+    paginaDaLeggere_ = false;
     const std::string key = currentKey().toStdString();
     const bool any = giocatore_->currentIndex() >= 0;
     // Never more than a few hundred points, whatever the games: a day's or some weeks' games

@@ -73,6 +73,7 @@ class Progressi : public QWidget {
     Conferma conferma_;
     std::thread cancellazione_; // the deletion under way, with a connection of its own
     std::future<storico::Esito> esitoCancellazione_;
+    bool paginaDaLeggere_ = false; // the player's page waits for its tab to be shown
     SceltaFile sceltaFile_;
 
     QTabWidget* schede_ = nullptr;

@@ -412,14 +412,46 @@ std::string quoteColonne(const char* dopo = "") {
     return out;
 }
 
-// Makes the sums and their trigger, and adds up the answers already kept, in one transaction
-// so that no answer is written between the two; false when they are not there.
-bool preparaQuote(sqlite3* db) {
-    const auto present = [db] {
-        sql::Query q(db, "SELECT count(*) FROM sqlite_schema WHERE name IN"
-                         " ('quote_partite', 'risposte_quote')");
-        return q.step() == SQLITE_ROW && q.integer(0) == 2;
-    };
+// The tables of sums and the triggers that keep them: the answers per kind of each game, and
+// the games of each player (so that the list of players is read in one row a player).
+constexpr const char* kRiassunti = "('quote_partite', 'risposte_quote', 'giocatori_partite',"
+                                   " 'partite_giocatori_piu', 'partite_giocatori_meno',"
+                                   " 'partite_giocatori_sposta')";
+constexpr int kQuantiRiassunti = 6;
+
+constexpr const char* kGiocatoriSql = R"sql(
+DROP TRIGGER IF EXISTS partite_giocatori_piu;
+DROP TRIGGER IF EXISTS partite_giocatori_meno;
+DROP TRIGGER IF EXISTS partite_giocatori_sposta;
+DROP TABLE IF EXISTS giocatori_partite;
+CREATE TABLE giocatori_partite(chiave TEXT PRIMARY KEY, partite INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO giocatori_partite(chiave, partite) SELECT chiave, count(*) FROM partite GROUP BY chiave;
+CREATE TRIGGER partite_giocatori_piu AFTER INSERT ON partite BEGIN
+  INSERT INTO giocatori_partite(chiave, partite) VALUES(NEW.chiave, 1)
+    ON CONFLICT(chiave) DO UPDATE SET partite = partite + 1;
+END;
+CREATE TRIGGER partite_giocatori_meno AFTER DELETE ON partite BEGIN
+  UPDATE giocatori_partite SET partite = partite - 1 WHERE chiave = OLD.chiave;
+  DELETE FROM giocatori_partite WHERE chiave = OLD.chiave AND partite <= 0;
+END;
+CREATE TRIGGER partite_giocatori_sposta AFTER UPDATE OF chiave ON partite
+  WHEN OLD.chiave IS NOT NEW.chiave BEGIN
+  UPDATE giocatori_partite SET partite = partite - 1 WHERE chiave = OLD.chiave;
+  DELETE FROM giocatori_partite WHERE chiave = OLD.chiave AND partite <= 0;
+  INSERT INTO giocatori_partite(chiave, partite) VALUES(NEW.chiave, 1)
+    ON CONFLICT(chiave) DO UPDATE SET partite = partite + 1;
+END;
+)sql";
+
+bool riassuntiPresenti(sqlite3* db) {
+    sql::Query q(db, std::string("SELECT count(*) FROM sqlite_schema WHERE name IN ") + kRiassunti);
+    return q.step() == SQLITE_ROW && q.integer(0) == kQuantiRiassunti;
+}
+
+// Makes the sums and their triggers, and adds up what is already kept, in one transaction so
+// that nothing is written between the two; false when they are not there.
+bool preparaRiassunti(sqlite3* db) {
+    const auto present = [db] { return riassuntiPresenti(db); };
     if (present())
         return true;
     sql::Transazione t(db);
@@ -451,7 +483,8 @@ bool preparaQuote(sqlite3* db) {
         " INSERT INTO quote_partite(partita, " +
         quoteColonne() + ") VALUES(NEW.partita, " + quoteSql("", "NEW.tipi", "NEW.esatta") +
         ") ON CONFLICT(partita) DO UPDATE SET " + updates + "; END;";
-    return sql::esegui(db, sql.c_str()) == SQLITE_OK && t.conferma() == SQLITE_OK;
+    return sql::esegui(db, sql.c_str()) == SQLITE_OK &&
+           sql::esegui(db, kGiocatoriSql) == SQLITE_OK && t.conferma() == SQLITE_OK;
 }
 
 constexpr const char* kIndiciDellaFinestra[] = {
@@ -546,12 +579,7 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
     if (!immutable)
         for (const char* index : kIndiciDellaFinestra)
             sql::esegui(a.db, index);
-    a.quote = immutable ? [&] {
-        sql::Query q(a.db, "SELECT count(*) FROM sqlite_schema WHERE name IN"
-                           " ('quote_partite', 'risposte_quote')");
-        return q.step() == SQLITE_ROW && q.integer(0) == 2;
-    }()
-                        : preparaQuote(a.db);
+    a.quote = immutable ? riassuntiPresenti(a.db) : preparaRiassunti(a.db);
     a.prova = Prova::Buono;
     return a;
 }
@@ -756,9 +784,10 @@ std::vector<Giocatore> Storico::giocatori() {
     std::vector<Giocatore> out;
     if (!db_)
         return out;
-    // Counted on the index of the players' games alone; then the name of each player's latest
-    // game, one look-up each.
-    sql::Query q(db_, "SELECT chiave, count(*) FROM partite GROUP BY chiave");
+    // One row a player where the file keeps the sums, else counted on the index of the
+    // players' games; then the name of each player's latest game, one look-up each.
+    sql::Query q(db_, quoteRiassunte_ ? "SELECT chiave, partite FROM giocatori_partite"
+                                      : "SELECT chiave, count(*) FROM partite GROUP BY chiave");
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
         out.push_back({r.text(0), {}, static_cast<int>(r.integer(1))});
     }));
