@@ -753,20 +753,36 @@ std::vector<Tabellone> Storico::tabelloni(bool contare) {
     if (!db_)
         return out;
     if (!contare) {
-        // From one board to the next in the classifica's index: one look a board.
-        sql::Query next(db_, "SELECT durata_minuti, livello FROM partite"
-                             " WHERE (durata_minuti, livello) > (?, ?) ORDER BY 1, 2 LIMIT 1");
+        // From one board to the next in the classifica's index: a look for the next level of
+        // the same length, else for the next length, each a seek however many games lie
+        // between.
+        sql::Query level(db_, "SELECT livello FROM partite WHERE durata_minuti=? AND livello>?"
+                              " ORDER BY livello LIMIT 1");
+        sql::Query length(db_, "SELECT durata_minuti, livello FROM partite"
+                               " WHERE durata_minuti>? ORDER BY durata_minuti, livello LIMIT 1");
         long long durata = -1, livello = -1;
         for (;;) {
-            next.reset();
-            next.bind(1, durata).bind(2, livello);
-            const int rc = next.step();
+            int rc = SQLITE_DONE;
+            if (durata >= 0) {
+                level.reset();
+                level.bind(1, durata).bind(2, livello);
+                rc = level.step();
+                if (rc == SQLITE_ROW)
+                    livello = level.integer(0);
+            }
+            if (rc == SQLITE_DONE) {
+                length.reset();
+                length.bind(1, durata);
+                rc = length.step();
+                if (rc == SQLITE_ROW) {
+                    durata = length.integer(0);
+                    livello = length.integer(1);
+                }
+            }
             if (rc != SQLITE_ROW) {
                 errore_ = afterRead(db_, rc);
                 break;
             }
-            durata = next.integer(0);
-            livello = next.integer(1);
             out.push_back({static_cast<int>(durata), static_cast<int>(livello), 0});
         }
         return out;
