@@ -226,24 +226,39 @@ double peakMb(pid_t pid) {
     return 0;
 }
 
-// Context switches of the living threads of `pid`: each one a wake-up or a preemption.
-long long contextSwitches(pid_t pid) {
+// Context switches of each living thread of `pid`, by thread id: each one a wake-up or a
+// preemption.
+std::map<std::string, long long> contextSwitches(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    long long total = 0;
+    std::map<std::string, long long> out;
     DIR* dir = opendir(tasks.c_str());
     if (dir == nullptr)
-        return 0;
+        return out;
     while (dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        long long total = 0;
         for (std::string text; std::getline(status, text);) {
             if (text.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 text.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::stoll(text.substr(text.find(':') + 1));
         }
+        out[entry->d_name] = total;
     }
     closedir(dir);
+    return out;
+}
+
+// The switches between two looks: of the threads seen both times, and all of those born in
+// between (a thread that ended in between is counted up to the first look only).
+long long switchesBetween(const std::map<std::string, long long>& before,
+                          const std::map<std::string, long long>& after) {
+    long long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto it = before.find(thread);
+        total += count - (it != before.end() ? it->second : 0);
+    }
     return total;
 }
 
@@ -377,7 +392,7 @@ int main(int argc, char** argv) {
         Child* const all[] = {&bare, &same, &game};
         struct Sample {
             double cpu[3];
-            long long switches[3];
+            std::map<std::string, long long> switches[3];
             long long at;
         };
         const auto sample = [&] {
@@ -390,7 +405,7 @@ int main(int argc, char** argv) {
             return s;
         };
         const auto rate = [](const Sample& a, const Sample& b, int k) {
-            return (b.switches[k] - a.switches[k]) / ((b.at - a.at) / 1e9);
+            return switchesBetween(a.switches[k], b.switches[k]) / ((b.at - a.at) / 1e9);
         };
         const int outside = std::max(1, o.idleSeconds / 3);
         run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x),
