@@ -4,8 +4,9 @@
 // their faces, colours, captions and pictures, the first exercise fitted to its label, and
 // libcanberra opened on a worker thread once the first frame is out. It reports when the
 // exercise was first painted and quits; with --stay it stays up for the idle figures: it counts
-// the clock down once a second, plays the four verdict sounds one after another and reports
-// "sounds <played> <played>", as the game's benchmark build does after its answers.
+// the clock down once a second, plays the four verdict sounds one after another, each with a
+// verdict, the counters and a new exercise shown as the game shows them after an answer, and
+// reports "sounds <played> <played>", as the game's benchmark build does after its answers.
 #include "bench/paintstamp.h"
 
 #include <QAction>
@@ -220,17 +221,20 @@ int main(int argc, char* argv[]) {
                                    0xFFFF00, 0x0000C0, true, false, false});
     label(client,
           {"", 560, 120, 6, 20, face("MS Sans Serif", 20, QFont::Bold), 0, 0, false, false, true});
-    label(client, {"", 333, 152, 1, 5, face("Liberation Sans", 32, QFont::Bold, true), 0xFF0000, 0,
-                   false, false, true});
+    QLabel* verdict =
+        label(client, {"", 333, 152, 1, 5, face("Liberation Sans", 32, QFont::Bold, true), 0xFF0000,
+                       0, false, false, true});
     label(client,
           {"Risposte esatte", 8, 192, 171, 33, sans24, 0x00C000, 0xFFFF80, true, true, true});
     label(client,
           {"Risposte totali", 464, 192, 164, 33, sans24, 0x0000FF, 0x80FF80, true, false, true});
-    label(client, {"0", 64, 240, 37, 59, serif48, 0, 0xFFFF00, true, true, true});
-    label(client, {"0", 544, 240, 37, 59, serif48, 0x0000FF, 0x00FF00, true, true, true});
+    QLabel* right = label(client, {"0", 64, 240, 37, 59, serif48, 0, 0xFFFF00, true, true, true});
+    QLabel* all =
+        label(client, {"0", 544, 240, 37, 59, serif48, 0x0000FF, 0x00FF00, true, true, true});
     label(client,
           {"Risposte errate", 248, 264, 168, 33, sans24, 0xFF0000, 0xFF80FF, true, false, true});
-    label(client, {"0", 312, 312, 36, 59, serif48, 0xFF0000, 0xFFC0C0, true, true, true});
+    QLabel* wrong =
+        label(client, {"0", 312, 312, 36, 59, serif48, 0xFF0000, 0xFFC0C0, true, true, true});
     QIcon next;
     next.addFile(QStringLiteral(":/reference/next.png"), QSize(), QIcon::Normal);
     next.addFile(QStringLiteral(":/reference/next-disabled.png"), QSize(), QIcon::Disabled);
@@ -245,13 +249,17 @@ int main(int argc, char* argv[]) {
     label(client, {"Bench", 144, 432, 7, 24, sans18, 0xFFFF80, 0, false, false, true});
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The exercise in the largest face that fits its label.
-    QFont fitted = Label2->font();
-    const int room = Label2->contentsRect().width() - 4;
-    while (fitted.pixelSize() > 12 && QFontMetrics(fitted).horizontalAdvance(exercise) > room)
-        fitted.setPixelSize(fitted.pixelSize() - 1);
-    Label2->setFont(fitted);
-    Label2->setText(exercise);
+    // A text in the largest face that fits the room.
+    const auto fit = [](QLabel* l, const QFont& design, const QString& text, int room) {
+        QFont fitted = design;
+        while (fitted.pixelSize() > 12 && QFontMetrics(fitted).horizontalAdvance(text) > room)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        l->setFont(fitted);
+        l->setText(text);
+    };
+    const QFont exerciseFace = Label2->font();
+    const QFont verdictFace = verdict->font();
+    fit(Label2, exerciseFace, exercise, Label2->contentsRect().width() - 4);
     answer->setFocus();
 
     Sounds sounds;
@@ -268,7 +276,22 @@ int main(int argc, char* argv[]) {
     QTimer player;
     QObject::connect(&player, &QTimer::timeout, [&] {
         static const char* const names[] = {"a.wav", "aok.wav", "c.wav", "e.wav"};
+        static const char* const exercises[] = {"7x{[4+3x2+(6+5)+(8-4)]+8}",
+                                                "7+[6:3x2+(9-5)+(8-4)]", "{[(3+2)x4-8]:2}+5x(9-7)",
+                                                "50*(85-(3*5)-(2+(2+1)))"};
         sounds.play(std::string(QUORVANI_SOUNDS_DIR "/") + names[played]);
+        // What the game shows after an answer: the verdict, the counters, the next exercise.
+        const bool good = played % 2 == 0;
+        fit(verdict, verdictFace,
+            good ? QStringLiteral("Esatto, \u00E8 incredibile!!!")
+                 : QStringLiteral("Sbagliato!! 137"),
+            client->width() - verdict->x() - 4);
+        verdict->adjustSize();
+        right->setText(QString::number((played + 2) / 2));
+        wrong->setText(QString::number((played + 1) / 2));
+        all->setText(QString::number(played + 1));
+        fit(Label2, exerciseFace, QString::fromLatin1(exercises[played]),
+            Label2->contentsRect().width() - 4);
         if (++played == 4) {
             player.stop();
             std::printf("sounds 4 4\n");

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -89,13 +88,18 @@ bool isWholeWave(const std::string& path) {
     return whole;
 }
 
-// The file `name` from the first of `folders` that holds it; empty when none does.
+// The file `name` from the first of `folders` that holds it; empty when none does. With the
+// system's stat(): the C++ file system library is pages of code the game needs for nothing
+// else.
 std::string find(const std::vector<std::string>& folders, const std::string& name) {
     for (const std::string& folder : folders) {
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        if (std::filesystem::is_regular_file(path, error))
-            return path.string();
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += name;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return path;
     }
     return {};
 }
