@@ -104,12 +104,15 @@ void AnimatedPointer::show() {
 
 bool AnimatedPointer::eventFilter(QObject* watched, QEvent* event) {
     if (server_) {
-        if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        const bool enter = event->type() == QEvent::Enter;
+        if ((enter || event->type() == QEvent::Leave) && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            // Qt shows the pointer of the part entered once the enter events are delivered,
-            // the deepest part last: one look after them all.
+            // Qt shows the pointer of the part the pointer is now over once the leave and
+            // enter events are delivered: the parts left first, deepest first, then those
+            // entered, deepest last. The pointer is over the last part entered, or, when it
+            // only left parts, over the parent of the last one left. One look after them all.
             if (window_ && widget->window() == window_) {
-                entered_ = widget;
+                entered_ = enter ? widget : widget->parentWidget();
                 if (!showPending_) {
                     showPending_ = true;
                     QTimer::singleShot(0, this, [this] {

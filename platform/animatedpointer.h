@@ -62,7 +62,8 @@ class AnimatedPointer final : public QObject, public Pointer {
     // Pauses the steps when the pointer leaves the window, and goes on when it comes back:
     // nobody sees a pointer that is not over the window, and a still game stays asleep. With
     // the server's cursor, puts it back wherever the pointer enters a part of the window that
-    // shows the window's pointer, as Qt has just shown the first frame there.
+    // shows the window's pointer (entering it, or leaving a part with a pointer of its own), as
+    // Qt has just shown the first frame there.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -74,7 +75,7 @@ class AnimatedPointer final : public QObject, public Pointer {
     QString path_;
     std::optional<AnimatedCursor> cursor_;
     std::unique_ptr<ServerAnimatedCursor> server_;
-    QPointer<QWidget> entered_; // the part of the window the pointer entered last
+    QPointer<QWidget> entered_; // the part of the window the pointer is over, as last told
     bool showPending_ = false;
     QPointer<QWidget> window_;
     SavedCursor cursoreOriginale_;
