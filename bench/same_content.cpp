@@ -217,7 +217,7 @@ int main(int argc, char* argv[]) {
     stopwatch->setGeometry(72, 64, 32, 32);
     stopwatch->setPixmap(QPixmap(QStringLiteral(":/reference/stopwatch.png")));
     label(client, {"Tempo restante", 8, 104, 193, 25, sans18, 0xFF0000, 0, false, false, false});
-    QLabel* clock = label(client, {"00.15.00", 32, 144, 105, 33, face("Liberation Sans", 16, 900),
+    QLabel* clock = label(client, {"00:15:00", 32, 144, 105, 33, face("Liberation Sans", 16, 900),
                                    0xFFFF00, 0x0000C0, true, false, false});
     label(client,
           {"", 560, 120, 6, 20, face("MS Sans Serif", 20, QFont::Bold), 0, 0, false, false, true});
@@ -244,7 +244,7 @@ int main(int argc, char* argv[]) {
           {"Il record  \u00E8 di ", 16, 400, 153, 25, sans24, 0xFFFFFF, 0, false, false, false});
     label(client, {"", 216, 400, 66, 29, window24, 0xE0E0E0, 0, false, false, true});
     label(client, {"con punti", 408, 400, 97, 29, sans24, 0xFFFFFF, 0, false, false, true});
-    label(client, {"0", 552, 400, 13, 29, sans24, 0xFFFFFF, 0, false, false, true});
+    label(client, {"", 552, 400, 13, 29, sans24, 0xFFFFFF, 0, false, false, true});
     label(client, {"Sfidante", 16, 432, 97, 29, window24, 0xFFFFFF, 0, false, false, true});
     label(client, {"Bench", 144, 432, 7, 24, sans18, 0xFFFF80, 0, false, false, true});
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -267,7 +267,7 @@ int main(int argc, char* argv[]) {
     QTimer countdown;
     QObject::connect(&countdown, &QTimer::timeout, [&] {
         --secondsLeft;
-        clock->setText(QStringLiteral("00.%1.%2")
+        clock->setText(QStringLiteral("00:%1:%2")
                            .arg(secondsLeft / 60, 2, 10, QLatin1Char('0'))
                            .arg(secondsLeft % 60, 2, 10, QLatin1Char('0')));
     });
