@@ -36,6 +36,8 @@ storico::Esito generaStorico(const std::string& cartella, int partite, int rispo
     storico::Storico s = storico::Storico::apri(cartella);
     if (!s.pronto())
         return {false, s.errore()};
+    // As the window would have found it: its sums kept as the games are written.
+    s.preparaLetture();
     generator::UniformRandom random(seme);
 
     // A pool of real exercises, as the game shows them.

@@ -182,6 +182,8 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
          QStringLiteral("Che cosa è successo all'ultima azione"));
     layout->addWidget(stato_);
 
+    // What the window reads from, made the first time a window opens this file.
+    storico_.preparaLetture();
     if (!storico_.pronto())
         say(QStringLiteral("Le partite non si possono leggere: %1").arg(qs(storico_.errore())));
     else if (!storico_.messoDaParte().empty())

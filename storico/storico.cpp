@@ -571,15 +571,8 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         if (const int committed = upgrade.conferma(); committed != SQLITE_OK)
             return fail(committed, "Impossibile preparare lo storico");
     }
-    // Indexes that hold every column the progress window reads of a player's games and of
-    // their answers, so that a player's pages are read from them alone, however long the
-    // history. Made once in a file of any version (a program that does not know them keeps
-    // them up to date all the same); where they cannot be made (a read-only disk) the same
-    // queries read the tables.
-    if (!immutable)
-        for (const char* index : kIndiciDellaFinestra)
-            sql::esegui(a.db, index);
-    a.quote = immutable ? riassuntiPresenti(a.db) : preparaRiassunti(a.db);
+    // The sums are read where the file has them (Storico::preparaLetture makes them).
+    a.quote = riassuntiPresenti(a.db);
     a.prova = Prova::Buono;
     return a;
 }
@@ -673,6 +666,19 @@ int Storico::inserisci(const PartitaFinita& p) {
             return rc;
     }
     return SQLITE_DONE;
+}
+
+bool Storico::preparaLetture() {
+    if (!db_)
+        return false;
+    // Indexes that hold every column the progress window reads of a player's games and of
+    // their answers, so that a player's pages are read from them alone, however long the
+    // history; where they cannot be made (a read-only disk, a busy file) the same queries read
+    // the tables.
+    for (const char* index : kIndiciDellaFinestra)
+        sql::esegui(db_, index);
+    quoteRiassunte_ = preparaRiassunti(db_);
+    return quoteRiassunte_;
 }
 
 Esito Storico::registraTutte(const std::vector<PartitaFinita>& partite) {

@@ -186,6 +186,14 @@ class Storico {
     const std::string& percorso() const { return percorso_; }
     const std::string& messoDaParte() const { return messoDaParte_; }
 
+    // Makes, once in a file of any version, what the progress window reads from: indexes that
+    // cover its queries, and sums of each game's answers per kind and of each player's games,
+    // kept by triggers that every program writing the file runs, and filled from the rows
+    // already there (a moment for a long history, the first time). The window calls it as it
+    // opens; a game that only writes never waits for it. Without them the same queries read
+    // the tables. True when the sums are there.
+    bool preparaLetture();
+
     // Keeps one finished game and all its answers in one transaction: all or nothing.
     Esito registra(const PartitaFinita& partita);
     // Keeps many finished games in one transaction: all or nothing (an import of old games).

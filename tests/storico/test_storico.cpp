@@ -675,11 +675,15 @@ TEST_F(StoricoTest, DamageFoundOnlyWhenWritingMovesTheFileAsideAndKeepsTheGame) 
 // player) follow whatever writes or deletes the rows, this program or another.
 TEST_F(StoricoTest, TheSumsForTheWindowFollowEveryWriterAndDeletion) {
     {
+        // A game kept before the sums are made is added up when they are, a later one as it
+        // is written.
         Storico s = Storico::apri(cartella());
-        ASSERT_TRUE(s.registraTutte(
-                         {partita("Sole", "2026-03-02 10:00:00", 1, 1, {"7x(2+1)", "[4:2]+1"}, 100),
-                          partita("Luna", "2026-03-02 11:00:00", 1, 0, {"{1+1}"}, 200)})
-                        .ok);
+        ASSERT_TRUE(
+            s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 1, {"7x(2+1)", "[4:2]+1"}, 100))
+                .ok);
+        EXPECT_TRUE(s.preparaLetture());
+        EXPECT_TRUE(s.preparaLetture()); // once: the second finds them there
+        ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0, {"{1+1}"}, 200)).ok);
     }
     // Another program writes a game of Sole's and its answers through SQL alone.
     ASSERT_TRUE(sqlRun(file(), R"sql(
