@@ -1,5 +1,7 @@
 #pragma once
 
+class QImage;
+
 // Where the window finds the pictures drawn at build time: all are compiled into the program
 // (target `assets`). Sounds and numeri.ani are files beside the program instead.
 
@@ -9,7 +11,11 @@ inline constexpr char kWindowIcon[] = ":/pictures/quorvani.ico";          // 32 
 inline constexpr char kAnswerPointer[] = ":/pictures/pointer-answer.cur"; // over `txtAnswer`
 inline constexpr char kExitPointer[] = ":/pictures/pointer-exit.cur";     // over `cmdExit1`
 inline constexpr char kNextPointer[] = ":/pictures/pointer-next.cur";     // over `cmdNext`
-inline constexpr char kBackground[] = ":/pictures/background.jpg";        // `Picture2`, 640 x 480
+// `Picture2`, 640 x 480: its pixels as the window paints them (QImage::Format_RGB32, one row
+// after the other), stored as they are, so that nothing is decoded at the start.
+inline constexpr char kBackground[] = ":/pictures/background.rgb32";
+inline constexpr int kBackgroundWidth = 640;
+inline constexpr int kBackgroundHeight = 480;
 
 // The full-colour pictures of `Image1`, `cmdNext` and `cmdExit1`, each with an "@2x" sibling that
 // QIcon picks on screens with two device pixels per point.
@@ -37,5 +43,9 @@ inline constexpr unsigned kColoreErrate = 0xFF0000;
 
 // True when the pictures above were linked into the program.
 bool picturesPresent();
+
+// The background picture over the program's own copy of its pixels, not copied; a null image
+// when it is missing or cut short.
+QImage background();
 
 } // namespace assets

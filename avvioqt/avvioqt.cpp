@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 #ifdef QUORVANI_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -16,6 +17,11 @@
 namespace avvioqt {
 
 WarmUp::WarmUp() {
+    // One heap for every thread: each thread that allocates would otherwise get a heap of
+    // its own (glibc's arenas), and keep what it touched there, a few hundred kB for the
+    // font configuration read below, tens of kB for the sound worker and the sound server's
+    // client. The program's threads seldom allocate at once, so sharing costs no waiting.
+    mallopt(M_ARENA_MAX, 1);
 #ifdef QUORVANI_FONTCONFIG
     // Parsing the configuration files and loading the font caches takes a few milliseconds
     // that the first text of the window would otherwise wait for; Qt's own later call finds

@@ -12,7 +12,8 @@ inline constexpr const char* kDesktopId = QUORVANI_APP_ID;
 
 // Work of the start-up that needs no application object, done on another thread while the
 // main thread opens the display: reading the system's font configuration. Make it first in
-// main(), before the QApplication; it waits for its thread when destroyed.
+// main(), before the QApplication and any other thread (it also has every thread allocate
+// from one heap); it waits for its thread when destroyed.
 class WarmUp {
   public:
     WarmUp();

@@ -26,9 +26,21 @@ int msSansSerifStrike(int emPixels) {
     return 0;
 }
 
+// Of `wanted`, in order, the faces this system has; all of them when it has none, so that Qt
+// chooses as it would. Asking Qt first for a face the system lacks costs a search of the
+// system's faces for a stand-in, a few hundred microseconds a face at the start.
+QStringList present(const QStringList& wanted) {
+    static const QStringList installed = QFontDatabase::families();
+    QStringList out;
+    for (const QString& face : wanted)
+        if (installed.contains(face, Qt::CaseInsensitive))
+            out << face;
+    return out.isEmpty() ? wanted : out;
+}
+
 } // namespace
 
-QFont font(const FontSpec& spec) {
+QFont font(const FontSpec& spec, Testo testo) {
     const std::string_view family = spec.family != nullptr ? spec.family : kWindowFont.family;
     const double points = spec.pointSize > 0 ? spec.pointSize : kWindowFont.pointSize;
     const int pixels = static_cast<int>(std::lround(points * 96.0 / 72.0));
@@ -36,20 +48,22 @@ QFont font(const FontSpec& spec) {
     f.setPixelSize(pixels);
     // The faces named by the layout, then their metric-compatible stand-ins.
     if (family == "Times New Roman") {
-        f.setFamilies({"Times New Roman", "Liberation Serif"});
+        f.setFamilies(present({"Times New Roman", "Liberation Serif"}));
     } else if (family == "Arial") {
-        f.setFamilies({"Arial", "Liberation Sans"});
+        f.setFamilies(present({"Arial", "Liberation Sans"}));
     } else if (family == "Arial Black") {
-        f.setFamilies({"Arial Black", "Liberation Sans"});
+        f.setFamilies(present({"Arial Black", "Liberation Sans"}));
     } else if (const int strike = msSansSerifStrike(pixels); strike > 0) {
-        f.setFamilies({"MS Sans Serif", "Liberation Sans"});
+        f.setFamilies(present({"MS Sans Serif", "Liberation Sans"}));
         f.setPixelSize(strike);
     } else {
-        f.setFamilies({"Liberation Sans", "Arial"});
+        f.setFamilies(present({"Liberation Sans", "Arial"}));
     }
     const bool bold = spec.pointSize > 0 ? spec.bold : kWindowFont.bold;
     f.setWeight(family == "Arial Black" ? QFont::Black : (bold ? QFont::Bold : QFont::Normal));
     f.setItalic(spec.italic);
+    if (testo == Testo::Nostro)
+        f.setStyleStrategy(QFont::NoFontMerging);
     return f;
 }
 

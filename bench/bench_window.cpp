@@ -1,10 +1,12 @@
-// The window benchmarks of the game against a bare Qt window, run under one X server:
-//  - start-up: the bare window and the game started in turn, each timed from the launcher's
-//    clock just before it is spawned to the end of its first paint (of the first exercise,
-//    for the game), with the peak resident memory the kernel kept for the child;
-//  - idle: both left up side by side, the game having first played each of its four verdict
-//    sounds, the pointer over the game, the countdown running; the processor time each used,
-//    how often its threads woke, and the peak resident memory of each at the end;
+// The window benchmarks of the game against a same-content reference (a plain Qt Widgets
+// program showing what the game shows) and a bare Qt window, run under one X server:
+//  - start-up: the three started in turn, each timed from the launcher's clock just before it
+//    is spawned to the end of its first paint (of the first exercise, for the game and the
+//    reference), with the processor time and the peak resident memory each had at the paint;
+//  - idle: the three left up side by side, the game having first played each of its four
+//    verdict sounds and the reference its four, the countdown running; how often the threads
+//    of each woke with the pointer outside the windows and then over the game, the processor
+//    time each used and the peak resident memory of each at the end;
 //  - latency: the offscreen program that times Enter, cmdNext and the countdown's tick, with
 //    the history of the games kept;
 //  - the progress window: its program started as the game's menu starts it, over a history of
@@ -41,6 +43,7 @@ namespace {
 
 struct Options {
     std::string bare;
+    std::string reference;
     std::string game;
     std::string latency;
     std::string progressi;
@@ -176,17 +179,26 @@ double median(std::vector<double> v) {
 }
 
 struct StartUp {
-    double firstPaintMs;
-    double peakMb;
+    double firstPaintMs; // from the launcher's clock before the spawn to the end of the paint
+    double cpuMs;        // processor time of the child's threads up to the paint
+    double peakMb;       // the child's peak resident memory at the paint
 };
 
 StartUp startOnce(const std::string& program, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     Child child(argv, {});
-    const long long painted = std::stoll(child.expect("painted", 30000).at(0));
+    const std::vector<std::string> stamp = child.expect("painted", 30000);
+    const long long painted = std::stoll(stamp.at(0));
     const rusage usage = child.finish(false);
-    return {(painted - child.started()) / 1e6, usage.ru_maxrss / 1024.0};
+    // A stamp without the processor time and the memory: those at the exit instead.
+    if (stamp.size() < 3)
+        return {(painted - child.started()) / 1e6,
+                (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3,
+                usage.ru_maxrss / 1024.0};
+    return {(painted - child.started()) / 1e6, std::stoll(stamp.at(1)) / 1e6,
+            std::stoll(stamp.at(2)) / 1024.0};
 }
 
 // Processor time of every thread of `pid`, living or ended, in seconds.
@@ -214,24 +226,39 @@ double peakMb(pid_t pid) {
     return 0;
 }
 
-// Context switches of the living threads of `pid`: each one a wake-up or a preemption.
-long long contextSwitches(pid_t pid) {
+// Context switches of each living thread of `pid`, by thread id: each one a wake-up or a
+// preemption.
+std::map<std::string, long long> contextSwitches(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    long long total = 0;
+    std::map<std::string, long long> out;
     DIR* dir = opendir(tasks.c_str());
     if (dir == nullptr)
-        return 0;
+        return out;
     while (dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        long long total = 0;
         for (std::string text; std::getline(status, text);) {
             if (text.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 text.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 total += std::stoll(text.substr(text.find(':') + 1));
         }
+        out[entry->d_name] = total;
     }
     closedir(dir);
+    return out;
+}
+
+// The switches between two looks: of the threads seen both times, and all of those born in
+// between (a thread that ended in between is counted up to the first look only).
+long long switchesBetween(const std::map<std::string, long long>& before,
+                          const std::map<std::string, long long>& after) {
+    long long total = 0;
+    for (const auto& [thread, count] : after) {
+        const auto it = before.find(thread);
+        total += count - (it != before.end() ? it->second : 0);
+    }
     return total;
 }
 
@@ -263,6 +290,8 @@ Options parse(int argc, char** argv) {
         const std::string value = argv[i + 1];
         if (key == "--bare")
             o.bare = value;
+        else if (key == "--reference")
+            o.reference = value;
         else if (key == "--game")
             o.game = value;
         else if (key == "--latency")
@@ -280,8 +309,9 @@ Options parse(int argc, char** argv) {
         else
             fail("unknown option " + key);
     }
-    if (o.bare.empty() || o.game.empty())
-        fail("usage: bench_window --bare PROGRAM --game PROGRAM [--latency PROGRAM] "
+    if (o.bare.empty() || o.reference.empty() || o.game.empty())
+        fail("usage: bench_window --bare PROGRAM --reference PROGRAM --game PROGRAM "
+             "[--latency PROGRAM] "
              "[--progressi PROGRAM --storico FOLDER] [--runs N] [--idle SECONDS] "
              "[--latency-runs N]\n"
              "  --idle 0 leaves out the idle figures, no --latency the latency figures, no\n"
@@ -295,83 +325,139 @@ int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
     std::vector<Row> rows;
 
-    // Start-up: one run of each first, to fill the caches, then the two in turn.
-    startOnce(o.bare);
-    startOnce(o.game);
-    std::vector<double> barePaint, gamePaint, bareRss, gameRss;
-    for (int i = 0; i < o.runs; ++i) {
-        const bool bareFirst = i % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool bare = (k == 0) == bareFirst;
-            const StartUp s = startOnce(bare ? o.bare : o.game);
-            (bare ? barePaint : gamePaint).push_back(s.firstPaintMs);
-            (bare ? bareRss : gameRss).push_back(s.peakMb);
+    // Start-up: one run of each first, to fill the caches, then the three in turn, each run
+    // starting with the next of them.
+    const std::vector<std::string> programs{o.bare, o.reference, o.game};
+    const char* const names[] = {"bare window", "same content", "quorvani"};
+    for (const std::string& p : programs)
+        startOnce(p);
+    std::vector<StartUp> starts[3];
+    for (int i = 0; i < o.runs; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const int which = (i + k) % 3;
+            starts[which].push_back(startOnce(programs[static_cast<std::size_t>(which)]));
         }
+    const auto medianOf = [&](int which, double StartUp::*field) {
+        std::vector<double> v;
+        for (const StartUp& s : starts[which])
+            v.push_back(s.*field);
+        return median(v);
+    };
+    std::printf("start-up, %d runs each, first paint in ms (processor ms to the paint):\n", o.runs);
+    for (int which = 0; which < 3; ++which) {
+        std::printf("  %-13s", names[which]);
+        for (const StartUp& s : starts[which])
+            std::printf(" %.1f(%.0f)", s.firstPaintMs, s.cpuMs);
+        std::printf("\n");
     }
-    std::printf("start-up, %d runs each, first paint in ms:\n  reference:", o.runs);
-    for (double v : barePaint)
-        std::printf(" %.1f", v);
-    std::printf("\n  quorvani: ");
-    for (double v : gamePaint)
-        std::printf(" %.1f", v);
-    std::printf("\n");
-    const double paintRatio = median(gamePaint) / median(barePaint);
-    const double rssRatio = median(gameRss) / median(bareRss);
-    rows.push_back({"time to first exercise painted (median)", fmt("%.1f ms", median(gamePaint)),
-                    fmt("%.1f ms", median(barePaint)), fmt("%.2fx", paintRatio), "<= 1.2x",
-                    paintRatio <= 1.2});
-    rows.push_back({"peak RSS at the first paint (median)", fmt("%.1f MB", median(gameRss)),
-                    fmt("%.1f MB", median(bareRss)), fmt("%.2fx", rssRatio), "(information)",
-                    true});
+    // The game against the same-content reference (the targets), and against the bare window
+    // for information.
+    const auto compare = [&](const char* figure, double StartUp::*field, const char* unit,
+                             double target) {
+        const double game = medianOf(2, field);
+        const double same = medianOf(1, field);
+        const double bare = medianOf(0, field);
+        const std::string format = std::string("%.1f ") + unit;
+        rows.push_back({figure, fmt(format.c_str(), game), fmt(format.c_str(), same) + " same",
+                        fmt("%.2fx", game / same), fmt("<= %.2fx", target), game / same <= target});
+        rows.push_back({"  the same against the bare window", "",
+                        fmt(format.c_str(), bare) + " bare", fmt("%.2fx", game / bare),
+                        "(information)", true});
+    };
+    compare("time to first exercise painted (median)", &StartUp::firstPaintMs, "ms", 1.05);
+    compare("processor time to the paint (median)", &StartUp::cpuMs, "ms", 1.0);
+    compare("peak RSS at the paint (median)", &StartUp::peakMb, "MB", 1.03);
     std::fflush(stdout);
 
-    // Idle: both up at once, the pointer moved over the game's window.
+    // Idle: the three up at once, the game having played its four sounds and the reference
+    // its four; first with the pointer outside every window, then over the game.
     if (o.idleSeconds > 0) {
         Child bare({o.bare, "--stay"}, {});
+        Child same({o.reference, "--stay"}, {});
         Child game({o.game, "--stay"}, {});
         bare.expect("painted", 30000);
+        same.expect("painted", 30000);
         game.expect("painted", 30000);
         const std::vector<std::string> w = game.expect("window", 5000);
+        const double pointerRate = std::stod(game.expect("pointer", 5000).at(0));
         // The game answers until it has played its four sounds: the memory they take counts.
         const std::vector<std::string> sounds = game.expect("sounds", 60000);
         const int soundsPlayed = std::stoi(sounds.at(0));
         std::printf("sounds: %d of 4 played, in %s answers\n", soundsPlayed, sounds.at(1).c_str());
+        same.expect("sounds", 60000);
         const int x = std::stoi(w.at(0)) + std::stoi(w.at(2)) / 2;
         const int y = std::stoi(w.at(1)) + std::stoi(w.at(3)) / 2;
+        // Below the game, where no window of the three stands.
+        const int outsideY = std::stoi(w.at(1)) + std::stoi(w.at(3)) + 100;
+        Child* const all[] = {&bare, &same, &game};
+        struct Sample {
+            double cpu[3];
+            std::map<std::string, long long> switches[3];
+            long long at;
+        };
+        const auto sample = [&] {
+            Sample s{};
+            for (int k = 0; k < 3; ++k) {
+                s.cpu[k] = cpuSeconds(all[k]->pid());
+                s.switches[k] = contextSwitches(all[k]->pid());
+            }
+            s.at = benchclock::nowNs();
+            return s;
+        };
+        const auto rate = [](const Sample& a, const Sample& b, int k) {
+            return switchesBetween(a.switches[k], b.switches[k]) / ((b.at - a.at) / 1e9);
+        };
+        const int outside = std::max(1, o.idleSeconds / 3);
+        run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x),
+             std::to_string(outsideY)});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::printf("idle: %d s with the pointer outside the windows, then %d s over the game at "
+                    "%d,%d...\n",
+                    outside, o.idleSeconds - outside, x, y);
+        std::fflush(stdout);
+        const Sample start = sample();
+        std::this_thread::sleep_for(std::chrono::seconds(outside));
+        const Sample left = sample();
         run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x - 20),
              std::to_string(y - 20)});
         run({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const double bareCpu0 = cpuSeconds(bare.pid());
-        const double gameCpu0 = cpuSeconds(game.pid());
-        const long long bareSw0 = contextSwitches(bare.pid());
-        const long long gameSw0 = contextSwitches(game.pid());
-        const long long t0 = benchclock::nowNs();
-        std::printf("idle: %d s with the pointer over the game at %d,%d...\n", o.idleSeconds, x, y);
-        std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::seconds(o.idleSeconds));
-        const double seconds = (benchclock::nowNs() - t0) / 1e9;
-        const double bareCpu = cpuSeconds(bare.pid()) - bareCpu0;
-        const double gameCpu = cpuSeconds(game.pid()) - gameCpu0;
-        const double bareWake = (contextSwitches(bare.pid()) - bareSw0) / seconds;
-        const double gameWake = (contextSwitches(game.pid()) - gameSw0) / seconds;
-        const double bareHwm = peakMb(bare.pid());
-        const double gameHwm = peakMb(game.pid());
-        bare.finish(true);
-        game.finish(true);
+        const Sample over = sample();
+        std::this_thread::sleep_for(std::chrono::seconds(o.idleSeconds - outside));
+        const Sample end = sample();
+        const double seconds = (end.at - start.at) / 1e9;
+        double hwm[3];
+        for (int k = 0; k < 3; ++k)
+            hwm[k] = peakMb(all[k]->pid());
+        for (Child* c : all)
+            c->finish(true);
+        const double gameCpu = end.cpu[2] - start.cpu[2];
         const double share = 100.0 * gameCpu / seconds;
         rows.push_back({fmt("idle CPU over %.0f s", seconds),
                         fmt("%.2f s", gameCpu) + fmt(" (%.2f%%)", share),
-                        fmt("%.2f s", bareCpu) + fmt(" (%.2f%%)", 100.0 * bareCpu / seconds),
+                        fmt("%.2f s same", end.cpu[1] - start.cpu[1]) +
+                            fmt(", %.2f s bare", end.cpu[0] - start.cpu[0]),
                         fmt("%.2f%% of a core", share), "< 0.2% of a core", share < 0.2});
-        rows.push_back({"thread wake-ups per second while idle", fmt("%.1f", gameWake),
-                        fmt("%.1f", bareWake), "", "(information)", true});
+        const double outsideRate = rate(start, left, 2);
+        rows.push_back(
+            {"wake-ups a second, pointer outside", fmt("%.2f", outsideRate),
+             fmt("%.2f same", rate(start, left, 1)) + fmt(", %.2f bare", rate(start, left, 0)), "",
+             "<= 2", outsideRate <= 2.0});
+        const double overRate = rate(over, end, 2);
+        const double overTarget = 2.0 + pointerRate;
+        rows.push_back(
+            {"wake-ups a second, pointer over the game", fmt("%.2f", overRate),
+             fmt("%.2f same", rate(over, end, 1)) + fmt(", %.2f bare", rate(over, end, 0)),
+             fmt("pointer %.2f/s", pointerRate), fmt("<= %.2f", overTarget),
+             overRate <= overTarget});
         // With the sound server met, the four sounds played and the animated pointer running.
-        const double hwmRatio = gameHwm / bareHwm;
+        const double hwmRatio = hwm[2] / hwm[1];
         rows.push_back(
             {"peak RSS after idle, " + std::to_string(soundsPlayed) + " of 4 sounds played",
-             fmt("%.1f MB", gameHwm), fmt("%.1f MB", bareHwm), fmt("%.2fx", hwmRatio),
-             "<= 1.15x, 4 sounds", hwmRatio <= 1.15 && soundsPlayed == 4});
+             fmt("%.1f MB", hwm[2]), fmt("%.1f MB same", hwm[1]), fmt("%.2fx", hwmRatio),
+             "<= 1.03x, 4 sounds", hwmRatio <= 1.03 && soundsPlayed == 4});
+        rows.push_back({"  the same against the bare window", "", fmt("%.1f MB bare", hwm[0]),
+                        fmt("%.2fx", hwm[2] / hwm[0]), "(information)", true});
     }
 
     // Latency, offscreen.
@@ -433,11 +519,11 @@ int main(int argc, char** argv) {
                         fmt("%.2f of target", m / 300.0), "< 300 ms", m < 300.0});
     }
 
-    std::printf("\n%-42s %-18s %-24s %-16s %-18s %s\n", "figure", "quorvani", "reference",
+    std::printf("\n%-42s %-18s %-26s %-16s %-18s %s\n", "figure", "quorvani", "reference",
                 "ratio/share", "target", "");
     bool all = true;
     for (const Row& r : rows) {
-        std::printf("%-42s %-18s %-24s %-16s %-18s %s\n", r.figure.c_str(), r.game.c_str(),
+        std::printf("%-42s %-18s %-26s %-16s %-18s %s\n", r.figure.c_str(), r.game.c_str(),
                     r.reference.c_str(), r.value.c_str(), r.target.c_str(),
                     r.met ? "met" : "MISSED");
         all = all && r.met;

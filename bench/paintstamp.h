@@ -6,12 +6,18 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <utility>
 
 // Watches a widget's paint events (install it as the widget's event filter). At the end of
-// the first paint that `ready` accepts it reports "painted", runs `then`, and quits the
-// program unless told to stay.
+// the first paint that `ready` accepts it reports "painted <clock ns> <processor ns> <peak kB>"
+// (the processor time of every thread so far, and the peak resident memory now, so that what
+// comes after the paint counts for none of the programs), runs `then`, and quits the program
+// unless told to stay.
 class PaintStamp : public QObject {
   public:
     PaintStamp(bool stay, std::function<bool(QObject* painted)> ready,
@@ -32,7 +38,12 @@ class PaintStamp : public QObject {
     bool event(QEvent* event) override {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        benchclock::report("painted", benchclock::nowNs());
+        const long long now = benchclock::nowNs();
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("painted %lld %lld %ld\n", now,
+                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000LL + cpu.tv_nsec, peakKb());
+        std::fflush(stdout);
         if (then_)
             then_();
         if (!stay_)
@@ -41,6 +52,20 @@ class PaintStamp : public QObject {
     }
 
   private:
+    // VmHWM of this process, in kilobytes; 0 when it cannot be read.
+    static long peakKb() {
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        if (status == nullptr)
+            return 0;
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                kb = std::strtol(line + 6, nullptr, 10);
+        std::fclose(status);
+        return kb;
+    }
+
     bool stay_;
     std::function<bool(QObject*)> ready_;
     std::function<void()> then_;

@@ -4,7 +4,8 @@
 // stays up for the idle figure: first it answers exercises, right and wrong in turn, through
 // the answer box's keys, until each of the four verdict sounds has been played, and reports
 // "sounds <played> <answers>"; then it stays on that exercise. It is built beside the game,
-// where the sounds and numeri.ani lie.
+// where the sounds and numeri.ani lie. It also reports "pointer <steps a second>" of the
+// animated pointer, after the window's place.
 #include "avvioqt/avvioqt.h"
 #include "bench/benchworld.h"
 #include "bench/paintstamp.h"
@@ -12,6 +13,7 @@
 #include "gioco/avvio.h"
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
+#include "platform/animatedcursor.h"
 #include "platform/datafolders.h"
 
 #include <QApplication>
@@ -102,6 +104,7 @@ class Answerer : public QObject {
 int main(int argc, char* argv[]) {
     const bool stay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     avvioqt::WarmUp warmUp;
+    avvio::prepareEnvironment();
     QApplication app(argc, argv);
     avvio::prepareApplication();
     AnsweringDialogs dialogs;
@@ -120,6 +123,16 @@ int main(int argc, char* argv[]) {
             const QRect frame = tavola.frameGeometry();
             std::printf("window %d %d %d %d\n", frame.x(), frame.y(), frame.width(),
                         frame.height());
+            // The steps a second of the animated pointer, which the idle figure allows for.
+            double steps = 0;
+            if (const auto pointer = platform::loadAnimatedCursor(platform::dataFile("numeri.ani"));
+                pointer && pointer->stepMs.size() > 1) {
+                double ms = 0;
+                for (const int step : pointer->stepMs)
+                    ms += step;
+                steps = 1000.0 * static_cast<double>(pointer->stepMs.size()) / ms;
+            }
+            std::printf("pointer %.3f\n", steps);
             std::fflush(stdout);
             if (stay)
                 answerer = std::make_unique<Answerer>(tavola);

@@ -31,11 +31,13 @@ std::string typedName(generator::RandomSource& random, int child) {
 
 } // namespace
 
-storico::Esito generaStorico(const std::string& cartella, int partite, int risposte,
-                             unsigned seme) {
+storico::Esito generaStorico(const std::string& cartella, int partite, int risposte, unsigned seme,
+                             std::optional<std::string> unNome) {
     storico::Storico s = storico::Storico::apri(cartella);
     if (!s.pronto())
         return {false, s.errore()};
+    // As the window would have found it: its sums kept as the games are written.
+    s.preparaLetture();
     generator::UniformRandom random(seme);
 
     // A pool of real exercises, as the game shows them.
@@ -46,12 +48,17 @@ storico::Esito generaStorico(const std::string& cartella, int partite, int rispo
     constexpr std::int64_t kStart = 1756684800; // 2025-09-01, the start of a school year
     constexpr std::int64_t kYear = 300LL * 86400;
     long long answersLeft = risposte;
+    // A school year of games lands in one go: a transaction for each batch, not each game.
+    constexpr std::size_t kBatch = 2000;
+    std::vector<storico::PartitaFinita> batch;
     for (int g = 0; g < partite; ++g) {
         storico::PartitaFinita p;
         const std::int64_t when =
             kStart + kYear * g / partite + static_cast<std::int64_t>(random.next() * 3600);
         p.fine = storico::istante(when);
         p.nome = typedName(random, generator::drawFrom1To(random, 30) - 1);
+        if (unNome)
+            p.nome = *unNome;
         // Most games are the standard one; some are shorter or easier.
         const float kind = random.next();
         p.durataMinuti = kind < 0.8F ? 15 : kind < 0.9F ? 10 : 5;
@@ -69,8 +76,12 @@ storico::Esito generaStorico(const std::string& cartella, int partite, int rispo
         }
         p.totale = p.esatte + p.errate;
         p.secondi = 60.0 * p.durataMinuti;
-        if (storico::Esito e = s.registra(p); !e.ok)
-            return e;
+        batch.push_back(std::move(p));
+        if (batch.size() == kBatch || g + 1 == partite) {
+            if (storico::Esito e = s.registraTutte(batch); !e.ok)
+                return e;
+            batch.clear();
+        }
     }
     return {true, {}};
 }

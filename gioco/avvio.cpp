@@ -17,7 +17,29 @@
 
 namespace avvio {
 
+namespace {
+
+constexpr const char* kNoSharedMemory = "QT_XCB_NO_MITSHM";
+bool noSharedMemorySet = false;
+
+} // namespace
+
+void prepareEnvironment() {
+    // The countdown repaints its label every second. Painted through shared memory, Qt first
+    // waits for the X server to say it has read the label's last frame: a round trip that wakes
+    // two threads of the game every second, idle or not. Through the socket the label's few
+    // pixels go with no answer awaited, and the game sleeps between ticks.
+    if (!qEnvironmentVariableIsSet(kNoSharedMemory)) {
+        qputenv(kNoSharedMemory, "1");
+        noSharedMemorySet = true;
+    }
+}
+
 void prepareApplication() {
+    if (noSharedMemorySet) { // read by now: the programs the game starts go without it
+        qunsetenv(kNoSharedMemory);
+        noSharedMemorySet = false;
+    }
     avvioqt::prepara();
     // The start-up's boxes come before the window; only closing the window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

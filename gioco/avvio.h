@@ -12,6 +12,12 @@ class Programma;
 
 namespace avvio {
 
+// What the game asks of Qt through the environment, before the QApplication is made: its
+// frames go to the X server through the socket, not through shared memory (see avvio.cpp).
+// Call right before making the QApplication; prepareApplication() takes it back, so that the
+// programs the game starts do as they would.
+void prepareEnvironment();
+
 // The shared start-up (avvioqt::prepara), then what only the game wants: it ends when its
 // window closes, never with the last box, and keeps its menu bar in the window. Call once,
 // right after the QApplication is made.

@@ -8,7 +8,8 @@
 #include "scuola/riga.h"
 
 #include <QApplication>
-#include <iostream>
+#include <cstdio>
+#include <sstream>
 
 int main(int argc, char* argv[]) {
     // --help, --version and a wrong option end here, before any window or display.
@@ -16,13 +17,20 @@ int main(int argc, char* argv[]) {
     if (riga.esci)
         return *riga.esci;
     // --scheda writes a worksheet and ends: no window, no display, no sounds.
-    if (riga.scheda)
-        return schede::scriviDallaRiga(*riga.scheda,
-                                       riga.ritocchi.applica(scuola::caricaImpostazioni()).livello,
-                                       std::cout, std::cerr);
+    // Its words go through C++ streams made here only, not the standard ones: <iostream> would
+    // set up the streams and their locale at every start of the game.
+    if (riga.scheda) {
+        std::ostringstream out, err;
+        const int status = schede::scriviDallaRiga(
+            *riga.scheda, riga.ritocchi.applica(scuola::caricaImpostazioni()).livello, out, err);
+        std::fputs(out.str().c_str(), stdout);
+        std::fputs(err.str().c_str(), stderr);
+        return status;
+    }
     avvioqt::WarmUp warmUp;
     avvioqt::seNonCeSchermo("quorvani", "Avvia il gioco dal menu del desktop, in una sessione "
                                         "grafica; per le opzioni: quorvani --help");
+    avvio::prepareEnvironment();
     QApplication app(argc, argv);
     avvio::prepareApplication();
     platform::QtDialogs dialogs;

@@ -124,7 +124,7 @@ constexpr std::array kControlli = {
               .left = 3240, .top = 6000, .width = 990, .height = 435,
               .text = rgb(0xE0E0E0), .fits = true,
               .spokenName = "Nome del record", .description = "Chi ha fatto il record",
-              .speaksValue = true, .label = &Vista::lblnome},
+              .speaksValue = true, .showsName = true, .label = &Vista::lblnome},
     Controllo{.name = "Label13", .kind = Kind::Label, .caption = "con punti",
               .left = 6120, .top = 6000, .width = 1455, .height = 435, .font = kSans18,
               .text = rgb(0xFFFFFF), .fits = true,
@@ -142,7 +142,7 @@ constexpr std::array kControlli = {
               .left = 2160, .top = 6480, .width = 105, .height = 360,
               .font = {"MS Sans Serif", 13.5, true, false}, .text = rgb(0xFFFF80), .fits = true,
               .spokenName = "Sfidante", .description = "Il tuo nome",
-              .speaksValue = true, .label = &Vista::lblnome1},
+              .speaksValue = true, .showsName = true, .label = &Vista::lblnome1},
 };
 // clang-format on
 

@@ -55,6 +55,7 @@ struct Controllo {
     const char* spokenName = nullptr;  // for screen readers
     const char* description = nullptr; // for screen readers
     bool speaksValue = false;          // the spoken name is followed by the caption
+    bool showsName = false;            // shows a name as a player typed it, in any script
     // Where the made control goes, if the window writes to it.
     QLabel* Vista::*label = nullptr;
     QLineEdit* Vista::*box = nullptr;

@@ -11,11 +11,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -35,21 +37,24 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-// The client area: it paints the background picture in tiles behind the controls.
+// The client area: it paints the background picture behind the controls. The picture is
+// larger than the area (640 x 480 against 640 x 474), so one copy covers it; its pixels are
+// painted from where the program is mapped, in the backing store's own format.
 class Sfondo : public QWidget {
   public:
-    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::kBackground) {}
+    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::background()) {}
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
+        if (Picture2_.isNull() || Picture2_.width() < width() || Picture2_.height() < height())
+            painter.fillRect(rect(), Qt::white);
         if (!Picture2_.isNull())
-            painter.drawTiledPixmap(rect(), Picture2_);
+            painter.drawImage(event->rect(), Picture2_, event->rect());
     }
 
   private:
-    QPixmap Picture2_;
+    QImage Picture2_;
 };
 
 // What the answer box may hold, whatever brings the text in (a key with any modifier, a dead
@@ -174,8 +179,11 @@ QWidget* make(QWidget* client, const tabella::Controllo& row, tabella::Vista& vi
     }
     widget->setObjectName(row.name);
     widget->setGeometry(pixels(row));
-    if (row.font.pointSize > 0)
-        widget->setFont(caratteri::font(row.font));
+    // A name gets a font of its own even in the window's face: the window's draws no letter
+    // from another face.
+    if (row.font.pointSize > 0 || row.showsName)
+        widget->setFont(caratteri::font(row.font, row.showsName ? caratteri::Testo::Nome
+                                                                : caratteri::Testo::Nostro));
     if (row.tooltip != nullptr)
         widget->setToolTip(QString::fromUtf8(row.tooltip));
     if (row.fits)

@@ -4,6 +4,7 @@
 
 #include "platform/animatedcursor.h"
 #include "platform/ports.h"
+#include "platform/servercursor.h"
 
 #include <QCursor>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -48,6 +50,9 @@ class AnimatedPointer final : public QObject, public Pointer {
     int currentStep() const { return step_; }
     // True while the pointer is outside the window: no step is timed until it comes back.
     bool paused() const { return paused_; }
+    // True when the X server runs the steps itself: no timer, and the game is never woken
+    // for a step.
+    bool animatedByTheServer() const { return server_ != nullptr; }
     // True while a step waits for its time to end; never for a file of one step.
     bool animating() const { return timer_.isActive(); }
     // The length of the step being timed, in milliseconds.
@@ -55,16 +60,23 @@ class AnimatedPointer final : public QObject, public Pointer {
 
   protected:
     // Pauses the steps when the pointer leaves the window, and goes on when it comes back:
-    // nobody sees a pointer that is not over the window, and a still game stays asleep.
+    // nobody sees a pointer that is not over the window, and a still game stays asleep. With
+    // the server's cursor, puts it back wherever the pointer enters a part of the window that
+    // shows the window's pointer (entering it, or leaving a part with a pointer of its own), as
+    // Qt has just shown the first frame there.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void installNow(QWidget& window);
     void giveBack();
     void show();
+    void showServerCursor(QPointer<QWidget> entered);
 
     QString path_;
     std::optional<AnimatedCursor> cursor_;
+    std::unique_ptr<ServerAnimatedCursor> server_;
+    QPointer<QWidget> entered_; // the part of the window the pointer is over, as last told
+    bool showPending_ = false;
     QPointer<QWidget> window_;
     SavedCursor cursoreOriginale_;
     QTimer timer_;

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -37,43 +38,68 @@ std::uint32_t littleEndian32(const std::array<char, 8>& bytes, std::size_t at) {
     return value;
 }
 
-// True when `path` is a whole RIFF/WAVE file: a "fmt " chunk, then a "data" chunk that ends
-// inside the file. libcanberra would play the part of a file cut short that is there.
-bool isWholeWave(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    std::array<char, 8> header{};
-    std::array<char, 4> wave{};
-    if (!file.read(header.data(), 8) || !file.read(wave.data(), 4) ||
-        std::string_view(header.data(), 4) != "RIFF" || std::string_view(wave.data(), 4) != "WAVE")
-        return false;
-    bool format = false;
-    for (std::uintmax_t at = 12; at + 8 <= size;) {
-        if (!file.seekg(static_cast<std::streamoff>(at)) || !file.read(header.data(), 8))
+// The `count` bytes of the file `fd` at `at`; false when the file holds fewer.
+bool readAt(int fd, std::uintmax_t at, char* into, std::size_t count) {
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(at));
+        if (got <= 0)
             return false;
-        const std::uintmax_t end = at + 8 + littleEndian32(header, 4);
-        if (end > size)
-            return false;
-        const std::string_view id(header.data(), 4);
-        if (id == "fmt ")
-            format = end - at - 8 >= 16;
-        else if (id == "data")
-            return format;
-        at = end + (end & 1); // chunks are padded to an even length
+        into += got;
+        at += static_cast<std::uintmax_t>(got);
+        count -= static_cast<std::size_t>(got);
     }
-    return false;
+    return true;
 }
 
-// The file `name` from the first of `folders` that holds it; empty when none does.
+// True when `path` is a whole RIFF/WAVE file: a "fmt " chunk, then a "data" chunk that ends
+// inside the file. libcanberra would play the part of a file cut short that is there. Read
+// with the system's calls: a C++ file stream would set up the C++ locale, hundreds of kB that
+// the game keeps for nothing else.
+bool isWholeWave(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool whole = false;
+    std::array<char, 8> header{};
+    std::array<char, 4> wave{};
+    if (::fstat(fd, &info) == 0 && readAt(fd, 0, header.data(), 8) &&
+        readAt(fd, 8, wave.data(), 4) && std::string_view(header.data(), 4) == "RIFF" &&
+        std::string_view(wave.data(), 4) == "WAVE") {
+        const auto size = static_cast<std::uintmax_t>(info.st_size);
+        bool format = false;
+        for (std::uintmax_t at = 12; at + 8 <= size;) {
+            if (!readAt(fd, at, header.data(), 8))
+                break;
+            const std::uintmax_t end = at + 8 + littleEndian32(header, 4);
+            if (end > size)
+                break;
+            const std::string_view id(header.data(), 4);
+            if (id == "fmt ") {
+                format = end - at - 8 >= 16;
+            } else if (id == "data") {
+                whole = format;
+                break;
+            }
+            at = end + (end & 1); // chunks are padded to an even length
+        }
+    }
+    ::close(fd);
+    return whole;
+}
+
+// The file `name` from the first of `folders` that holds it; empty when none does. With the
+// system's stat(): the C++ file system library is pages of code the game needs for nothing
+// else.
 std::string find(const std::vector<std::string>& folders, const std::string& name) {
     for (const std::string& folder : folders) {
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        if (std::filesystem::is_regular_file(path, error))
-            return path.string();
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += name;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return path;
     }
     return {};
 }

@@ -26,6 +26,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPercentBarSeries>
 #include <QPushButton>
@@ -47,6 +48,9 @@
 #include <vector>
 
 namespace {
+
+// The index of the tab "Per ogni giocatore".
+constexpr int kPaginaGiocatore = 1;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -204,7 +208,8 @@ QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
 } // namespace
 
 Progressi::Progressi(const QString& cartella, QWidget* parent)
-    : QWidget(parent), storico_(storico::Storico::apri(cartella.toStdString())) {
+    : QWidget(parent), cartella_(cartella.toStdString()),
+      storico_(storico::Storico::apri(cartella_)) {
     setObjectName(QStringLiteral("Progressi"));
     setWindowTitle(QStringLiteral("I miei progressi"));
     setWindowFlag(Qt::Window);
@@ -242,6 +247,11 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
         buildClasse(classePage);
         schede_->addTab(classePage, QStringLiteral("La cla&sse"));
     }
+    // A player's page is read when it is first shown: the window opens on the classifica.
+    connect(schede_, &QTabWidget::currentChanged, this, [this] {
+        if (paginaDaLeggere_ && schede_->currentIndex() == kPaginaGiocatore)
+            showPlayer();
+    });
     nameTabScrollers(schede_);
 
     stato_ = new QLabel(this);
@@ -252,6 +262,8 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
          QStringLiteral("Che cosa è successo all'ultima azione"));
     layout->addWidget(stato_);
 
+    // What the window reads from, made the first time a window opens this file.
+    storico_.preparaLetture();
     if (!storico_.pronto())
         say(QStringLiteral("Le partite non si possono leggere: %1").arg(qs(storico_.errore())));
     else if (!storico_.messoDaParte().empty())
@@ -278,6 +290,9 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
 }
 
 Progressi::~Progressi() {
+    // A deletion under way ends before the window goes: its transaction is the file's.
+    if (cancellazione_.joinable())
+        cancellazione_.join();
     // A read under way stops within a tenth of a second; nothing it posts is then delivered.
     lettura_ = std::jthread();
 }
@@ -689,11 +704,17 @@ void Progressi::aggiorna() {
         const int at = shown ? giocatore_->findData(key) : -1;
         giocatore_->setCurrentIndex(at >= 0 ? at : (giocatore_->count() > 0 ? 0 : -1));
     }
-    const bool any = giocatore_->count() > 0;
+    // While a deletion runs, the player's controls wait for its end.
+    const bool any = giocatore_->count() > 0 && !cancellazione_.joinable();
     giocatore_->setEnabled(any);
     esporta_->setEnabled(any);
     cancella_->setEnabled(any);
-    showPlayer();
+    // The page of the player shown is read now only where it is seen; the choice of another
+    // player reads it at once.
+    if (schede_->currentIndex() == kPaginaGiocatore)
+        showPlayer();
+    else
+        paginaDaLeggere_ = true;
 }
 
 void Progressi::fillBoards(int durata, int livello) {
@@ -703,7 +724,8 @@ void Progressi::fillBoards(int durata, int livello) {
     tabellone_->addItem(boardName(game::kDurataStandard, game::kNumeroLivelloStandard));
     tabellone_->setItemData(0, game::kDurataStandard, Qt::UserRole);
     tabellone_->setItemData(0, game::kNumeroLivelloStandard, Qt::UserRole + 1);
-    for (const auto& t : storico_.tabelloni()) {
+    // The boards alone, not their games: a few looks into an index, however long the history.
+    for (const auto& t : storico_.tabelloni(false)) {
         if (t.durataMinuti == game::kDurataStandard && t.livello == game::kNumeroLivelloStandard)
             continue;
         const int i = tabellone_->count();
@@ -749,18 +771,55 @@ void Progressi::showClassMistakes() {
 }
 
 void Progressi::showPlayer() {
+    paginaDaLeggere_ = false;
     const std::string key = currentKey().toStdString();
     const bool any = giocatore_->currentIndex() >= 0;
-    const auto games = any ? storico_.andamento(key) : std::vector<storico::PuntoAndamento>{};
+    // Never more than a few hundred points, whatever the games: a day's or some weeks' games
+    // make one point, added up by the database.
+    const storico::Andamento andamento =
+        any ? storico_.andamentoInGruppi(key) : storico::Andamento{};
+    const auto& games = andamento.punti;
+    const bool perGame = andamento.gruppo == storico::Gruppo::Partita;
     const auto kinds = any ? storico_.quote(key) : std::vector<storico::QuotaTipo>{};
     const auto weeks = any ? storico_.settimane(key) : std::vector<storico::Settimana>{};
     const auto mistakes = any ? storico_.sbagli(key) : std::vector<storico::ContoSbaglio>{};
 
-    // Games over time: one line a board, each game as its share of right answers, so that
-    // games of another length or level are neither mixed nor compared by their counts.
+    // Games over time: one line a board, each game (or each group of games, past a few
+    // hundred) as its share of right answers, so that games of another length or level are
+    // neither mixed nor compared by their counts.
     {
-        QChart* chart = freshChart(andamentoGrafico_, QStringLiteral("Risposte esatte su 100"));
+        QString title = QStringLiteral("Risposte esatte su 100");
+        QStringList headers{QStringLiteral("Data"),      QStringLiteral("Esatte"),
+                            QStringLiteral("Sbagliate"), QStringLiteral("Esatte su 100"),
+                            QStringLiteral("Minuti"),    QStringLiteral("Livello")};
+        QString description = QStringLiteral("Una riga per partita: data, risposte esatte e "
+                                             "sbagliate, esatte su cento, durata e livello");
+        if (!perGame) {
+            const bool days = andamento.gruppo == storico::Gruppo::Giorno;
+            const QString each = days ? QStringLiteral("giorno per giorno")
+                                 : andamento.settimane == 1
+                                     ? QStringLiteral("settimana per settimana")
+                                     : QStringLiteral("ogni %1 settimane").arg(andamento.settimane);
+            title = QStringLiteral("Risposte esatte su 100, %1").arg(each);
+            headers = QStringList{days ? QStringLiteral("Giorno") : QStringLiteral("Dal"),
+                                  QStringLiteral("Partite"),
+                                  QStringLiteral("Esatte in media"),
+                                  QStringLiteral("Sbagliate in media"),
+                                  QStringLiteral("Esatte su 100"),
+                                  QStringLiteral("Minuti"),
+                                  QStringLiteral("Livello")};
+            description = QStringLiteral("Una riga %1 e per durata e livello: le partite "
+                                         "giocate, le risposte esatte e sbagliate in media a "
+                                         "partita, le esatte su cento")
+                              .arg(days ? QStringLiteral("per giorno")
+                                        : QStringLiteral("per gruppo di settimane"));
+        }
+        QChart* chart = freshChart(andamentoGrafico_, title);
+        andamentoTabella_->setColumnCount(static_cast<int>(headers.size()));
+        andamentoTabella_->setHorizontalHeaderLabels(headers);
+        andamentoTabella_->setAccessibleDescription(description);
         andamentoTabella_->setRowCount(static_cast<int>(games.size()));
+        const QLocale italian(QLocale::Italian, QLocale::Italy);
         // A game at an impossible moment (a PC's clock gone wrong) is in the table, never on
         // the time axis, which it would stretch over decades.
         const std::int64_t now = storico::adesso().utc;
@@ -770,13 +829,24 @@ void Progressi::showPlayer() {
             const bool plausible = storico::dataPlausibile(g.fine.utc, now);
             if (plausible)
                 onAxis.push_back(g);
-            setRow(andamentoTabella_, i,
-                   {plausible ? shortDate(g.fine.locale) : QStringLiteral("data non valida"),
-                    QString::number(g.esatte), QString::number(g.errate),
-                    QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate))),
-                    QString::number(g.durataMinuti), levelName(g.livello)});
+            const QString when =
+                plausible ? shortDate(g.fine.locale) : QStringLiteral("data non valida");
+            const QString share =
+                QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate)));
+            if (perGame) {
+                setRow(andamentoTabella_, i,
+                       {when, QString::number(g.esatte), QString::number(g.errate), share,
+                        QString::number(g.durataMinuti), levelName(g.livello)});
+            } else {
+                const double n = std::max(g.partite, 1);
+                setRow(andamentoTabella_, i,
+                       {when, QString::number(g.partite), italian.toString(g.esatte / n, 'f', 1),
+                        italian.toString(g.errate / n, 'f', 1), share,
+                        QString::number(g.durataMinuti), levelName(g.livello)});
+            }
             // A word, not a number: read from the left.
-            andamentoTabella_->item(i, 5)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            andamentoTabella_->item(i, static_cast<int>(headers.size()) - 1)
+                ->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         andamentoTabella_->resizeColumnsToContents();
         if (onAxis.empty()) {
@@ -1009,22 +1079,45 @@ bool Progressi::esporta() {
 }
 
 bool Progressi::cancella() {
-    if (giocatore_->currentIndex() < 0)
+    if (giocatore_->currentIndex() < 0 || cancellazione_.joinable())
         return false;
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
     if (!conferma_(this, nome))
         return false;
-    const storico::Esito e = storico_.cancella(currentKey().toStdString());
+    say(QStringLiteral("Cancello le partite di %1...").arg(nome));
+    giocatore_->setEnabled(false);
+    esporta_->setEnabled(false);
+    cancella_->setEnabled(false);
+    std::promise<storico::Esito> esito;
+    esitoCancellazione_ = esito.get_future();
+    cancellazione_ =
+        std::thread([this, nome, cartella = cartella_, chiave = currentKey().toStdString(),
+                     esito = std::move(esito)]() mutable {
+            try {
+                storico::Storico s = storico::Storico::apri(cartella);
+                esito.set_value(s.cancella(chiave));
+            } catch (const std::exception&) {
+                esito.set_value({false, "Impossibile cancellare la storia: memoria esaurita"});
+            }
+            // Back on the window's thread; the window waits for this thread before it goes.
+            QMetaObject::invokeMethod(
+                this, [this, nome] { cancellazioneFinita(nome); }, Qt::QueuedConnection);
+        });
+    return true;
+}
+
+void Progressi::cancellazioneFinita(const QString& nome) {
+    cancellazione_.join();
+    const storico::Esito e = esitoCancellazione_.get();
+    aggiorna();
     if (!e.ok) {
         say(qs(e.errore));
-        return false;
+        emit cancellata(false);
+        return;
     }
-    aggiorna();
-    // Another program still reading the history may hold the last bytes for a moment: the
-    // teacher is told when they go.
-    QString detto = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
+    QString text = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
     if (!e.avviso.empty())
-        detto += QLatin1Char(' ') + qs(e.avviso);
-    say(detto);
-    return true;
+        text += QLatin1Char(' ') + qs(e.avviso);
+    say(text);
+    emit cancellata(true);
 }

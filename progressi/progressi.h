@@ -16,7 +16,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 class QComboBox;
@@ -70,7 +72,9 @@ class Progressi : public QWidget {
     void inPrimoPiano();
     // Exports the games of the player shown to a CSV file; true when a file was written.
     bool esporta();
-    // Deletes the history of the player shown after the confirmation; true when deleted.
+    // Deletes the history of the player shown after the confirmation, on a thread of its own
+    // so that the window stays responsive however many games go; true when the deletion has
+    // begun. cancellata() tells its end, once the window shows the history without them.
     bool cancella();
 
     // True when this computer sends its games to a class server, and the page "La classe"
@@ -83,6 +87,8 @@ class Progressi : public QWidget {
   signals:
     // The class board, or why it could not be read, is on the page.
     void classeLetta();
+    // A deletion begun by cancella() has ended; false when it failed (the message says why).
+    void cancellata(bool riuscita);
 
   protected:
     bool event(QEvent* event) override;
@@ -92,6 +98,7 @@ class Progressi : public QWidget {
     QString firma() const;
     // Watches the history's files and their folder (where the log comes and goes).
     void osserva();
+    void cancellazioneFinita(const QString& nome);
     void buildClassifica(QWidget* page);
     void buildClasse(QWidget* page);
     void mostraClasse(const classe::ClassificaClasse& letta);
@@ -104,11 +111,15 @@ class Progressi : public QWidget {
     void say(const QString& text);
     QString currentKey() const;
 
+    std::string cartella_;
     storico::Storico storico_;
     QFileSystemWatcher* osservatore_ = nullptr;
     QTimer* rilettura_ = nullptr;
     QString firma_; // of the files at the last reading
     Conferma conferma_;
+    std::thread cancellazione_; // the deletion under way, with a connection of its own
+    std::future<storico::Esito> esitoCancellazione_;
+    bool paginaDaLeggere_ = false; // the player's page waits for its tab to be shown
     SceltaFile sceltaFile_;
 
     QTabWidget* schede_ = nullptr;

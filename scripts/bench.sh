@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
 # and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class)
-# and the history, the class server (30 senders at once, the class board), then the window against a bare Qt window under a private X server (start-up,
+# and the history, the class server (30 senders at once, the class board), then the window
+# against a same-content reference and a bare Qt window under a private X server (start-up,
 # idle with the sounds played, answer latencies, the progress window's program), then the sound
 # path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
 # 1 when something failed to run.
@@ -13,6 +14,7 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_bare_window \
+  bench_same_content \
   quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
   bench_storico bench_progressi bench_sounds bench_classe
 
@@ -68,8 +70,10 @@ echo "== window"
 cd "$build/bench"
 # The programs' own warnings (no sound device...) are shown only if the launcher fails.
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  ./bench_window --bare ./bench_bare_window --game ../bin/quorvani_bench \
+# Wide enough for the game and the same-content reference side by side.
+xvfb-run -a -s "-screen 0 1400x800x24 -nolisten tcp" \
+  ./bench_window --bare ./bench_bare_window --reference ./bench_same_content \
+  --game ../bin/quorvani_bench \
   --latency ../bin/bench_latency --progressi ../bin/quorvani_progressi_bench \
   --storico "$scratch/storico" "$@" 2> "$scratch/stderr" || status=$?
 # 2 is the launcher's "a target was missed"; anything else is a failure to run.

@@ -1,8 +1,9 @@
 #include "scuola/riga.h"
 
 #include <QCommandLineParser>
-#include <iostream>
+#include <cstdio>
 #include <optional>
+#include <sstream>
 
 #ifndef QUORVANI_VERSION
 #error "QUORVANI_VERSION must be set to the project's version"
@@ -212,10 +213,20 @@ Riga leggiRiga(const QStringList& argomenti, std::ostream& out, std::ostream& er
 }
 
 Riga leggiRiga(int argc, char** argv) {
+    // Started from the menu, the game has no options: nothing to read or print, and no C++
+    // stream made, whose locale would otherwise be set up at every start.
+    if (argc <= 1)
+        return {};
     QStringList argomenti;
     for (int i = 0; i < argc; ++i)
         argomenti << QString::fromLocal8Bit(argv[i]);
-    return leggiRiga(argomenti, std::cout, std::cerr);
+    // Not the standard streams: <iostream> sets them up at every start, options or none.
+    std::ostringstream out, err;
+    Riga riga = leggiRiga(argomenti, out, err);
+    std::fputs(out.str().c_str(), stdout);
+    std::fputs(err.str().c_str(), stderr);
+    std::fflush(nullptr);
+    return riga;
 }
 
 } // namespace scuola

@@ -404,7 +404,8 @@ Storico Storico::apri() {
 Storico::Storico(Storico&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), cartella_(std::move(o.cartella_)),
       percorso_(std::move(o.percorso_)), messoDaParte_(std::move(o.messoDaParte_)),
-      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)) {}
+      errore_(std::move(o.errore_)), tracce_(std::exchange(o.tracce_, false)),
+      quoteRiassunte_(std::exchange(o.quoteRiassunte_, false)) {}
 
 Storico& Storico::operator=(Storico&& o) noexcept {
     if (this != &o) {
@@ -415,6 +416,7 @@ Storico& Storico::operator=(Storico&& o) noexcept {
         messoDaParte_ = std::move(o.messoDaParte_);
         errore_ = std::move(o.errore_);
         tracce_ = std::exchange(o.tracce_, false);
+        quoteRiassunte_ = std::exchange(o.quoteRiassunte_, false);
     }
     return *this;
 }
@@ -438,6 +440,7 @@ namespace {
 struct Apertura {
     Prova prova = Prova::Fallito;
     sqlite3* db = nullptr;
+    bool quote = false; // the answers per kind are kept added up per game
     std::string errore;
     ino_t inode = 0;
     dev_t device = 0;
@@ -489,6 +492,110 @@ std::string immutableUri(const std::string& percorso) {
     }
     return uri + "?immutable=1";
 }
+
+// The answers of each game per kind of exercise, added up as they are written: a player's
+// share per kind is read from one row a game, not from every answer. The trigger lives in the
+// file, so every program that writes answers keeps the sums, whatever it knows of them; a
+// game's row goes with the game.
+std::string quoteSql(const char* prefisso, const char* tipi, const char* esatta) {
+    std::string out;
+    for (std::size_t i = 0; i < kTipi.size(); ++i) {
+        const std::string bit = number(1LL << i);
+        out += std::string(i ? ", " : "") + prefisso + "(" + tipi + " & " + bit + " != 0), " +
+               prefisso + "(" + tipi + " & " + bit + " != 0 AND " + esatta + ")";
+    }
+    return out;
+}
+
+std::string quoteColonne(const char* dopo = "") {
+    std::string out;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        out += std::string(i ? ", " : "") + "r" + number(static_cast<long long>(i)) + dopo + ", e" +
+               number(static_cast<long long>(i)) + dopo;
+    return out;
+}
+
+// The tables of sums and the triggers that keep them: the answers per kind of each game, and
+// the games of each player (so that the list of players is read in one row a player).
+constexpr const char* kRiassunti = "('quote_partite', 'risposte_quote', 'giocatori_partite',"
+                                   " 'partite_giocatori_piu', 'partite_giocatori_meno',"
+                                   " 'partite_giocatori_sposta')";
+constexpr int kQuantiRiassunti = 6;
+
+constexpr const char* kGiocatoriSql = R"sql(
+DROP TRIGGER IF EXISTS partite_giocatori_piu;
+DROP TRIGGER IF EXISTS partite_giocatori_meno;
+DROP TRIGGER IF EXISTS partite_giocatori_sposta;
+DROP TABLE IF EXISTS giocatori_partite;
+CREATE TABLE giocatori_partite(chiave TEXT PRIMARY KEY, partite INTEGER NOT NULL) WITHOUT ROWID;
+INSERT INTO giocatori_partite(chiave, partite) SELECT chiave, count(*) FROM partite GROUP BY chiave;
+CREATE TRIGGER partite_giocatori_piu AFTER INSERT ON partite BEGIN
+  INSERT INTO giocatori_partite(chiave, partite) VALUES(NEW.chiave, 1)
+    ON CONFLICT(chiave) DO UPDATE SET partite = partite + 1;
+END;
+CREATE TRIGGER partite_giocatori_meno AFTER DELETE ON partite BEGIN
+  UPDATE giocatori_partite SET partite = partite - 1 WHERE chiave = OLD.chiave;
+  DELETE FROM giocatori_partite WHERE chiave = OLD.chiave AND partite <= 0;
+END;
+CREATE TRIGGER partite_giocatori_sposta AFTER UPDATE OF chiave ON partite
+  WHEN OLD.chiave IS NOT NEW.chiave BEGIN
+  UPDATE giocatori_partite SET partite = partite - 1 WHERE chiave = OLD.chiave;
+  DELETE FROM giocatori_partite WHERE chiave = OLD.chiave AND partite <= 0;
+  INSERT INTO giocatori_partite(chiave, partite) VALUES(NEW.chiave, 1)
+    ON CONFLICT(chiave) DO UPDATE SET partite = partite + 1;
+END;
+)sql";
+
+bool riassuntiPresenti(sqlite3* db) {
+    sql::Query q(db, std::string("SELECT count(*) FROM sqlite_schema WHERE name IN ") + kRiassunti);
+    return q.step() == SQLITE_ROW && q.integer(0) == kQuantiRiassunti;
+}
+
+// Makes the sums and their triggers, and adds up what is already kept, in one transaction so
+// that nothing is written between the two; false when they are not there.
+bool preparaRiassunti(sqlite3* db) {
+    const auto present = [db] { return riassuntiPresenti(db); };
+    if (present())
+        return true;
+    sql::Transazione t(db);
+    if (t.iniziata() != SQLITE_OK)
+        return false;
+    if (present())
+        return true;
+    std::string columns;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        columns += ", r" + number(static_cast<long long>(i)) + " INTEGER NOT NULL DEFAULT 0, e" +
+                   number(static_cast<long long>(i)) + " INTEGER NOT NULL DEFAULT 0";
+    std::string updates;
+    for (std::size_t i = 0; i < kTipi.size(); ++i)
+        for (const char* c : {"r", "e"}) {
+            const std::string col = c + number(static_cast<long long>(i));
+            updates +=
+                std::string(updates.empty() ? "" : ", ") + col + " = " + col + " + excluded." + col;
+        }
+    const std::string sql =
+        "DROP TRIGGER IF EXISTS risposte_quote; DROP TABLE IF EXISTS quote_partite;"
+        " CREATE TABLE quote_partite(partita INTEGER PRIMARY KEY REFERENCES partite(id)"
+        " ON DELETE CASCADE" +
+        columns +
+        ");"
+        " INSERT INTO quote_partite(partita, " +
+        quoteColonne() + ") SELECT partita, " + quoteSql("total", "tipi", "esatta") +
+        " FROM risposte GROUP BY partita;"
+        " CREATE TRIGGER risposte_quote AFTER INSERT ON risposte BEGIN"
+        " INSERT INTO quote_partite(partita, " +
+        quoteColonne() + ") VALUES(NEW.partita, " + quoteSql("", "NEW.tipi", "NEW.esatta") +
+        ") ON CONFLICT(partita) DO UPDATE SET " + updates + "; END;";
+    return sql::esegui(db, sql.c_str()) == SQLITE_OK &&
+           sql::esegui(db, kGiocatoriSql) == SQLITE_OK && t.conferma() == SQLITE_OK;
+}
+
+constexpr const char* kIndiciDellaFinestra[] = {
+    // A player's games day by day, in the order the charts add them up.
+    "CREATE INDEX IF NOT EXISTS partite_giorni ON partite(chiave, substr(fine_locale, 1, 10),"
+    " fine_utc, esatte, errate, secondi, durata_minuti, livello)",
+    "CREATE INDEX IF NOT EXISTS risposte_tipi ON risposte(partita, tipi, esatta)",
+};
 
 Apertura tryOpen(const std::string& percorso, bool immutable = false) {
     Apertura a;
@@ -571,6 +678,8 @@ Apertura tryOpen(const std::string& percorso, bool immutable = false) {
         if (const int committed = upgrade.conferma(); committed != SQLITE_OK)
             return fail(committed, "Impossibile preparare lo storico");
     }
+    // The sums are read where the file has them (Storico::preparaLetture makes them).
+    a.quote = riassuntiPresenti(a.db);
     a.prova = Prova::Buono;
     return a;
 }
@@ -618,6 +727,7 @@ bool Storico::prepara() {
         Apertura a = tryOpen(percorso_);
         if (a.prova == Prova::Buono) {
             db_ = a.db;
+            quoteRiassunte_ = a.quote;
             return true;
         }
         sqlite3_close_v2(a.db);
@@ -634,6 +744,12 @@ int Storico::scrivi(const PartitaFinita& p, const std::string& id, const std::st
     sql::Transazione game(db_);
     if (game.iniziata() != SQLITE_OK)
         return game.iniziata();
+    if (const int rc = inserisci(p, id, pc); rc != SQLITE_DONE)
+        return rc;
+    return game.conferma();
+}
+
+int Storico::inserisci(const PartitaFinita& p, const std::string& id, const std::string& pc) {
     sql::Query partita(db_,
                        "INSERT INTO partite(fine_utc, fine_locale, nome, esatte, errate, totale,"
                        " durata_minuti, livello, secondi, chiave, uuid, pc)"
@@ -661,7 +777,48 @@ int Storico::scrivi(const PartitaFinita& p, const std::string& id, const std::st
         if (const int rc = risposta.run(); rc != SQLITE_DONE)
             return rc;
     }
-    return game.conferma();
+    return SQLITE_DONE;
+}
+
+bool Storico::preparaLetture() {
+    if (!db_)
+        return false;
+    // Indexes that hold every column the progress window reads of a player's games and of
+    // their answers, so that a player's pages are read from them alone, however long the
+    // history; where they cannot be made (a read-only disk, a busy file) the same queries read
+    // the tables.
+    for (const char* index : kIndiciDellaFinestra)
+        sql::esegui(db_, index);
+    quoteRiassunte_ = preparaRiassunti(db_);
+    return quoteRiassunte_;
+}
+
+Esito Storico::registraTutte(const std::vector<PartitaFinita>& partite) {
+    try {
+        if (!db_ && !prepara())
+            return {false, "Impossibile registrare le partite: " + errore_};
+        const int rc = [&] {
+            sql::Transazione all(db_);
+            if (all.iniziata() != SQLITE_OK)
+                return all.iniziata();
+            for (const PartitaFinita& p : partite) {
+                const std::string id = p.id.empty() ? nuovoId() : p.id;
+                const std::string pc = p.pc.empty() ? nomeComputer() : p.pc;
+                if (const int inserted = inserisci(p, id, pc); inserted != SQLITE_DONE)
+                    return inserted;
+            }
+            return all.conferma();
+        }();
+        if (rc != SQLITE_OK) {
+            errore_ = "Impossibile registrare le partite: " + reasonOf(db_, rc);
+            return {false, errore_};
+        }
+        errore_.clear();
+        return {true, {}};
+    } catch (const std::exception&) {
+        errore_ = "Impossibile registrare le partite: memoria esaurita";
+        return {false, errore_};
+    }
 }
 
 Esito Storico::registra(const PartitaFinita& partita) {
@@ -715,10 +872,45 @@ std::vector<Piazzamento> Storico::classifica(int durataMinuti, int livello, int 
     return out;
 }
 
-std::vector<Tabellone> Storico::tabelloni() {
+std::vector<Tabellone> Storico::tabelloni(bool contare) {
     std::vector<Tabellone> out;
     if (!db_)
         return out;
+    if (!contare) {
+        // From one board to the next in the classifica's index: a look for the next level of
+        // the same length, else for the next length, each a seek however many games lie
+        // between.
+        sql::Query level(db_, "SELECT livello FROM partite WHERE durata_minuti=? AND livello>?"
+                              " ORDER BY livello LIMIT 1");
+        sql::Query length(db_, "SELECT durata_minuti, livello FROM partite"
+                               " WHERE durata_minuti>? ORDER BY durata_minuti, livello LIMIT 1");
+        long long durata = -1, livello = -1;
+        for (;;) {
+            int rc = SQLITE_DONE;
+            if (durata >= 0) {
+                level.reset();
+                level.bind(1, durata).bind(2, livello);
+                rc = level.step();
+                if (rc == SQLITE_ROW)
+                    livello = level.integer(0);
+            }
+            if (rc == SQLITE_DONE) {
+                length.reset();
+                length.bind(1, durata);
+                rc = length.step();
+                if (rc == SQLITE_ROW) {
+                    durata = length.integer(0);
+                    livello = length.integer(1);
+                }
+            }
+            if (rc != SQLITE_ROW) {
+                errore_ = afterRead(db_, rc);
+                break;
+            }
+            out.push_back({static_cast<int>(durata), static_cast<int>(livello), 0});
+        }
+        return out;
+    }
     sql::Query q(db_, "SELECT durata_minuti, livello, count(*) FROM partite"
                       " GROUP BY 1, 2 ORDER BY 1, 2");
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -732,11 +924,20 @@ std::vector<Giocatore> Storico::giocatori() {
     std::vector<Giocatore> out;
     if (!db_)
         return out;
-    // With max(), SQLite takes the bare column nome from the row of the latest game.
-    sql::Query q(db_, "SELECT chiave, nome, count(*), max(fine_utc) FROM partite GROUP BY chiave");
+    // One row a player where the file keeps the sums, else counted on the index of the
+    // players' games; then the name of each player's latest game, one look-up each.
+    sql::Query q(db_, quoteRiassunte_ ? "SELECT chiave, partite FROM giocatori_partite"
+                                      : "SELECT chiave, count(*) FROM partite GROUP BY chiave");
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({r.text(0), shownName(r.text(1)), static_cast<int>(r.integer(2))});
+        out.push_back({r.text(0), {}, static_cast<int>(r.integer(1))});
     }));
+    sql::Query nome(db_, "SELECT nome FROM partite WHERE chiave=?"
+                         " ORDER BY fine_utc DESC, id DESC LIMIT 1");
+    for (Giocatore& g : out) {
+        nome.reset();
+        nome.bind(1, std::string_view(g.chiave));
+        g.nome = shownName(nome.step() == SQLITE_ROW ? nome.text(0) : std::string());
+    }
     std::sort(out.begin(), out.end(), [](const Giocatore& a, const Giocatore& b) {
         if (a.chiave.empty() != b.chiave.empty())
             return b.chiave.empty();
@@ -763,19 +964,119 @@ std::vector<PuntoAndamento> Storico::andamento(const std::string& chiave) {
     return out;
 }
 
+Andamento Storico::andamentoInGruppi(const std::string& chiave, int massimo) {
+    Andamento out;
+    if (!db_)
+        return out;
+    massimo = std::max(massimo, 1);
+    long long games = 0;
+    {
+        sql::Query count(db_, "SELECT count(*) FROM partite WHERE chiave=?", chiave);
+        if (count.step() == SQLITE_ROW)
+            games = count.integer(0);
+    }
+    if (games <= massimo) {
+        out.punti = andamento(chiave);
+        return out;
+    }
+    // The days of play of each board, added up by the database in the order of the index of
+    // the days; the local day as the history kept it.
+    std::vector<PuntoAndamento> days;
+    sql::Query q(db_,
+                 "SELECT substr(fine_locale, 1, 10), min(fine_utc), total(esatte),"
+                 " total(errate), count(*), durata_minuti, livello FROM partite WHERE chiave=?"
+                 " GROUP BY substr(fine_locale, 1, 10), durata_minuti, livello"
+                 " ORDER BY substr(fine_locale, 1, 10), min(fine_utc)",
+                 chiave);
+    errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
+        days.push_back({{r.integer(1), r.text(0)},
+                        static_cast<int>(r.real(2)),
+                        static_cast<int>(r.real(3)),
+                        static_cast<int>(r.integer(5)),
+                        static_cast<int>(r.integer(6)),
+                        static_cast<int>(r.integer(4))});
+    }));
+    out.gruppo = Gruppo::Giorno;
+    if (static_cast<long long>(days.size()) <= massimo) {
+        out.punti = std::move(days);
+        return out;
+    }
+    // Too many days: a point every few weeks for each board, as few weeks as keep the points
+    // within reach. A day at an impossible moment (a PC's clock gone wrong) stays a point of
+    // its own, after the others, and stretches no group.
+    const std::int64_t now = adesso().utc;
+    std::vector<PuntoAndamento> plausible, odd;
+    std::vector<std::pair<int, int>> boards;
+    for (PuntoAndamento& d : days) {
+        if (!dataPlausibile(d.fine.utc, now) || !dayOf(d.fine.locale)) {
+            odd.push_back(std::move(d));
+            continue;
+        }
+        const std::pair board{d.durataMinuti, d.livello};
+        if (std::find(boards.begin(), boards.end(), board) == boards.end())
+            boards.push_back(board);
+        plausible.push_back(std::move(d));
+    }
+    if (plausible.empty()) {
+        out.punti = std::move(odd);
+        return out;
+    }
+    const std::chrono::sys_days start = mondayOf(*dayOf(plausible.front().fine.locale));
+    const long long weeks =
+        (mondayOf(*dayOf(plausible.back().fine.locale)) - start).count() / 7 + 1;
+    const long long room = std::max<long long>(massimo - static_cast<long long>(odd.size()), 1);
+    const long long lines = static_cast<long long>(boards.size());
+    const long long span = (weeks * lines + room - 1) / room;
+    out.gruppo = Gruppo::Settimane;
+    out.settimane = static_cast<int>(span);
+    std::size_t groupBegin = 0; // the first point of the group being added up
+    for (const PuntoAndamento& d : plausible) {
+        const auto day = *dayOf(d.fine.locale);
+        const std::chrono::sys_days groupStart =
+            start + std::chrono::weeks{((day - start).count() / 7) / span * span};
+        const std::string label = textOf(groupStart);
+        if (out.punti.empty() || out.punti.back().fine.locale != label)
+            groupBegin = out.punti.size();
+        auto point =
+            std::find_if(out.punti.begin() + static_cast<std::ptrdiff_t>(groupBegin),
+                         out.punti.end(), [&](const PuntoAndamento& p) {
+                             return p.durataMinuti == d.durataMinuti && p.livello == d.livello;
+                         });
+        if (point == out.punti.end()) {
+            out.punti.push_back({{d.fine.utc, label}, 0, 0, d.durataMinuti, d.livello, 0});
+            point = out.punti.end() - 1;
+        }
+        point->esatte += d.esatte;
+        point->errate += d.errate;
+        point->partite += d.partite;
+    }
+    out.punti.insert(out.punti.end(), std::make_move_iterator(odd.begin()),
+                     std::make_move_iterator(odd.end()));
+    return out;
+}
+
 std::vector<QuotaTipo> Storico::quote(const std::string& chiave) {
     std::vector<QuotaTipo> out;
     for (Tipo t : kTipi)
         out.push_back({t, 0, 0});
     if (!db_)
         return out;
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < kTipi.size(); ++i) {
-        const std::string bit = number(1LL << i);
-        sql += (i ? ", " : "") + std::string("total(r.tipi & ") + bit + " != 0), total(r.tipi & " +
-               bit + " != 0 AND r.esatta)";
-    }
-    sql += " FROM partite p JOIN risposte r ON r.partita = p.id WHERE p.chiave = ?";
+    // From the sums of each game where the file keeps them, else from every answer.
+    const std::string sql =
+        quoteRiassunte_
+            ? "SELECT " + quoteColonne() + " FROM (SELECT " +
+                  [] {
+                      std::string sums;
+                      for (std::size_t i = 0; i < kTipi.size(); ++i) {
+                          const std::string n = number(static_cast<long long>(i));
+                          sums += std::string(i ? ", " : "") + "total(q.r" + n + ") AS r" + n +
+                                  ", total(q.e" + n + ") AS e" + n;
+                      }
+                      return sums;
+                  }() +
+                  " FROM partite p JOIN quote_partite q ON q.partita = p.id WHERE p.chiave = ?)"
+            : "SELECT " + quoteSql("total", "r.tipi", "r.esatta") +
+                  " FROM partite p JOIN risposte r ON r.partita = p.id WHERE p.chiave = ?";
     sql::Query q(db_, sql, chiave);
     // One row: the sums over all the player's answers.
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -795,16 +1096,17 @@ std::vector<Settimana> Storico::settimane(const std::string& chiave) {
     std::vector<Settimana> out;
     if (!db_)
         return out;
-    // The days of play, by local time; SQLite's date() reads the day as the history kept it.
-    // Games at impossible moments (a PC's clock gone wrong) are no week of play.
+    // The days of play, by local time as the history kept it, added up in the order of the
+    // index of the days; a text that is no day is passed over. Games at impossible moments (a
+    // PC's clock gone wrong) are no week of play.
     const auto oggi = dayOf(adesso().locale);
     const std::string primo = textOf(std::chrono::floor<std::chrono::days>(
         std::chrono::sys_seconds{std::chrono::seconds{kPrimoGiorno}}));
     const std::string ultimo = oggi ? textOf(*oggi + std::chrono::days{1}) : "9999-12-31";
     sql::Query q(db_,
-                 "SELECT date(substr(fine_locale, 1, 10)) AS giorno, count(*), total(secondi)"
-                 " FROM partite WHERE chiave=?"
-                 " GROUP BY giorno HAVING giorno BETWEEN ? AND ? ORDER BY giorno",
+                 "SELECT substr(fine_locale, 1, 10), count(*), total(secondi)"
+                 " FROM partite WHERE chiave=? AND substr(fine_locale, 1, 10) BETWEEN ? AND ?"
+                 " GROUP BY substr(fine_locale, 1, 10) ORDER BY substr(fine_locale, 1, 10)",
                  chiave, std::string_view(primo), std::string_view(ultimo));
     std::chrono::sys_days week{};
     errore_ = afterRead(db_, q.perOgniRiga([&](const sql::Query& r) {
@@ -936,13 +1238,36 @@ Esito Storico::cancella(const std::string& chiave) {
         sql::Transazione deletion(db_);
         if (deletion.iniziata() != SQLITE_OK)
             return fail(deletion.iniziata());
-        for (const char* sql :
-             {"DELETE FROM risposte WHERE partita IN (SELECT id FROM partite WHERE chiave=?)",
-              "DELETE FROM partite WHERE chiave=?"}) {
-            sql::Query q(db_, sql, chiave);
-            if (const int rc = q.run(); rc != SQLITE_DONE)
+        // The answers game by game: one statement for all of them would first gather the
+        // place of every answer in memory, hundreds of MB for a player of many games.
+        std::vector<long long> games;
+        {
+            sql::Query ids(db_, "SELECT id FROM partite WHERE chiave=?", chiave);
+            if (const int rc =
+                    ids.perOgniRiga([&](const sql::Query& r) { games.push_back(r.integer(0)); });
+                rc != SQLITE_DONE)
                 return fail(rc);
         }
+        // The sums of a game go with it, so that a later game given its number starts at 0.
+        sql::Query answers(db_, "DELETE FROM risposte WHERE partita=?");
+        std::optional<sql::Query> sums;
+        if (quoteRiassunte_)
+            sums.emplace(db_, "DELETE FROM quote_partite WHERE partita=?");
+        for (const long long game : games) {
+            answers.reset();
+            answers.bind(1, game);
+            if (const int rc = answers.run(); rc != SQLITE_DONE)
+                return fail(rc);
+            if (sums) {
+                sums->reset();
+                sums->bind(1, game);
+                if (const int rc = sums->run(); rc != SQLITE_DONE)
+                    return fail(rc);
+            }
+        }
+        sql::Query q(db_, "DELETE FROM partite WHERE chiave=?", chiave);
+        if (const int rc = q.run(); rc != SQLITE_DONE)
+            return fail(rc);
         if (const int rc = deletion.conferma(); rc != SQLITE_OK)
             return fail(rc);
     }

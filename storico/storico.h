@@ -114,14 +114,31 @@ struct Giocatore {
     int partite = 0;
 };
 
-// One game of a player, for the chart over time.
+// One game of a player, for the chart over time; or the games of one day or of some weeks,
+// when there are too many games for a point each.
 struct PuntoAndamento {
-    Istante fine;
-    int esatte = 0;
-    int errate = 0;
-    int durataMinuti = 0;
-    int livello = 0;
+    Istante fine;         // a group: its first game's moment, and its first day "YYYY-MM-DD"
+    int esatte = 0;       // a group: the sum over its games
+    int errate = 0;       // a group: the sum over its games
+    int durataMinuti = 0; // a group: its board's
+    int livello = 0;      // a group: its board's
+    int partite = 1;      // the games the point stands for
 };
+
+// What each point of a chart over time stands for.
+enum class Gruppo { Partita, Giorno, Settimane };
+
+// A player's games over time in at most a few hundred points: one a game while they fit,
+// else one a day and board, else one every `settimane` weeks (Monday to Sunday, by local
+// time) and board; the days at impossible moments last, a point each.
+struct Andamento {
+    Gruppo gruppo = Gruppo::Partita;
+    int settimane = 0; // with Gruppo::Settimane: the weeks of each point
+    std::vector<PuntoAndamento> punti;
+};
+
+// The most points a chart over time gets.
+inline constexpr int kPuntiMassimi = 300;
 
 // The kinds of exercise, by what the shown text contains.
 enum class Tipo { Tonde, Quadre, Graffe, Per, Diviso };
@@ -250,18 +267,33 @@ class Storico {
     const std::string& percorso() const { return percorso_; }
     const std::string& messoDaParte() const { return messoDaParte_; }
 
+    // Makes, once in a file of any version, what the progress window reads from: indexes that
+    // cover its queries, and sums of each game's answers per kind and of each player's games,
+    // kept by triggers that every program writing the file runs, and filled from the rows
+    // already there (a moment for a long history, the first time). The window calls it as it
+    // opens; a game that only writes never waits for it. Without them the same queries read
+    // the tables. True when the sums are there.
+    bool preparaLetture();
+
     // Keeps one finished game and all its answers in one transaction: all or nothing.
     Esito registra(const PartitaFinita& partita);
+    // Keeps many finished games in one transaction: all or nothing (an import of old games).
+    Esito registraTutte(const std::vector<PartitaFinita>& partite);
 
     // The `quanti` best games of a length and level: most correct, then fewest wrong,
     // then the earlier; a later game never pushes out an equal older one.
     std::vector<Piazzamento> classifica(int durataMinuti, int livello, int quanti = 10);
-    // Every length and level that has been played, shortest and lowest first.
-    std::vector<Tabellone> tabelloni();
+    // Every length and level that has been played, shortest and lowest first. Without
+    // `contare` the games of each are left at 0, and the boards are found by a few looks into
+    // an index, however many games there are.
+    std::vector<Tabellone> tabelloni(bool contare = true);
     // Every player, by name (small case), kSenzaNome last.
     std::vector<Giocatore> giocatori();
     // The games of a player, oldest first.
     std::vector<PuntoAndamento> andamento(const std::string& chiave);
+    // The games of a player, oldest first, in at most `massimo` points, added up in the
+    // database: a day's or a few weeks' games make one point when there are more.
+    Andamento andamentoInGruppi(const std::string& chiave, int massimo = kPuntiMassimi);
     // The answers of a player per kind of exercise, in the order of kTipi.
     std::vector<QuotaTipo> quote(const std::string& chiave);
     // The weeks from a player's first game to the last, weeks without games included.
@@ -298,13 +330,16 @@ class Storico {
     void chiudi();
     // One transaction, the game kept under `id` as kept on `pc`; SQLITE_OK or the failing code.
     int scrivi(const PartitaFinita& partita, const std::string& id, const std::string& pc);
+    // The same inside the caller's transaction; SQLITE_DONE or the failing code.
+    int inserisci(const PartitaFinita& partita, const std::string& id, const std::string& pc);
 
     sqlite3* db_ = nullptr;
     std::string cartella_;
     std::string percorso_;
     std::string messoDaParte_;
     std::string errore_;
-    bool tracce_ = false; // a deletion's old bytes may still be in the log
+    bool tracce_ = false;         // a deletion's old bytes may still be in the log
+    bool quoteRiassunte_ = false; // the answers per kind are kept added up per game
 };
 
 // The path of the history in `cartella`.

@@ -84,7 +84,16 @@ int main(int argc, char** argv) {
                assets::writeCursor16(assets::drawExitPointer(), assets::kExitHotSpot));
     ok &= save(at("pictures/pointer-next.cur"),
                assets::writeCursor16(assets::drawSquarePointer(), assets::kSquareHotSpot));
-    const QByteArray background = jpeg(assets::drawBackground());
+    // The program's copy holds the pixels as it paints them; the JPEG is what a program that
+    // decodes its picture would carry (the start-up benchmark's reference loads it).
+    const QImage picture = assets::drawBackground().convertToFormat(QImage::Format_RGB32);
+    ok &= picture.width() == assets::kBackgroundWidth &&
+          picture.height() == assets::kBackgroundHeight &&
+          picture.bytesPerLine() == picture.width() * 4 &&
+          save(at("pictures/background.rgb32"),
+               QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                          static_cast<qsizetype>(picture.sizeInBytes())));
+    const QByteArray background = jpeg(picture);
     ok &= !background.isEmpty() && save(at("pictures/background.jpg"), background);
 
     // Full-colour versions for screens at one and two device pixels per point.

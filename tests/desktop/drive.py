@@ -34,6 +34,10 @@ through AT-SPI. Run it inside tests/desktop/session.sh.
                                      minimised, comes back to the front when it is started a
                                      second time, which opens no second window; a game played
                                      to its end meanwhile appears in its classifica
+  drive.py pointer PROGRAM...        the animated pointer over the game: its digits change over
+                                     the background and the menu bar, the answer box shows its
+                                     own pointer, and the digits come back when the pointer
+                                     leaves the answer box for the background
   drive.py hung PROGRAM...           the game on a private sound server that is stopped (or
                                      killed) after the first sound, then left each way a player
                                      or a session leaves it: every end is prompt, clean and
@@ -1340,6 +1344,67 @@ def signals(argv):
             shutil.rmtree(data, ignore_errors=True)
 
 
+class XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def shown_pointers(seconds):
+    """The distinct pictures the X server shows as the pointer over `seconds`, looked at five
+    times a second (XFixes tells what the screen shows, whoever runs the steps)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failed("no X display to read the pointer from")
+    seen = set()
+    try:
+        for _ in range(int(seconds * 5)):
+            image = xfixes.XFixesGetCursorImage(display)
+            if image:
+                c = image.contents
+                seen.add(tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+                x11.XFree(image)
+            time.sleep(0.2)
+    finally:
+        x11.XCloseDisplay(ctypes.c_void_p(display))
+    return len(seen)
+
+
+def pointer(argv):
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        first_exercise()
+        left, top, width, height = screen_box(game_window())
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        stopwatch = wait_for("the stopwatch", named("image", "Cronometro"))
+        # The empty background right of the stopwatch (72, 64 in the window's client area),
+        # under no control: from the answer box the pointer only leaves a control to get there.
+        sx, sy, sw, sh = screen_box(stopwatch)
+        background = (sx + round(228 * SCALE), sy + round(36 * SCALE))
+        xdotool("mousemove", "--sync", str(background[0]), str(background[1]))
+        pump(1.0)  # the pointer is installed after the first frame
+        check(shown_pointers(2.0) >= 3, "the pointer's digits change over the background")
+        xdotool("mousemove", "--sync", str(left + width // 4), str(top + 8))
+        check(shown_pointers(2.0) >= 3, "and over the menu bar")
+        ax, ay, aw, ah = screen_box(answer)
+        xdotool("mousemove", "--sync", str(ax + aw // 2), str(ay + ah // 2))
+        pump(0.5)
+        check(shown_pointers(1.6) == 1, "the answer box shows its own pointer, still")
+        xdotool("mousemove", "--sync", str(background[0]), str(background[1]))
+        pump(0.5)
+        check(shown_pointers(2.0) >= 3, "the digits come back over the background")
+    finally:
+        program.stop()
+
+
 def main():
     mode, rest = sys.argv[1], sys.argv[2:]
     try:
@@ -1359,6 +1424,8 @@ def main():
             hung(rest)
         elif mode == "signals":
             signals(rest)
+        elif mode == "pointer":
+            pointer(rest)
         elif mode == "screenshot":
             screenshot(rest[0], rest[1], rest[2:])
         else:

@@ -180,10 +180,10 @@ double meanLuminance(const QImage& image, QRect area) {
 }
 
 TEST(GeneratedPictures, TheBackgroundIsALightPageOverADarkStripForTheWhiteTexts) {
-    QImageReader reader(QString::fromLatin1(assets::kBackground));
-    EXPECT_EQ(reader.format(), "jpeg");
-    const QImage background = reader.read();
+    const QImage background = assets::background();
     ASSERT_EQ(background.size(), QSize(640, 480));
+    // Painted in the backing store's format, with nothing to decode or convert.
+    EXPECT_EQ(background.format(), QImage::Format_RGB32);
     // Dark and coloured texts stand on the page; the white record texts at 400 px and below
     // stand on the strip.
     EXPECT_GT(meanLuminance(background, QRect(0, 0, 640, 380)), 215);

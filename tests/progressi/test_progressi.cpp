@@ -39,6 +39,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <atomic>
@@ -469,8 +470,14 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     EXPECT_EQ(w->findChild<QComboBox*>("giocatore")->count(), 4);
 
     answer = true;
+    bool ended = false;
+    QObject::connect(w.get(), &Progressi::cancellata, w.get(), [&](bool ok) {
+        EXPECT_TRUE(ok);
+        ended = true;
+    });
     button->click();
     EXPECT_EQ(asked.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
     storico::Storico s = storico::Storico::apri(folder());
     EXPECT_TRUE(s.andamento("luna").empty());
     EXPECT_EQ(s.andamento("sole").size(), 3u);
@@ -479,6 +486,73 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     EXPECT_EQ(players->count(), 3);
     EXPECT_FALSE(column(w->findChild<QTableWidget*>("classifica"), 1).contains("Luna"));
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Luna"));
+}
+
+// Many games of one player, over many days: the chart and its table keep to a few hundred
+// points, each standing for the games of some weeks, with the mean of a game.
+TEST_F(ProgressiTest, AChartOverManyGamesHasAtMostAFewHundredPoints) {
+    std::vector<storico::PartitaFinita> games;
+    constexpr long long kDay = 86400;
+    const long long start = 1756710000; // 2025-09-01, morning
+    for (int i = 0; i < 2400; ++i) {
+        const long long when = start + kDay * (i / 3) + 600 * (i % 3);
+        games.push_back(support::partita("Tanti", storico::istante(when).locale, 10, 2, {}, when));
+    }
+    storico::Storico s = storico::Storico::apri(folder());
+    ASSERT_TRUE(s.registraTutte(games).ok) << s.errore();
+
+    auto w = open();
+    pick(*w, "tanti");
+    const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    auto* right = qobject_cast<QLineSeries*>(series[0]);
+    ASSERT_NE(right, nullptr);
+    EXPECT_GT(right->count(), 10);
+    EXPECT_LE(right->count(), storico::kPuntiMassimi);
+    auto* table = w->findChild<QTableWidget*>("andamentoTabella");
+    EXPECT_EQ(table->rowCount(), right->count());
+    EXPECT_EQ(right->at(1).y(), 10.0); // the mean of a game, not the sum of the group
+    EXPECT_EQ(table->item(1, 2)->text(), "10,0");
+    int played = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        played += table->item(r, 1)->text().toInt();
+    EXPECT_EQ(played, 2400);
+    EXPECT_TRUE(
+        w->findChild<QChartView*>("andamentoGrafico")->chart()->title().contains("settiman"));
+}
+
+// The deletion of a player of many games runs beside the window's thread: an event posted
+// as it begins is handled before it ends, and the window says it is at work meanwhile.
+TEST_F(ProgressiTest, ADeletionLeavesTheWindowResponsive) {
+    std::vector<std::string> exercises;
+    for (int i = 0; i < 40; ++i)
+        exercises.push_back("7x{[4+3x2+(6+5)+(8-4)]+" + std::to_string(i) + "}");
+    std::vector<storico::PartitaFinita> games;
+    for (int i = 0; i < 4000; ++i)
+        games.push_back(
+            support::partita("Molte", "2026-01-10 10:00:00", 30, 10, exercises, 1768035600LL + i));
+    storico::Storico s = storico::Storico::apri(folder());
+    ASSERT_TRUE(s.registraTutte(games).ok) << s.errore();
+
+    auto w = open();
+    pick(*w, "molte");
+    answer = true;
+    bool ended = false, handled = false, handledFirst = false;
+    QObject::connect(w.get(), &Progressi::cancellata, w.get(), [&](bool ok) {
+        EXPECT_TRUE(ok);
+        ended = true;
+        handledFirst = handled;
+    });
+    ASSERT_TRUE(w->cancella());
+    QTimer::singleShot(0, w.get(), [&] { handled = true; });
+    EXPECT_FALSE(ended) << "the deletion ran on the window's thread";
+    EXPECT_FALSE(w->findChild<QPushButton*>("cancella")->isEnabled());
+    EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().startsWith("Cancello"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
+    EXPECT_TRUE(handledFirst);
+    EXPECT_TRUE(storico::Storico::apri(folder()).andamento("molte").empty());
+    EXPECT_EQ(w->findChild<QComboBox*>("giocatore")->findData("molte"), -1);
+    EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Molte"));
 }
 
 TEST_F(ProgressiTest, EveryControlHasAnItalianNameAndDescription) {

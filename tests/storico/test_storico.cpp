@@ -796,6 +796,104 @@ TEST_F(StoricoTest, DamageFoundOnlyWhenWritingMovesTheFileAsideAndKeepsTheGame) 
     EXPECT_EQ(s.giocatori()[0].nome, "Luna");
 }
 
+// The sums the file keeps for the window (answers per kind of each game, games of each
+// player) follow whatever writes or deletes the rows, this program or another.
+TEST_F(StoricoTest, TheSumsForTheWindowFollowEveryWriterAndDeletion) {
+    {
+        // A game kept before the sums are made is added up when they are, a later one as it
+        // is written.
+        Storico s = Storico::apri(cartella());
+        ASSERT_TRUE(
+            s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 1, {"7x(2+1)", "[4:2]+1"}, 100))
+                .ok);
+        EXPECT_TRUE(s.preparaLetture());
+        EXPECT_TRUE(s.preparaLetture()); // once: the second finds them there
+        ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0, {"{1+1}"}, 200)).ok);
+    }
+    // Another program writes a game of Sole's and its answers through SQL alone.
+    ASSERT_TRUE(sqlRun(file(), R"sql(
+        INSERT INTO partite(id, fine_utc, fine_locale, nome, esatte, errate, totale,
+          durata_minuti, livello, secondi, chiave)
+          VALUES(50, 300, '2026-03-03 10:00:00', 'SOLE', 1, 0, 1, 15, 3, 900, 'sole');
+        INSERT INTO risposte(partita, esercizio, valore, data, esatta, secondi, tipi)
+          VALUES(50, '2x(3)', 6, '6', 1, 2.0, 9);
+    )sql"));
+    Storico s = Storico::apri(cartella());
+    const auto players = s.giocatori();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].chiave, "sole");
+    EXPECT_EQ(players[1].partite, 2);
+    EXPECT_EQ(players[1].nome, "SOLE"); // the latest game's
+    const auto q = s.quote("sole");
+    EXPECT_EQ(q[0].risposte, 2); // ( ): 7x(2+1) and 2x(3)
+    EXPECT_EQ(q[0].esatte, 2);
+    EXPECT_EQ(q[1].risposte, 1); // [ ]
+    EXPECT_EQ(q[1].esatte, 0);
+    EXPECT_EQ(q[3].risposte, 2); // x
+    ASSERT_TRUE(s.cancella("sole").ok);
+    ASSERT_EQ(s.giocatori().size(), 1u);
+    EXPECT_EQ(s.quote("sole")[0].risposte, 0);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM quote_partite"), 1);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM risposte"), 1);
+    // A game given a freed number starts its sums at 0.
+    ASSERT_TRUE(s.registra(partita("Sole", "2026-03-04 10:00:00", 1, 0, {"(1)"}, 400)).ok);
+    EXPECT_EQ(s.quote("sole")[0].risposte, 1);
+    EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(StoricoTest, TheBoardsAreFoundWithOrWithoutTheirGamesCounted) {
+    Storico s = Storico::apri(cartella());
+    std::vector<PartitaFinita> games;
+    for (const auto& [durata, livello] : {std::pair{15, 3}, std::pair{5, 1}, std::pair{15, 3},
+                                          std::pair{15, 1}, std::pair{30, 2}}) {
+        PartitaFinita p = partita("Sole", "2026-03-02 10:00:00", 1, 0);
+        p.durataMinuti = durata;
+        p.livello = livello;
+        games.push_back(p);
+    }
+    ASSERT_TRUE(s.registraTutte(games).ok);
+    const auto counted = s.tabelloni();
+    const auto found = s.tabelloni(false);
+    ASSERT_EQ(found.size(), 4u);
+    ASSERT_EQ(counted.size(), found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].durataMinuti, counted[i].durataMinuti);
+        EXPECT_EQ(found[i].livello, counted[i].livello);
+    }
+    EXPECT_EQ(counted[2].partite, 2); // 15 minutes, level 3
+}
+
+// A chart over time keeps to `massimo` points: a game each, then a day each, then weeks.
+TEST_F(StoricoTest, ManyGamesOverTimeAreAddedUpByDayThenByWeeks) {
+    Storico s = Storico::apri(cartella());
+    std::vector<PartitaFinita> games;
+    const long long start = 1772442000; // Monday 2026-03-02, 09:00 UTC
+    for (int i = 0; i < 60; ++i) {
+        const long long when = start + 86400LL * (i / 3) + 60 * (i % 3);
+        games.push_back(partita("Sole", storico::istante(when).locale, 4, 1, {}, when));
+    }
+    ASSERT_TRUE(s.registraTutte(games).ok);
+    EXPECT_EQ(s.andamentoInGruppi("sole", 60).gruppo, storico::Gruppo::Partita);
+    EXPECT_EQ(s.andamentoInGruppi("sole", 60).punti.size(), 60u);
+
+    const storico::Andamento days = s.andamentoInGruppi("sole", 30);
+    EXPECT_EQ(days.gruppo, storico::Gruppo::Giorno);
+    ASSERT_EQ(days.punti.size(), 20u);
+    EXPECT_EQ(days.punti[0].partite, 3);
+    EXPECT_EQ(days.punti[0].esatte, 12);
+    EXPECT_EQ(days.punti[0].errate, 3);
+    EXPECT_EQ(days.punti[0].fine.utc, start);
+
+    const storico::Andamento weeks = s.andamentoInGruppi("sole", 2);
+    EXPECT_EQ(weeks.gruppo, storico::Gruppo::Settimane);
+    EXPECT_EQ(weeks.settimane, 2); // 20 days: three weeks, two points of two weeks
+    ASSERT_EQ(weeks.punti.size(), 2u);
+    EXPECT_EQ(weeks.punti[0].fine.locale, "2026-03-02");
+    EXPECT_EQ(weeks.punti[0].partite, 42);
+    EXPECT_EQ(weeks.punti[1].partite, 18);
+    EXPECT_EQ(weeks.punti[1].esatte, 72);
+}
+
 TEST_F(StoricoTest, AFileOfANewerVersionIsLeftAlone) {
     goodHistory(file());
     ASSERT_TRUE(sqlRun(file(), "PRAGMA user_version=99"));
