@@ -406,6 +406,8 @@ TEST_F(ProgressiTest, ChartsOfAnEmptyHistorySaySoInASentence) {
     QTemporaryDir empty;
     Progressi w(empty.path());
     w.show();
+    // The player's page is drawn when its tab is shown.
+    w.findChild<QTabWidget*>("schede")->setCurrentIndex(1);
     for (const char* chart : {"andamentoGrafico", "tipiGrafico", "settimaneGrafico"}) {
         QChart* c = w.findChild<QChartView*>(chart)->chart();
         EXPECT_TRUE(c->series().isEmpty()) << chart;
@@ -488,37 +490,57 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Luna"));
 }
 
-// Many games of one player, over many days: the chart and its table keep to a few hundred
-// points, each standing for the games of some weeks, with the mean of a game.
+// Many games of one player, over many days and on two boards: the chart and its table keep to
+// a few hundred points, each standing for one board's games of a week, with the mean of a
+// game; a game at an impossible moment stays in the table, off the axis.
 TEST_F(ProgressiTest, AChartOverManyGamesHasAtMostAFewHundredPoints) {
     std::vector<storico::PartitaFinita> games;
     constexpr long long kDay = 86400;
-    const long long start = 1756710000; // 2025-09-01, morning
+    const long long start = 1717225200; // 2024-06-01, morning: 800 days of play, all past
     for (int i = 0; i < 2400; ++i) {
         const long long when = start + kDay * (i / 3) + 600 * (i % 3);
-        games.push_back(support::partita("Tanti", storico::istante(when).locale, 10, 2, {}, when));
+        const bool shortGame = i % 3 == 2;
+        auto g = support::partita("Tanti", storico::istante(when).locale, shortGame ? 6 : 10,
+                                  shortGame ? 6 : 2, {}, when);
+        if (shortGame) {
+            g.durataMinuti = 5;
+            g.livello = 1;
+        }
+        games.push_back(std::move(g));
     }
+    const long long flatBattery = 3600; // 1970
+    games.push_back(
+        support::partita("Tanti", storico::istante(flatBattery).locale, 10, 2, {}, flatBattery));
     storico::Storico s = storico::Storico::apri(folder());
     ASSERT_TRUE(s.registraTutte(games).ok) << s.errore();
 
     auto w = open();
     pick(*w, "tanti");
-    const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
-    ASSERT_EQ(series.size(), 2);
-    auto* right = qobject_cast<QLineSeries*>(series[0]);
-    ASSERT_NE(right, nullptr);
-    EXPECT_GT(right->count(), 10);
-    EXPECT_LE(right->count(), storico::kPuntiMassimi);
+    QChart* chart = w->findChild<QChartView*>("andamentoGrafico")->chart();
+    EXPECT_TRUE(chart->title().contains("settiman")) << chart->title().toStdString();
+    const auto series = chart->series();
+    ASSERT_EQ(series.size(), 2); // one line a board
+    int points = 0;
+    for (QAbstractSeries* one : series) {
+        auto* line = qobject_cast<QLineSeries*>(one);
+        ASSERT_NE(line, nullptr);
+        EXPECT_GT(line->count(), 10);
+        points += line->count();
+        const double share = line->name().startsWith("5 minuti") ? 50.0 : 100.0 * 10 / 12;
+        for (const QPointF& p : line->points()) {
+            EXPECT_NEAR(p.y(), share, 1e-9) << line->name().toStdString();
+            EXPECT_GT(p.x(), 1e12) << "a point of 1970 on the axis";
+        }
+    }
+    EXPECT_LE(points, storico::kPuntiMassimi);
     auto* table = w->findChild<QTableWidget*>("andamentoTabella");
-    EXPECT_EQ(table->rowCount(), right->count());
-    EXPECT_EQ(right->at(1).y(), 10.0); // the mean of a game, not the sum of the group
-    EXPECT_EQ(table->item(1, 2)->text(), "10,0");
+    ASSERT_EQ(table->rowCount(), points + 1);
     int played = 0;
     for (int r = 0; r < table->rowCount(); ++r)
         played += table->item(r, 1)->text().toInt();
-    EXPECT_EQ(played, 2400);
-    EXPECT_TRUE(
-        w->findChild<QChartView*>("andamentoGrafico")->chart()->title().contains("settiman"));
+    EXPECT_EQ(played, 2401);
+    EXPECT_EQ(table->item(0, 2)->text(), "10,0"); // the mean of a game, not the sum of the group
+    EXPECT_EQ(table->item(table->rowCount() - 1, 0)->text(), "data non valida");
 }
 
 // The deletion of a player of many games runs beside the window's thread: an event posted
