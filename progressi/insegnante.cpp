@@ -5,15 +5,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -39,24 +35,11 @@ Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* pa
     setAccessibleName(QStringLiteral("Per l'insegnante"));
     setAccessibleDescription(
         QStringLiteral("Le partite della classe sul server, con l'utente dell'insegnante"));
-    conferma_ = [](QWidget* parentWidget, const QString& nome) {
-        QMessageBox box(parentWidget);
-        box.setTextFormat(Qt::PlainText); // a name is only text
-        box.setWindowTitle(QStringLiteral("Cancellare dal server?"));
-        box.setText(QStringLiteral("Vuoi cancellare dal server tutte le partite di %1?").arg(nome));
-        box.setInformativeText(
-            QStringLiteral("Non si potranno più recuperare dal server; sui computer restano."));
-        QPushButton* yes = box.addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
-        QPushButton* no = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-        box.setDefaultButton(no);
-        box.exec();
-        return box.clickedButton() == yes;
-    };
-    sceltaFile_ = [](QWidget* parentWidget, const QString& suggerito) {
-        return QFileDialog::getSaveFileName(parentWidget, QStringLiteral("Esporta la classe"),
-                                            suggerito,
-                                            QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
-    };
+    conferma_ = scelte::confermaConBox(
+        QStringLiteral("Cancellare dal server?"),
+        QStringLiteral("Vuoi cancellare dal server tutte le partite di %1?"),
+        QStringLiteral("Non si potranno più recuperare dal server; sui computer restano."));
+    sceltaFile_ = scelte::sceltaCsv(QStringLiteral("Esporta la classe"));
 
     auto* layout = new QVBoxLayout(this);
     auto* spiegazione = new QLabel(this);
@@ -254,9 +237,6 @@ void Insegnante::cancella() {
 void Insegnante::esporta() {
     if (!dentro_)
         return;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString nomeClasse = qs(configurazione_.classe);
     // The class's name is typed by whoever set the school up: its file name follows the same
     // rule as a child's name does in the player's export.
@@ -265,9 +245,11 @@ void Insegnante::esporta() {
             .arg(nomeClasse.isEmpty() ? QStringLiteral("senza nome") : nomeClasse)
             .toStdString(),
         ".csv"));
-    const QString file = sceltaFile_(this, QDir(folder).filePath(suggested));
-    if (file.isEmpty())
+    const QString scelto =
+        sceltaFile_(this, QDir(scelte::cartellaEsportazioni()).filePath(suggested));
+    if (scelto.isEmpty())
         return;
+    const QString file = scelte::conEstensioneCsv(scelto);
     say(QStringLiteral("Leggo le partite della classe dal server..."));
     const std::string classeScelta = configurazione_.classe;
     parla(
@@ -283,14 +265,10 @@ void Insegnante::esporta() {
                         .arg(qs(e.errore.messaggio)));
                 return;
             }
-            const std::string& text = std::get<std::string>(*e.risposta);
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) ||
-                out.write(text.data(), static_cast<qint64>(text.size())) !=
-                    static_cast<qint64>(text.size()) ||
-                !out.commit()) {
+            if (const QString why = scelte::scriviFile(file, std::get<std::string>(*e.risposta));
+                !why.isEmpty()) {
                 say(QStringLiteral("Impossibile scrivere il file %1: %2")
-                        .arg(QDir::toNativeSeparators(file), out.errorString()));
+                        .arg(QDir::toNativeSeparators(file), why));
                 return;
             }
             say(QStringLiteral("Le partite della classe sono state salvate in %1.")

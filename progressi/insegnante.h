@@ -6,6 +6,7 @@
 #pragma once
 
 #include "classe/server.h"
+#include "progressi/scelte.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,10 +25,8 @@ class Insegnante : public QDialog {
     Q_OBJECT
 
   public:
-    // Asks whether to delete every game of the child named on the server; true to delete.
-    using Conferma = std::function<bool(QWidget* parent, const QString& nome)>;
-    // Asks where to write the CSV file, starting from a suggested path; "" to give up.
-    using SceltaFile = std::function<QString(QWidget* parent, const QString& suggerito)>;
+    using Conferma = scelte::Conferma;
+    using SceltaFile = scelte::SceltaFile;
 
     // The dialog for the class of `configurazione`, asking with real boxes unless told
     // otherwise.

@@ -18,7 +18,6 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -30,10 +29,8 @@
 #include <QMessageBox>
 #include <QPercentBarSeries>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -218,16 +215,10 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
         QStringLiteral("La classifica delle partite e i progressi di ogni giocatore"));
     resize(misuraPer(screen()->availableGeometry().size()));
 
-    conferma_ = [](QWidget* parentWidget, const QString& nome) {
-        const std::unique_ptr<QMessageBox> box = domandaCancella(parentWidget, nome);
-        box->exec();
-        return box->clickedButton() == box->buttons().value(0);
-    };
-    sceltaFile_ = [](QWidget* parentWidget, const QString& suggerito) {
-        return QFileDialog::getSaveFileName(parentWidget, QStringLiteral("Esporta le partite"),
-                                            suggerito,
-                                            QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
-    };
+    conferma_ = scelte::confermaConBox(QStringLiteral("Cancellare la storia?"),
+                                       QStringLiteral("Vuoi cancellare tutte le partite di %1?"),
+                                       QStringLiteral("Non si potranno più recuperare."));
+    sceltaFile_ = scelte::sceltaCsv(QStringLiteral("Esporta le partite"));
 
     auto* layout = new QVBoxLayout(this);
     schede_ = new QTabWidget(this);
@@ -355,16 +346,10 @@ QSize Progressi::misuraPer(const QSize& stanza) {
 }
 
 std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
-    auto box = std::make_unique<QMessageBox>(parent);
-    // A name is only text: whatever a child typed, it is shown as typed, never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Cancellare la storia?"));
-    box->setText(QStringLiteral("Vuoi cancellare tutte le partite di %1?").arg(nome));
-    box->setInformativeText(QStringLiteral("Non si potranno più recuperare."));
-    box->addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
-    QPushButton* no = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    return box;
+    return scelte::domandaCancella(
+        parent, QStringLiteral("Cancellare la storia?"),
+        QStringLiteral("Vuoi cancellare tutte le partite di %1?").arg(nome),
+        QStringLiteral("Non si potranno più recuperare."));
 }
 
 void Progressi::buildClassifica(QWidget* page) {
@@ -1053,25 +1038,15 @@ bool Progressi::esporta() {
         return false;
     const std::string key = currentKey().toStdString();
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     // A name is whatever a child typed: the file name made of it is cleaned in storico/.
     const QString fileName = qs(
         storico::nomeFileSicuro(QStringLiteral("partite di %1").arg(nome).toStdString(), ".csv"));
-    QString path = sceltaFile_(this, QDir(folder).filePath(fileName));
+    QString path = sceltaFile_(this, QDir(scelte::cartellaEsportazioni()).filePath(fileName));
     if (path.isEmpty())
         return false;
-    // A name typed without its extension still opens in the spreadsheet on a double-click.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    const std::string text = storico_.csv(key);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        say(QStringLiteral("Il file %1 non si può scrivere: %2").arg(path, file.errorString()));
+    path = scelte::conEstensioneCsv(path);
+    if (const QString why = scelte::scriviFile(path, storico_.csv(key)); !why.isEmpty()) {
+        say(QStringLiteral("Il file %1 non si può scrivere: %2").arg(path, why));
         return false;
     }
     say(QStringLiteral("Le partite di %1 sono state salvate in %2.").arg(nome, path));

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "classe/server.h"
+#include "progressi/scelte.h"
 #include "storico/storico.h"
 
 #include <QSize>
@@ -35,10 +36,8 @@ class Progressi : public QWidget {
     Q_OBJECT
 
   public:
-    // Asks whether to delete every game of the player named; true to delete.
-    using Conferma = std::function<bool(QWidget* parent, const QString& nome)>;
-    // Asks where to write the CSV file, starting from a suggested path; "" to give up.
-    using SceltaFile = std::function<QString(QWidget* parent, const QString& suggerito)>;
+    using Conferma = scelte::Conferma;
+    using SceltaFile = scelte::SceltaFile;
 
     // The window over the history in the data folder `cartella` (see storico::Storico::apri),
     // asking with a real box and a real file dialog unless told otherwise.
