@@ -1,11 +1,13 @@
 #!/bin/sh
-# The manual page renders with man(1) without a warning, names every option that the command
-# line accepts, and gives whatis a NAME line.
-# Usage: check_manpage.sh <quorvani.6.gz> <version> <program printing the usage with --help>
+# A manual page renders with man(1) without a warning, names every long option the program's
+# --help names and each text asked for, and gives whatis a NAME line.
+# Usage: check_manpage.sh <page.6.gz> <program printing the usage with --help> <whatis line>
+#        [text the page must show]...
 set -u
 page=$1
-version=$2
-program=$3
+program=$2
+whatis_line=$3
+shift 3
 failures=0
 ok() { echo "ok: $1"; }
 fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
@@ -21,22 +23,21 @@ status=$?
 # Justified, wrapped lines: texts are looked for in the page as one line with single blanks.
 tr "\n" " " <"$scratch/out" | tr -s " " >"$scratch/text"
 
-for text in NOME SINTASSI DESCRIZIONE OPZIONI "STATO DI USCITA" FILE "quorvani $version" \
-  "quorvani.conf" "qorv.txt" "nomqorv.txt" "storico.sqlite" "15 minuti al livello Terzo"; do
-  grep -qF -- "$text" "$scratch/text" && ok "the page shows \"$text\"" ||
-    fail "the page lacks \"$text\""
+shows() {
+  grep -qF -- "$1" "$scratch/text" && ok "the page shows \"$1\"" || fail "the page lacks \"$1\""
+}
+for text in "$@"; do
+  shows "$text"
 done
-
 # Every long option of the usage is in the page.
 "$program" --help >"$scratch/usage" || fail "$program --help failed"
 for option in $(grep -o -- '--[a-z-]*' "$scratch/usage" | sort -u); do
-  grep -qF -- "$option" "$scratch/text" && ok "the page has $option" ||
-    fail "the page lacks $option"
+  shows "$option"
 done
 
 whatis=$(lexgrog "$page" 2>&1)
 case $whatis in
-  *"quorvani - Gioca con le quorvani"*) ok "whatis reads: ${whatis#*: }" ;;
+  *"$whatis_line"*) ok "whatis reads: ${whatis#*: }" ;;
   *) fail "whatis cannot read the NAME line: $whatis" ;;
 esac
 

@@ -3,11 +3,13 @@
 //   csv_esempio CARTELLA
 // leaves CARTELLA/storico.sqlite and CARTELLA/1.csv, 2.csv, ... one file a player.
 #include "storico/storico.h"
+#include "tests/desktop/esempio.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,17 +26,11 @@ const char* const kNomi[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: %s CARTELLA\n", argv[0]);
-        return 2;
-    }
-    std::error_code ignored; // a folder that cannot be made is told by apri() below
-    std::filesystem::create_directories(argv[1], ignored);
-    storico::Storico s = storico::Storico::apri(argv[1]);
-    if (!s.pronto()) {
-        std::fprintf(stderr, "%s\n", s.errore().c_str());
-        return 1;
-    }
+    int esito = 0;
+    std::optional<storico::Storico> aperto = esempio::apri(argc, argv, esito);
+    if (!aperto)
+        return esito;
+    storico::Storico& s = *aperto;
     int n = 0;
     for (const char* nome : kNomi) {
         ++n;

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "generator/generator.h"
 #include "storico/storico.h"
+#include "tests/desktop/esempio.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -116,17 +118,11 @@ storico::PartitaFinita partita(const Bambino& b, int g, generator::UniformRandom
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: %s CARTELLA\n", argv[0]);
-        return 2;
-    }
-    std::error_code ignored; // a folder that cannot be made is told by apri() below
-    std::filesystem::create_directories(argv[1], ignored);
-    storico::Storico s = storico::Storico::apri(argv[1]);
-    if (!s.pronto()) {
-        std::fprintf(stderr, "%s\n", s.errore().c_str());
-        return 1;
-    }
+    int esito = 0;
+    std::optional<storico::Storico> aperto = esempio::apri(argc, argv, esito);
+    if (!aperto)
+        return esito;
+    storico::Storico& s = *aperto;
     generator::UniformRandom random(20250915);
     int scritte = 0;
     for (const Bambino& b : kClasse) {
