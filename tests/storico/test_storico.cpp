@@ -995,24 +995,28 @@ TEST_F(StoricoTest, AGameKeepsAnIdMadeWhenItEndsAndTheComputerItWasPlayedOn) {
               "0b7e3f0c-6a51-4d2e-9f1a-2c3d4e5f6a7b aula-3");
 }
 
+// The tables exactly as the second version made them, empty.
+constexpr const char* kTabelleDellaVersione2 = R"sql(
+    PRAGMA application_id=1366650738;
+    PRAGMA journal_mode=WAL;
+    CREATE TABLE partite(id INTEGER PRIMARY KEY, fine_utc INTEGER NOT NULL,
+      fine_locale TEXT NOT NULL, nome TEXT NOT NULL, esatte INTEGER NOT NULL,
+      errate INTEGER NOT NULL, totale INTEGER NOT NULL, durata_minuti INTEGER NOT NULL,
+      livello INTEGER NOT NULL, secondi REAL NOT NULL, chiave TEXT NOT NULL DEFAULT '');
+    CREATE TABLE risposte(id INTEGER PRIMARY KEY,
+      partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
+      esercizio TEXT NOT NULL, valore INTEGER NOT NULL, data TEXT NOT NULL,
+      esatta INTEGER NOT NULL, secondi REAL NOT NULL, tipi INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX risposte_partita ON risposte(partita);
+    CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
+    CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate,
+      fine_utc);
+)sql";
+
 TEST_F(StoricoTest, AFileOfTheSecondVersionGivesEveryOldGameItsOwnIdWithoutLoss) {
     // A second-version file made as that version made it: the first version's tables, then
     // its upgrade.
-    ASSERT_TRUE(sqlRun(file(), R"sql(
-        PRAGMA application_id=1366650738;
-        PRAGMA journal_mode=WAL;
-        CREATE TABLE partite(id INTEGER PRIMARY KEY, fine_utc INTEGER NOT NULL,
-          fine_locale TEXT NOT NULL, nome TEXT NOT NULL, esatte INTEGER NOT NULL,
-          errate INTEGER NOT NULL, totale INTEGER NOT NULL, durata_minuti INTEGER NOT NULL,
-          livello INTEGER NOT NULL, secondi REAL NOT NULL, chiave TEXT NOT NULL DEFAULT '');
-        CREATE TABLE risposte(id INTEGER PRIMARY KEY,
-          partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
-          esercizio TEXT NOT NULL, valore INTEGER NOT NULL, data TEXT NOT NULL,
-          esatta INTEGER NOT NULL, secondi REAL NOT NULL, tipi INTEGER NOT NULL DEFAULT 0);
-        CREATE INDEX risposte_partita ON risposte(partita);
-        CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
-        CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate,
-          fine_utc);
+    ASSERT_TRUE(sqlRun(file(), std::string(kTabelleDellaVersione2) + R"sql(
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
           INSERT INTO partite SELECT i, 1000 + i, '2026-03-02 10:00:00', 'Sole', i % 30, 1,
             i % 30 + 1, 15, 3, 900, 'sole' FROM n;
@@ -1183,21 +1187,7 @@ TEST_F(StoricoTest, OnALocalDiskTheHistoryKeepsWal) {
 
 // The tables exactly as the second version wrote them, with a game of Sole's: what a file
 // kept before the kinds of mistake holds.
-constexpr const char* kFileDellaVersione2 = R"sql(
-    PRAGMA application_id=1366650738;
-    PRAGMA journal_mode=WAL;
-    CREATE TABLE partite(id INTEGER PRIMARY KEY, fine_utc INTEGER NOT NULL,
-      fine_locale TEXT NOT NULL, nome TEXT NOT NULL, esatte INTEGER NOT NULL,
-      errate INTEGER NOT NULL, totale INTEGER NOT NULL, durata_minuti INTEGER NOT NULL,
-      livello INTEGER NOT NULL, secondi REAL NOT NULL, chiave TEXT NOT NULL DEFAULT '');
-    CREATE TABLE risposte(id INTEGER PRIMARY KEY,
-      partita INTEGER NOT NULL REFERENCES partite(id) ON DELETE CASCADE,
-      esercizio TEXT NOT NULL, valore INTEGER NOT NULL, data TEXT NOT NULL,
-      esatta INTEGER NOT NULL, secondi REAL NOT NULL, tipi INTEGER NOT NULL DEFAULT 0);
-    CREATE INDEX risposte_partita ON risposte(partita);
-    CREATE INDEX partite_chiave ON partite(chiave, fine_utc);
-    CREATE INDEX partite_classifica ON partite(durata_minuti, livello, esatte DESC, errate,
-      fine_utc);
+const std::string kFileDellaVersione2 = std::string(kTabelleDellaVersione2) + R"sql(
     INSERT INTO partite VALUES(1, 100, '2026-03-02 10:00:00', ' Sole', 1, 1, 2, 15, 3, 900.5,
       'sole');
     INSERT INTO partite VALUES(2, 200, '2026-03-03 10:00:00', 'Luna', 0, 1, 1, 10, 2, 600,
