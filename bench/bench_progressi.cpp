@@ -192,9 +192,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--uno") == 0)
         return oneName(QString::fromLocal8Bit(argv[2]));
 
+    // QUORVANI_BENCH_STORICI keeps the generated histories in that folder for the next run
+    // (the player of the one-name history is deleted by each run, and made again by the next).
+    const char* keptAll = std::getenv("QUORVANI_BENCH_STORICI");
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvani-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    if (keptAll && *keptAll)
+        pattern = keptAll;
+    else if (!::mkdtemp(pattern.data()))
         return 1;
     const std::string scratch = pattern;
     const char* kept = std::getenv("QUORVANI_STORICO_DIR");
@@ -225,7 +230,8 @@ int main(int argc, char** argv) {
     std::vector<double> page;
     double stall = 0, deleted = 0, peak = 0;
     const bool oneRan = runOneName(argv[0], one, page, stall, deleted, peak);
-    std::filesystem::remove_all(scratch);
+    if (!(keptAll && *keptAll))
+        std::filesystem::remove_all(scratch);
 
     const double worst = *std::max_element(opens.begin(), opens.end());
     const double ratio = median(manyOpens) / median(opens);

@@ -40,6 +40,7 @@ BENCHMARK(BM_Apri)->Unit(benchmark::kMillisecond);
 
 template <class Query> void query(benchmark::State& state, Query q) {
     storico::Storico s = storico::Storico::apri(folder);
+    s.preparaLetture(); // as the progress window opens it
     const std::string key = busiestPlayer(s);
     for (auto _ : state)
         benchmark::DoNotOptimize(q(s, key));
@@ -63,6 +64,15 @@ void BM_Quote(benchmark::State& st) {
 void BM_Settimane(benchmark::State& st) {
     query(st, [](storico::Storico& s, const std::string& k) { return s.settimane(k); });
 }
+void BM_AndamentoInGruppi(benchmark::State& st) {
+    query(st, [](storico::Storico& s, const std::string& k) { return s.andamentoInGruppi(k); });
+}
+void BM_Sbagli(benchmark::State& st) {
+    query(st, [](storico::Storico& s, const std::string& k) { return s.sbagli(k); });
+}
+void BM_SbagliDellaClasse(benchmark::State& st) {
+    query(st, [](storico::Storico& s, const std::string&) { return s.sbagliDellaClasse(); });
+}
 void BM_Csv(benchmark::State& st) {
     query(st, [](storico::Storico& s, const std::string& k) { return s.csv(k); });
 }
@@ -72,6 +82,9 @@ BENCHMARK(BM_Giocatori)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Andamento)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Settimane)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AndamentoInGruppi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sbagli)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SbagliDellaClasse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 
 // Everything the window asks when it opens: the board, the players and the first player.

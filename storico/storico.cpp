@@ -591,9 +591,9 @@ bool preparaRiassunti(sqlite3* db) {
 }
 
 constexpr const char* kIndiciDellaFinestra[] = {
-    // A player's games day by day, in the order the charts add them up.
+    // A player's games day by day and board by board, in the order the charts add them up.
     "CREATE INDEX IF NOT EXISTS partite_giorni ON partite(chiave, substr(fine_locale, 1, 10),"
-    " fine_utc, esatte, errate, secondi, durata_minuti, livello)",
+    " durata_minuti, livello, fine_utc, esatte, errate, secondi)",
     "CREATE INDEX IF NOT EXISTS risposte_tipi ON risposte(partita, tipi, esatta)",
 };
 
@@ -1163,23 +1163,28 @@ std::vector<SbaglioFrequente> Storico::sbagliDellaClasse(int partite) {
     std::vector<SbaglioFrequente> out;
     if (!db_)
         return out;
-    std::map<std::string, std::vector<ContoSbaglio>> kinds;
-    sql::Query q(db_,
-                 "WITH recenti AS (SELECT id, chiave FROM (SELECT id, chiave, row_number()"
-                 " OVER (PARTITION BY chiave ORDER BY fine_utc DESC, id DESC) AS n FROM partite)"
-                 " WHERE n <= ?)"
-                 " SELECT g.chiave, r.sbaglio, count(*) FROM recenti g"
-                 " JOIN risposte r ON r.partita = g.id WHERE r.sbaglio IS NOT NULL"
-                 " GROUP BY g.chiave, r.sbaglio",
-                 partite);
-    const int rc = q.perOgniRiga([&](const sql::Query& r) {
-        addKind(kinds[r.text(0)], r.text(1), static_cast<int>(r.integer(2)), {}, {});
-    });
-    if (rc != SQLITE_DONE) {
-        errore_ = afterRead(db_, rc);
+    // Each player's latest games found on the index of the players' games, one look-up a
+    // player: a long history costs no more than its players' latest games.
+    std::vector<Giocatore> players = giocatori();
+    if (!errore_.empty())
         return out;
+    std::map<std::string, std::vector<ContoSbaglio>> kinds;
+    sql::Query q(db_, "SELECT r.sbaglio, count(*) FROM (SELECT id FROM partite WHERE chiave=?"
+                      " ORDER BY fine_utc DESC, id DESC LIMIT ?) g"
+                      " JOIN risposte r ON r.partita = g.id WHERE r.sbaglio IS NOT NULL"
+                      " GROUP BY r.sbaglio");
+    for (const Giocatore& g : players) {
+        q.reset();
+        q.bind(1, std::string_view(g.chiave)).bind(2, partite);
+        const int rc = q.perOgniRiga([&](const sql::Query& r) {
+            addKind(kinds[g.chiave], r.text(0), static_cast<int>(r.integer(1)), {}, {});
+        });
+        if (rc != SQLITE_DONE) {
+            errore_ = afterRead(db_, rc);
+            return out;
+        }
     }
-    for (Giocatore& g : giocatori()) {
+    for (Giocatore& g : players) {
         const auto found = kinds.find(g.chiave);
         if (found == kinds.end())
             continue;
