@@ -1,10 +1,10 @@
 #include "classe/configurazione.h"
 
+#include "cartella/lettura.h"
 #include "testo/utf8.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 namespace classe {
 
@@ -134,13 +134,14 @@ std::optional<std::string> unescapedValue(std::string_view s) {
     return out;
 }
 
+// The text of a settings file; nothing when it is missing, no regular file or unreadable.
+// Read at every start of the game: with no C++ stream, and never held up by a FIFO.
 std::optional<std::string> fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    constexpr std::size_t kMassimo = 1 << 20; // far beyond any settings file
+    cartella::Letti letti = cartella::leggiFile(path, kMassimo);
+    if (letti.err != 0)
         return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return std::move(letti.bytes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "record/record.h"
 
 #include "cartella/errori.h"
+#include "cartella/lettura.h"
 #include "engine/engine.h"
 #include "record/filetext.h"
 #include "testo/utf8.h"
@@ -63,76 +64,13 @@ void appendError(std::string& errors, const std::string& error) {
 }
 
 // What reading a file gave: its first bytes, or why there are none.
-struct FileBytes {
-    std::string bytes;
-    bool truncated = false; // the file goes on beyond the bytes read
-    int err = 0;            // errno of a failure; -1: not a regular file
-};
-
-// The errno for what `st` describes when it is no regular file: EISDIR, or -1.
-int notAFile(const struct stat& st) {
-    return S_ISDIR(st.st_mode) ? EISDIR : -1;
-}
-
-// The first `limit` bytes of the regular file at `path`. Nothing else is opened: opening a
-// device can act on it. `followLinks` false reads a file that the game alone makes, where
-// a link is never one of its own.
-FileBytes readBytes(const std::string& path, std::size_t limit, bool followLinks = true) {
-    FileBytes r;
-    struct stat st {};
-    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-        r.err = errno;
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.err = notAFile(st);
-        return r;
-    }
-    // O_NONBLOCK keeps a FIFO put in place of the file meanwhile from stopping the game.
-    Fd fd(::open(path.c_str(),
-                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW)));
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-        r.err = errno;
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.err = notAFile(st);
-        return r;
-    }
-    r.bytes.assign(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd.get(), r.bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            r.err = errno;
-            r.bytes.clear();
-            return r;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    r.bytes.resize(got);
-    if (got == limit) {
-        char more = 0;
-        ssize_t n = 0;
-        do
-            n = ::read(fd.get(), &more, 1);
-        while (n < 0 && errno == EINTR);
-        r.truncated = n > 0;
-    }
-    return r;
-}
-
 std::string cannotRead(const std::string& path, int err) {
     return "Impossibile leggere il file " + path + ": " +
            (err == -1 ? std::string("non è un file normale") : cartella::motivo(err));
 }
 
 std::string readText(const std::string& nomefile, std::string* error) {
-    const FileBytes r = readBytes(nomefile, kMaxReadBytes);
+    const cartella::Letti r = cartella::leggiFile(nomefile, kMaxReadBytes);
     if (r.err != 0) {
         if (error)
             *error = cannotRead(nomefile, r.err);
@@ -140,7 +78,7 @@ std::string readText(const std::string& nomefile, std::string* error) {
     }
     if (error)
         error->clear();
-    return fromFileBytes(r.bytes, r.truncated);
+    return fromFileBytes(r.bytes, r.troncato);
 }
 
 // Creates `path` empty when nothing stands there; returns the reason of a failure, or "".
@@ -486,12 +424,12 @@ int presence(const std::string& path) {
 
 // The journal of `dir` when one stands there; `damaged` tells one that cannot be read.
 std::optional<Pair> readJournal(const std::string& dir, bool* damaged) {
-    const FileBytes r =
-        readBytes(cartella::percorso(dir, kJournalFileName), kMaxJournalBytes, false);
+    const cartella::Letti r =
+        cartella::leggiFile(cartella::percorso(dir, kJournalFileName), kMaxJournalBytes, false);
     *damaged = false;
     if (r.err == ENOENT)
         return std::nullopt;
-    auto pair = r.err == 0 && !r.truncated ? parseJournal(r.bytes) : std::nullopt;
+    auto pair = r.err == 0 && !r.troncato ? parseJournal(r.bytes) : std::nullopt;
     *damaged = !pair;
     return pair;
 }
@@ -639,10 +577,10 @@ SaveOutcome saveRecord(std::string_view dirsistema, std::string_view lblpunti,
 
     // The record stored now: another copy of the game may have beaten the one shown at
     // start-up. Without knowing it nothing is written, lest a better record be lost.
-    const FileBytes stored = readBytes(scorePath, kMaxReadBytes);
+    const cartella::Letti stored = cartella::leggiFile(scorePath, kMaxReadBytes);
     if (stored.err != 0 && stored.err != ENOENT && stored.err != EISDIR)
         return failed(cannotRead(scorePath, stored.err));
-    if (!(playerValue > engine::leadingNumber(fromFileBytes(stored.bytes, stored.truncated))))
+    if (!(playerValue > engine::leadingNumber(fromFileBytes(stored.bytes, stored.troncato))))
         return {SaveResult::Overtaken, {}};
     // A directory in place of a file would refuse only its own rename; finding it
     // first keeps the old record whole.

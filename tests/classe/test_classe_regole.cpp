@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #ifdef QUORVANI_CON_QT
@@ -79,6 +80,18 @@ TEST_F(ConfigurazioneTest, WithoutAServiceThereIsNoClass) {
     EXPECT_FALSE(c.attiva());
     EXPECT_EQ(c.classe, "4B");
     EXPECT_FALSE(classe::leggiConfigurazione(dirs({"nessuna"})).attiva());
+}
+
+// What is no regular file in the place of the school's file is passed over at once, as no
+// file: a FIFO nobody writes to would otherwise hold the game's start-up for ever.
+TEST_F(ConfigurazioneTest, AFifoOrAFolderInPlaceOfTheFileIsNoFile) {
+    write("b", "[classe]\nservizio=da_b\n");
+    fs::create_directories(root() / "fifo" / "quorvani");
+    ASSERT_EQ(::mkfifo((root() / "fifo/quorvani/quorvani.conf").c_str(), 0600), 0);
+    fs::create_directories(root() / "cartella" / "quorvani" / "quorvani.conf");
+    const auto c = classe::leggiConfigurazione(dirs({"fifo", "cartella", "b"}));
+    EXPECT_EQ(c.servizio, "da_b");
+    EXPECT_EQ(c.file, (root() / "b/quorvani/quorvani.conf").string());
 }
 
 TEST_F(ConfigurazioneTest, AUsersOwnSettingsFileIsNeverRead) {
