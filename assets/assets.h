@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+#include <vector>
+
 class QImage;
+class QPainter;
+class QRect;
 
 // Where the window finds the pictures drawn at build time: all are compiled into the program
 // (target `assets`). Sounds and numeri.ani are files beside the program instead.
@@ -11,9 +16,10 @@ inline constexpr char kWindowIcon[] = ":/pictures/quorvani.ico";          // 32 
 inline constexpr char kAnswerPointer[] = ":/pictures/pointer-answer.cur"; // over `txtAnswer`
 inline constexpr char kExitPointer[] = ":/pictures/pointer-exit.cur";     // over `cmdExit1`
 inline constexpr char kNextPointer[] = ":/pictures/pointer-next.cur";     // over `cmdNext`
-// `Picture2`, 640 x 480: its pixels as the window paints them (QImage::Format_RGB32, one row
-// after the other), stored as they are, so that nothing is decoded at the start.
-inline constexpr char kBackground[] = ":/pictures/background.rgb32";
+// `Picture2`, 640 x 480, as runs of equal pixels, row after row: each run a 16-bit count, then
+// the pixel as QImage::Format_RGB32 keeps it (0xffRRGGBB), both little-endian. A sixth of the
+// pixels' size, painted from where the program is mapped, with nothing decoded at the start.
+inline constexpr char kBackground[] = ":/pictures/background.runs";
 inline constexpr int kBackgroundWidth = 640;
 inline constexpr int kBackgroundHeight = 480;
 
@@ -44,8 +50,29 @@ inline constexpr unsigned kColoreErrate = 0xFF0000;
 // True when the pictures above were linked into the program.
 bool picturesPresent();
 
-// The background picture over the program's own copy of its pixels, not copied; a null image
-// when it is missing or cut short.
-QImage background();
+// The background picture as its runs (see kBackground), read where they lie, never copied:
+// the window paints the rows it needs straight from them.
+class Sfondo {
+  public:
+    // Over the program's own copy; not valida() when it is missing or damaged.
+    static Sfondo delProgramma();
+    // Over `size` bytes at `dati`, which must outlive it; not valida() unless every row's runs
+    // add up to the width and nothing is left over.
+    static Sfondo daDati(const uchar* dati, qsizetype size);
+
+    bool valida() const { return !righe_.empty(); }
+    // Paints the part `area` of the picture (in its own coordinates) at the same place on
+    // `painter`; nothing outside the picture.
+    void dipingi(QPainter& painter, const QRect& area) const;
+    // The whole picture (Format_RGB32); a null image when not valida().
+    QImage immagine() const;
+
+  private:
+    // The pixels from `x` to `x` + `count` of row `y` into `out`.
+    void riga(int y, int x, int count, quint32* out) const;
+
+    const uchar* dati_ = nullptr;
+    std::vector<qsizetype> righe_; // where each row's runs begin
+};
 
 } // namespace assets

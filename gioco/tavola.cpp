@@ -38,23 +38,23 @@ std::string utf8(const QString& text) {
 }
 
 // The client area: it paints the background picture behind the controls. The picture is
-// larger than the area (640 x 480 against 640 x 474), so one copy covers it; its pixels are
-// painted from where the program is mapped, in the backing store's own format.
+// larger than the area (640 x 480 against 640 x 474), so one copy covers it; it is painted
+// from its runs of pixels where the program is mapped, only the rows a paint needs.
 class Sfondo : public QWidget {
   public:
-    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::background()) {}
+    explicit Sfondo(QWidget* parent) : QWidget(parent), Picture2_(assets::Sfondo::delProgramma()) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        if (Picture2_.isNull() || Picture2_.width() < width() || Picture2_.height() < height())
+        if (!Picture2_.valida() || assets::kBackgroundWidth < width() ||
+            assets::kBackgroundHeight < height())
             painter.fillRect(rect(), Qt::white);
-        if (!Picture2_.isNull())
-            painter.drawImage(event->rect(), Picture2_, event->rect());
+        Picture2_.dipingi(painter, event->rect());
     }
 
   private:
-    QImage Picture2_;
+    assets::Sfondo Picture2_;
 };
 
 // What the answer box may hold, whatever brings the text in (a key with any modifier, a dead

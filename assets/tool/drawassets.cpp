@@ -38,6 +38,28 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
+// The picture as the program keeps it (see assets::kBackground): each row as runs of equal
+// pixels, a 16-bit count and the 32-bit pixel, little-endian.
+QByteArray runs(const QImage& image) {
+    QByteArray out;
+    const auto put = [&out](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            int n = 1;
+            while (x + n < image.width() && row[x + n] == row[x] && n < 0xFFFF)
+                ++n;
+            put(static_cast<quint32>(n), 2);
+            put(row[x], 4);
+            x += n;
+        }
+    }
+    return out;
+}
+
 // Qt's JPEG plugin ships in libqt6gui6, which the program needs anyway to show the picture; an
 // empty result means it is missing.
 QByteArray jpeg(const QImage& image) {
@@ -84,15 +106,12 @@ int main(int argc, char** argv) {
                assets::writeCursor16(assets::drawExitPointer(), assets::kExitHotSpot));
     ok &= save(at("pictures/pointer-next.cur"),
                assets::writeCursor16(assets::drawSquarePointer(), assets::kSquareHotSpot));
-    // The program's copy holds the pixels as it paints them; the JPEG is what a program that
-    // decodes its picture would carry (the start-up benchmark's reference loads it).
+    // The program's copy holds the pixels as it paints them, in runs; the JPEG is what a program
+    // that decodes its picture would carry (the start-up benchmark's reference loads it).
     const QImage picture = assets::drawBackground().convertToFormat(QImage::Format_RGB32);
     ok &= picture.width() == assets::kBackgroundWidth &&
           picture.height() == assets::kBackgroundHeight &&
-          picture.bytesPerLine() == picture.width() * 4 &&
-          save(at("pictures/background.rgb32"),
-               QByteArray(reinterpret_cast<const char*>(picture.constBits()),
-                          static_cast<qsizetype>(picture.sizeInBytes())));
+          save(at("pictures/background.runs"), runs(picture));
     const QByteArray background = jpeg(picture);
     ok &= !background.isEmpty() && save(at("pictures/background.jpg"), background);
 

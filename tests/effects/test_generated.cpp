@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QSet>
 #include <cmath>
 #include <cstring>
@@ -180,14 +182,68 @@ double meanLuminance(const QImage& image, QRect area) {
 }
 
 TEST(GeneratedPictures, TheBackgroundIsALightPageOverADarkStripForTheWhiteTexts) {
-    const QImage background = assets::background();
+    const QImage background = assets::Sfondo::delProgramma().immagine();
     ASSERT_EQ(background.size(), QSize(640, 480));
-    // Painted in the backing store's format, with nothing to decode or convert.
+    // Painted in the backing store's format, with nothing to convert.
     EXPECT_EQ(background.format(), QImage::Format_RGB32);
     // Dark and coloured texts stand on the page; the white record texts at 400 px and below
     // stand on the strip.
     EXPECT_GT(meanLuminance(background, QRect(0, 0, 640, 380)), 215);
     EXPECT_LT(meanLuminance(background, QRect(0, 395, 640, 85)), 90);
+}
+
+// Any part of the background is painted as the same part of the whole picture: each row found
+// from its runs, whatever run the part begins and ends in.
+TEST(GeneratedPictures, APartOfTheBackgroundIsPaintedAsThatPartOfTheWhole) {
+    const assets::Sfondo sfondo = assets::Sfondo::delProgramma();
+    ASSERT_TRUE(sfondo.valida());
+    const QImage whole = sfondo.immagine();
+    for (const QRect& part : {QRect(0, 0, 640, 480), QRect(45, 7, 1, 1), QRect(44, 30, 7, 40),
+                              QRect(160, 60, 250, 70), QRect(600, 380, 100, 200)}) {
+        SCOPED_TRACE(part.x());
+        QImage painted(640, 480, QImage::Format_RGB32);
+        painted.fill(Qt::magenta);
+        {
+            QPainter painter(&painted);
+            sfondo.dipingi(painter, part);
+        }
+        const QRect inside = part & whole.rect();
+        EXPECT_EQ(painted.copy(inside), whole.copy(inside));
+        // Nothing left of the part.
+        if (inside.left() > 0) {
+            EXPECT_EQ(painted.pixel(inside.left() - 1, inside.top()), QColor(Qt::magenta).rgb());
+        }
+    }
+}
+
+// Runs that do not add up to the picture's rows, or bytes left over, are no picture: the window
+// paints white rather than reading past its data.
+TEST(GeneratedPictures, DamagedBackgroundRunsAreNoPicture) {
+    const auto run = [](int count, quint32 pixel) {
+        QByteArray b;
+        for (const quint32 v : {quint32(count) & 0xFF, (quint32(count) >> 8) & 0xFF})
+            b.append(static_cast<char>(v));
+        for (int i = 0; i < 4; ++i)
+            b.append(static_cast<char>((pixel >> (8 * i)) & 0xFF));
+        return b;
+    };
+    QByteArray good;
+    for (int y = 0; y < 480; ++y)
+        good += run(600, 0xFFFFFFFF) + run(40, 0xFF000000);
+    const auto valid = [](const QByteArray& b) {
+        return assets::Sfondo::daDati(reinterpret_cast<const uchar*>(b.constData()), b.size())
+            .valida();
+    };
+    EXPECT_TRUE(valid(good));
+    EXPECT_EQ(assets::Sfondo::daDati(reinterpret_cast<const uchar*>(good.constData()), good.size())
+                  .immagine()
+                  .pixel(620, 479),
+              0xFF000000u);
+    EXPECT_FALSE(valid(good.left(good.size() - 1))); // cut short
+    EXPECT_FALSE(valid(good + run(1, 0)));           // left over
+    EXPECT_FALSE(valid(run(641, 0) + good.mid(12))); // a run past the row
+    EXPECT_FALSE(valid(run(0, 0) + good));           // an empty run
+    EXPECT_FALSE(valid(QByteArray()));
 }
 
 TEST(GeneratedPictures, FullColourTwinsAndProgramIconsHaveTheirSizes) {
