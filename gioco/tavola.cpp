@@ -50,7 +50,10 @@ class Sfondo : public QWidget {
         if (!Picture2_.valida() || assets::kBackgroundWidth < width() ||
             assets::kBackgroundHeight < height())
             painter.fillRect(rect(), Qt::white);
-        Picture2_.dipingi(painter, event->rect());
+        // Only the parts to paint: the bounding rectangle of labels far apart is most of the
+        // window.
+        for (const QRect& part : event->region())
+            Picture2_.dipingi(painter, part);
     }
 
   private:
