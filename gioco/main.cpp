@@ -1,10 +1,10 @@
 // quorvani: arithmetic expressions with brackets, one after another, for fifteen minutes.
 #include "avvioqt/avvioqt.h"
+#include "gioco/accanto.h"
 #include "gioco/avvio.h"
 #include "platform/dialogs.h"
 #include "platform/ending.h"
 #include "scuola/impostazioni.h"
-#include "scuola/pagine.h"
 #include "scuola/riga.h"
 
 #include <QApplication>
@@ -19,10 +19,17 @@ int main(int argc, char* argv[]) {
     // --scheda writes a worksheet and ends: no window, no display, no sounds.
     // Its words go through C++ streams made here only, not the standard ones: <iostream> would
     // set up the streams and their locale at every start of the game.
+    // The printing is a module of its own, loaded here only (see gioco/accanto.h).
     if (riga.scheda) {
         std::ostringstream out, err;
-        const int status = schede::scriviDallaRiga(
-            *riga.scheda, riga.ritocchi.applica(scuola::caricaImpostazioni()).livello, out, err);
+        int status = 1;
+        const accanto::Stampa stampa = accanto::stampa(accanto::cartelle());
+        if (stampa.riga != nullptr)
+            status =
+                stampa.riga(*riga.scheda,
+                            riga.ritocchi.applica(scuola::caricaImpostazioni()).livello, out, err);
+        else
+            err << "quorvani: " << stampa.errore.toStdString() << '\n';
         std::fputs(out.str().c_str(), stdout);
         std::fputs(err.str().c_str(), stderr);
         return status;

@@ -3,12 +3,10 @@
 #include "gioco/lavagna.h"
 #include "gioco/tavola.h"
 #include "scuola/aiuto.h"
-#include "scuola/dialogoscheda.h"
 #include "scuola/impostazioni.h"
 #include "sessione/posto.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -47,8 +45,8 @@ QMargins cornice(const QWidget& window) {
 
 } // namespace
 
-Programma::Programma(World& world, scuola::Ritocchi ritocchi)
-    : world_(world), ritocchi_(std::move(ritocchi)) {
+Programma::Programma(World& world, scuola::Ritocchi ritocchi, QStringList cartelle)
+    : world_(world), ritocchi_(std::move(ritocchi)), cartelle_(std::move(cartelle)) {
     scriviPosto_.setSingleShot(true);
     scriviPosto_.setInterval(kAttesaPostoMs);
     connect(&scriviPosto_, &QTimer::timeout, this, &Programma::ricordaPosto);
@@ -137,10 +135,7 @@ void Programma::aggiungiVoci(Tavola* tavola) {
     // Modal, as the settings: the game's focus comes back to the answer box when it closes.
     QAction* scheda = add("scheda", QStringLiteral("Stampa una &scheda..."), {},
                           QStringLiteral("Esercizi da fare su carta, con le soluzioni"));
-    connect(scheda, &QAction::triggered, tavola, [this, tavola] {
-        schede::DialogoScheda(ritocchi_.applica(scuola::caricaImpostazioni()).livello, tavola)
-            .exec();
-    });
+    connect(scheda, &QAction::triggered, this, &Programma::stampaScheda);
     menu->addSeparator();
     // As closing the window: the game ends and no score is kept.
     QAction* quit =
@@ -153,11 +148,8 @@ void Programma::mostraProgressi() {
     if (!tavola_ || tavola_->dirsistema().empty())
         return;
     // A program of its own: the game does not load Qt Charts, nor wait for the window.
-    const QDir here(QCoreApplication::applicationDirPath());
-    const QString name = QStringLiteral("quorvani-progressi");
-    for (const QString& program :
-         {here.absoluteFilePath(name), QDir::cleanPath(here.absoluteFilePath(
-                                           QStringLiteral(QUORVANI_PROGRESSI_DIR "/") + name))}) {
+    for (const QString& cartella : cartelle_) {
+        const QString program = QDir(cartella).filePath(QStringLiteral("quorvani-progressi"));
         if (QFileInfo(program).isExecutable() &&
             QProcess::startDetached(program, {QString::fromStdString(tavola_->dirsistema())}))
             return;
@@ -165,6 +157,19 @@ void Programma::mostraProgressi() {
     world_.dialogs.messageBox(
         tavola_, QStringLiteral("Impossibile aprire i progressi."),
         QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
+}
+
+void Programma::stampaScheda() {
+    if (!tavola_)
+        return;
+    const accanto::Stampa stampa = accanto::stampa(cartelle_);
+    if (stampa.dialogo == nullptr) {
+        world_.dialogs.messageBox(
+            tavola_, stampa.errore + QLatin1Char('.'),
+            QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
+        return;
+    }
+    stampa.dialogo(ritocchi_.applica(scuola::caricaImpostazioni()).livello, tavola_);
 }
 
 void Programma::colloca() {

@@ -3,6 +3,7 @@
 // live beside the game from one game to the next, such as la lavagna.
 #pragma once
 
+#include "gioco/accanto.h"
 #include "gioco/tavola.h"
 #include "platform/ports.h"
 #include "scuola/riga.h"
@@ -24,8 +25,10 @@ class Programma : public QObject {
     // How long after la lavagna's last move its place is written.
     static constexpr int kAttesaPostoMs = 1000;
 
-    // `ritocchi` are the command line's choices for this run, over the settings file.
-    explicit Programma(World& world, scuola::Ritocchi ritocchi = {});
+    // `ritocchi` are the command line's choices for this run, over the settings file;
+    // `cartelle` are where the progress window's program and the printing module lie.
+    explicit Programma(World& world, scuola::Ritocchi ritocchi = {},
+                       QStringList cartelle = accanto::cartelle());
     ~Programma() override;
 
     // Loads a fresh window (start-up, name prompt...) and shows it.
@@ -51,12 +54,15 @@ class Programma : public QObject {
     // Places la lavagna beside the game and gives it the room it may grow in there.
     void colloca();
     void mostraProgressi();
+    // "Stampa una scheda...": the dialog of the printing module, loaded now if it is not yet.
+    void stampaScheda();
 
     // Writes where la lavagna stands, if it moved since the last write.
     void ricordaPosto();
 
     World& world_;
     scuola::Ritocchi ritocchi_;
+    QStringList cartelle_;
     QPointer<Tavola> tavola_;
     std::unique_ptr<Lavagna> lavagna_;
     QPointer<QAction> voceLavagna_; // "La lavagna" in the menu of the game under way

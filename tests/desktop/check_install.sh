@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root the way `cmake --install` does for a system, then checks
 # what the desktop sees: the menu entry and the AppStream metadata name the game by its
-# application id, the icon lies at each size in hicolor, and the program, its sounds and its
-# pointer are in place. Their validators run in check_lint.sh, on the package.
+# application id, the icon lies at each size in hicolor, and the program, its sounds, its
+# pointer and its printing module are in place. Their validators run in check_lint.sh, on the package.
 #   check_install.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -80,6 +80,9 @@ grep -a -q -F "$app_id" "$usr/games/quorvani" && ok "the program knows its id $a
 # The progress window's program, which the game starts from ../libexec/quorvani beside it.
 [ -x "$usr/games/../libexec/quorvani/quorvani-progressi" ] &&
   ok "quorvani-progressi in libexec/quorvani/" || fail "no quorvani-progressi in $usr/libexec/quorvani"
+# The printing module, which the game loads from there when a sheet is first asked for.
+[ -f "$usr/games/../libexec/quorvani/quorvani-stampa.so" ] &&
+  ok "quorvani-stampa.so in libexec/quorvani/" || fail "no quorvani-stampa.so in $usr/libexec/quorvani"
 # The class server's program, which the game runs from its own folder.
 [ -x "$usr/games/quorvani-classe" ] && ok "quorvani-classe in games/" ||
   fail "no quorvani-classe in $usr/games"

@@ -2,7 +2,8 @@
 # Makes the Debian package with CPack and unpacks it into a scratch root as dpkg would install it:
 # its control fields name the runtime packages the program needs, its files lie under /usr with
 # the game in /usr/games (section games), no maintainer script runs ldconfig for the private
-# module, and the program finds its sounds and pointer at ../share/quorvani beside it.
+# module, the program finds its sounds and pointer at ../share/quorvani beside it, and its
+# printing module at ../libexec/quorvani.
 #   check_package.sh BUILD_DIR WORK_DIR      (the unpacked root is left in WORK_DIR/root)
 set -euo pipefail
 build=$1
@@ -47,8 +48,8 @@ echo "Depends: $depends"
 echo "Recommends: $recommends"
 # The package names in a relationship field, one a line, without versions or alternatives.
 names() { tr ',|' '\n\n' <<<"$1" | sed 's/(.*//; s/^ *//; s/ *$//' | grep -v '^$'; }
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libcanberra0 qt6-qpa-plugins \
-  fonts-liberation2 libc6 libstdc++6; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libcanberra0 \
+  qt6-qpa-plugins fonts-liberation2 libc6 libstdc++6; do
   names "$depends" | grep -q -x -F "$needed" && ok "depends on $needed" ||
     fail "Depends lacks $needed"
 done
@@ -63,6 +64,7 @@ outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/?$|usr/)'
 [ -z "$outside" ] && ok "every file under /usr" || fail "files outside /usr: $outside"
 id=io.github.quorvani.quorvani
 paths=(usr/games/quorvani usr/games/quorvani-classe usr/libexec/quorvani/quorvani-progressi
+  usr/libexec/quorvani/quorvani-stampa.so
   usr/share/applications/$id.desktop usr/share/man/man6/quorvani-classe.6.gz
   usr/share/metainfo/$id.metainfo.xml usr/share/man/man6/quorvani.6.gz
   usr/share/doc/quorvani/copyright usr/share/doc/quorvani/changelog.Debian.gz)
@@ -84,7 +86,21 @@ difference=$(diff <(listing "$work/install") <(listing "$root") || true)
   fail "the package and the install differ: $difference"
 # Every library the program loads is found on this system, as apt would have installed them.
 missing=$(ldd "$root/usr/games/quorvani" "$root/usr/games/quorvani-classe" \
-  "$root/usr/libexec/quorvani/quorvani-progressi" | grep 'not found' || true)
+  "$root/usr/libexec/quorvani/quorvani-progressi" "$root/usr/libexec/quorvani/quorvani-stampa.so" |
+  grep 'not found' || true)
 [ -z "$missing" ] && ok "every shared library resolves" || fail "libraries not found: $missing"
+# The game loads Qt Print Support with its printing module, when a sheet is first asked for,
+# never at its start; the module, found at ../libexec/quorvani, writes a sheet without a display.
+ldd "$root/usr/games/quorvani" | grep -q libQt6PrintSupport &&
+  fail "the program links Qt Print Support" || ok "the program does not link Qt Print Support"
+sheet=$work/scheda.pdf
+scratch=$work/scheda-home
+mkdir -p -m 0700 "$scratch/runtime"
+printed=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$scratch/config" \
+  XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime" \
+  "$root/usr/games/quorvani" --scheda "$sheet" --codice 4321 2>&1) &&
+  [ "$printed" = "Scheda 4321" ] && head -c 5 "$sheet" | grep -q '^%PDF-' &&
+  ok "the installed program writes a sheet through its module" ||
+  fail "the installed program's --scheda: $printed"
 
 exit $failed

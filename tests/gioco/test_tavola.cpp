@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -38,8 +39,21 @@
 namespace {
 
 const QString kTitle = "Gioca con le quorvani";
+// The printing module as the build makes it, and its file name, as the game looks for it.
+const QString kCartellaStampa = QStringLiteral(QUORVANI_STAMPA_DIR);
+const QString kModuloStampa = QStringLiteral(QUORVANI_STAMPA_FILE);
 
 using support::readFile;
+
+// True when this process has a file whose path holds `nome` mapped into its memory.
+bool mappato(const QString& nome) {
+    std::ifstream maps("/proc/self/maps");
+    std::string riga;
+    while (std::getline(maps, riga))
+        if (QString::fromStdString(riga).contains(nome))
+            return true;
+    return false;
+}
 
 class TavolaTest : public ::testing::Test {
   protected:
@@ -51,8 +65,10 @@ class TavolaTest : public ::testing::Test {
     }
 
     // Loads the window, shows it and lets its activation make the first exercise.
-    Tavola& startGame(const scuola::Ritocchi& ritocchi = {}) {
-        programma_ = std::make_unique<Programma>(world_, ritocchi);
+    // The program finds the printing module in `cartelle`, the build's unless told otherwise.
+    Tavola& startGame(const scuola::Ritocchi& ritocchi = {},
+                      const QStringList& cartelle = {kCartellaStampa}) {
+        programma_ = std::make_unique<Programma>(world_, ritocchi, cartelle);
         programma_->start();
         Tavola* t = programma_->tavola();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(t));
@@ -381,9 +397,30 @@ TEST_F(TavolaTest, ControlsStandWhereTheLayoutPutsThem) {
     EXPECT_NE(t->findChild<QAction*>("copy"), nullptr);
 }
 
+// Without its printing module the game goes on: the entry tells the teacher why there is no
+// sheet, and the answer box keeps the keys.
+TEST_F(TavolaTest, StampaUnaSchedaWithoutThePrintingModuleSaysWhy) {
+    if (mappato(kModuloStampa))
+        GTEST_SKIP() << "an earlier test of this process loaded the printing module";
+    const QTemporaryDir vuota;
+    ASSERT_TRUE(vuota.isValid());
+    Tavola& t = startGame({}, {vuota.path()});
+    dialogs_.log.clear();
+    t.findChild<QAction*>("scheda")->trigger();
+    EXPECT_EQ(dialogs_.log, QStringList{"box:" + kTitle +
+                                        ":La stampa delle schede non è disponibile: manca il "
+                                        "file quorvani-stampa.so."});
+    EXPECT_FALSE(mappato(QStringLiteral("libQt6PrintSupport")));
+    EXPECT_EQ(t.focusWidget(), answer());
+    EXPECT_TRUE(t.Timer1()->isActive());
+}
+
 // "Scuola" > "Stampa una scheda..." opens the sheet's dialog, modal, on the level of the
-// settings; once it closes the answer box has the keys again.
+// settings; once it closes the answer box has the keys again. The printing module, and Qt
+// Print Support with it, is loaded only then, and kept for the next sheet.
 TEST_F(TavolaTest, StampaUnaSchedaOpensOnTheSettingsLevelAndGivesTheFocusBack) {
+    if (mappato(kModuloStampa))
+        GTEST_SKIP() << "an earlier test of this process loaded the printing module";
     ASSERT_TRUE(scuola::salvaImpostazioni({15, generator::Livello::Secondo, true, false}));
     Tavola& t = startGame();
     QAction* scheda = t.findChild<QAction*>("scheda");
@@ -392,21 +429,32 @@ TEST_F(TavolaTest, StampaUnaSchedaOpensOnTheSettingsLevelAndGivesTheFocusBack) {
     EXPECT_EQ(voci.indexOf(scheda), voci.indexOf(t.findChild<QAction*>("informazioni")) + 1);
     EXPECT_EQ(scheda->text(), "Stampa una &scheda...");
     EXPECT_TRUE(answer()->hasFocus());
-    QString livello;
-    QTimer::singleShot(0, [&livello] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        EXPECT_EQ(modal->objectName(), "DialogoScheda");
-        livello = modal->findChild<QComboBox*>("livello")->currentText();
-        QTest::mouseClick(modal->findChild<QPushButton*>("chiudi"), Qt::LeftButton);
-    });
-    scheda->trigger();
-    EXPECT_EQ(livello, "Secondo: parentesi tonde e quadre");
-    // The window keeps the answer box as its focus; the offscreen platform, unlike a desktop,
-    // does not hand the activation back by itself when the dialog closes.
-    EXPECT_EQ(t.focusWidget(), answer());
+    EXPECT_FALSE(mappato(QStringLiteral("libQt6PrintSupport")));
+    const auto apri = [&t, scheda] {
+        QString livello;
+        QTimer::singleShot(0, [&livello] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            EXPECT_EQ(modal->objectName(), "DialogoScheda");
+            livello = modal->findChild<QComboBox*>("livello")->currentText();
+            QTest::mouseClick(modal->findChild<QPushButton*>("chiudi"), Qt::LeftButton);
+        });
+        scheda->trigger();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The window keeps the answer box as its focus; the offscreen platform, unlike a
+        // desktop, does not hand the activation back by itself when the dialog closes.
+        EXPECT_EQ(t.focusWidget(), t.findChild<QLineEdit*>("txtAnswer"));
+        return livello;
+    };
+    EXPECT_EQ(apri(), "Secondo: parentesi tonde e quadre");
+    EXPECT_TRUE(mappato(QStringLiteral("libQt6PrintSupport")));
+    EXPECT_TRUE(mappato(QDir(kCartellaStampa).filePath(kModuloStampa)));
     t.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
+    // Each opening reads the settings anew.
+    ASSERT_TRUE(scuola::salvaImpostazioni({15, generator::Livello::Terzo, true, false}));
+    EXPECT_EQ(apri(), "Terzo: parentesi tonde, quadre e graffe");
+    EXPECT_EQ(dialogs_.log.filter("box:").size(), 1); // the greeting only
 }
 
 TEST_F(TavolaTest, FittingLabelsGrowRightKeepingTheirCorner) {

@@ -1,7 +1,8 @@
 // `quorvani --scheda`, run as a teacher runs it from a terminal with no display: the PDF it
-// writes, read back with poppler's tools, holds the sheet the code names at the level asked
-// for (or the settings' level), with its key when asked; a file it cannot write ends with 1
-// and leaves nothing; a wrong value ends with 2 and the usage.
+// writes (through the printing module beside the program), read back with poppler's tools,
+// holds the sheet the code names at the level asked for (or the settings' level), with its key
+// when asked; a file it cannot write, or a missing module, ends with 1 and leaves nothing; a
+// wrong value ends with 2 and the usage.
 #include "schede/pdf.h"
 #include "schede/regole.h"
 #include "schede/scheda.h"
@@ -33,14 +34,14 @@ class SchedaDaRiga : public testing::Test {
     }
 
     // The program with no display at all and a settings folder of its own.
-    pdf::Esito quorvani(const QStringList& argomenti) const {
+    pdf::Esito quorvani(const QStringList& argomenti, const QString& programma = kProgramma) const {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         for (const char* via : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             ambiente.remove(QString::fromLatin1(via));
         ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), cartella_.filePath("config"));
         ambiente.insert(QStringLiteral("XDG_DATA_HOME"), cartella_.filePath("data"));
         ambiente.insert(QStringLiteral("XDG_RUNTIME_DIR"), cartella_.filePath("runtime"));
-        return pdf::esegui(kProgramma, argomenti, ambiente);
+        return pdf::esegui(programma, argomenti, ambiente);
     }
 
     void impostaLivello(int livello) const {
@@ -224,6 +225,38 @@ TEST_F(SchedaDaRiga, AFileThatCannotBeWrittenEndsWithOneAndLeavesNothing) {
     if (!root)
         attesi.prepend("chiusa");
     EXPECT_EQ(lasciati(), attesi);
+}
+
+// The program without its printing module beside it (nor installed beside it): the reason
+// in Italian, exit 1, and no file; the same for a module that cannot be loaded.
+TEST_F(SchedaDaRiga, WithoutItsPrintingModuleEndsWithOneAndSaysWhy) {
+    ASSERT_TRUE(QDir(cartella_.path()).mkpath(QStringLiteral("solo")));
+    const QString programma = file(QStringLiteral("solo/quorvani"));
+    ASSERT_TRUE(QFile::copy(kProgramma, programma));
+    struct Riga {
+        const char* modulo; // what lies in the module's place, if anything
+        const char* motivo;
+    };
+    const Riga righe[] = {
+        {nullptr, "manca il file quorvani-stampa.so"},
+        {"non una libreria\n", "il file quorvani-stampa.so non si può caricare"},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.motivo);
+        if (r.modulo != nullptr) {
+            QFile modulo(file(QStringLiteral("solo/quorvani-stampa.so")));
+            ASSERT_TRUE(modulo.open(QIODevice::WriteOnly));
+            modulo.write(r.modulo);
+        }
+        const pdf::Esito esito =
+            quorvani({"--scheda", file("scheda.pdf"), "--codice", "12"}, programma);
+        EXPECT_EQ(esito.uscita, 1);
+        EXPECT_EQ(esito.out, QString());
+        EXPECT_EQ(esito.err,
+                  QStringLiteral("quorvani: La stampa delle schede non è disponibile: %1\n")
+                      .arg(QString::fromUtf8(r.motivo)));
+        EXPECT_FALSE(QFileInfo::exists(file("scheda.pdf")));
+    }
 }
 
 // A wrong value, or a sheet's option without --scheda: the error in Italian with the usage,

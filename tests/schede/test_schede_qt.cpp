@@ -3,8 +3,8 @@
 // the dialog's choices, with its file and print boxes replaced so that none opens.
 #include "schede/pdf.h"
 #include "schede/regole.h"
-#include "scuola/dialogoscheda.h"
-#include "scuola/pagine.h"
+#include "stampa/dialogoscheda.h"
+#include "stampa/pagine.h"
 #include "support/qtmain.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "scuola/dialogoscheda.h"
+#include "stampa/dialogoscheda.h"
 
 #include "game/impostazioni.h"
-#include "scuola/pagine.h"
+#include "stampa/pagine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

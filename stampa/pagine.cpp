@@ -1,4 +1,4 @@
-#include "scuola/pagine.h"
+#include "stampa/pagine.h"
 
 #include <QFileInfo>
 #include <QFont>
