@@ -9,6 +9,7 @@
 //    its event loop, each under 300 ms and the process under 60 MB.
 // The 10,000 games are generated once into $QUORVANI_STORICO_DIR when it is set, else into a
 // temporary folder; the larger histories into a temporary folder each run.
+#include "bench/benchclock.h"
 #include "bench/storico_finto.h"
 #include "progressi/progressi.h"
 
@@ -73,16 +74,7 @@ double median(std::vector<double> v) {
 }
 
 double peakMb() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    double mb = 0;
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            mb = std::strtod(line + 6, nullptr) / 1024.0;
-    std::fclose(status);
-    return mb;
+    return static_cast<double>(benchclock::peakKb()) / 1024.0;
 }
 
 bool ensure(const std::string& folder, int games, int answers,

@@ -42,7 +42,8 @@ class PaintStamp : public QObject {
         timespec cpu{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
         std::printf("painted %lld %lld %ld\n", now,
-                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000LL + cpu.tv_nsec, peakKb());
+                    static_cast<long long>(cpu.tv_sec) * 1'000'000'000LL + cpu.tv_nsec,
+                    benchclock::peakKb());
         std::fflush(stdout);
         if (then_)
             then_();
@@ -52,20 +53,6 @@ class PaintStamp : public QObject {
     }
 
   private:
-    // VmHWM of this process, in kilobytes; 0 when it cannot be read.
-    static long peakKb() {
-        std::FILE* status = std::fopen("/proc/self/status", "r");
-        if (status == nullptr)
-            return 0;
-        char line[256];
-        long kb = 0;
-        while (std::fgets(line, sizeof line, status) != nullptr)
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                kb = std::strtol(line + 6, nullptr, 10);
-        std::fclose(status);
-        return kb;
-    }
-
     bool stay_;
     std::function<bool(QObject*)> ready_;
     std::function<void()> then_;
