@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 int main(int argc, char* argv[]) {
     // --help, --version and a wrong option end here, before any window or display.
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
         std::fputs(err.str().c_str(), stderr);
         return status;
     }
+    // A choice of the command line that the school's fixed values overrule is said, not obeyed.
+    if (const std::string note = riga.ritocchi.nonValgono(scuola::caricaFissate()); !note.empty())
+        std::fputs(note.c_str(), stderr);
     avvioqt::WarmUp warmUp;
     avvioqt::seNonCeSchermo("quorvani", "Avvia il gioco dal menu del desktop, in una sessione "
                                         "grafica; per le opzioni: quorvani --help");

@@ -89,7 +89,7 @@ void Programma::start() {
     });
 
     // Each game takes the settings as they are now: a change holds from the next game.
-    tavola->load(ritocchi_.applica(scuola::caricaImpostazioni()));
+    tavola->load(scuola::impostazioniDellaPartita(ritocchi_));
     tavola->show();
     const bool aperta =
         lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
@@ -169,7 +169,7 @@ void Programma::stampaScheda() {
             QString::fromUtf8(game::kTitle.data(), static_cast<qsizetype>(game::kTitle.size())));
         return;
     }
-    stampa.dialogo(ritocchi_.applica(scuola::caricaImpostazioni()).livello, tavola_);
+    stampa.dialogo(scuola::impostazioniDellaPartita(ritocchi_).livello, tavola_);
 }
 
 void Programma::colloca() {

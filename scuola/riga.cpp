@@ -1,5 +1,7 @@
 #include "scuola/riga.h"
 
+#include "scuola/impostazioni.h"
+
 #include <QCommandLineParser>
 #include <cstdio>
 #include <optional>
@@ -130,6 +132,29 @@ game::Impostazioni Ritocchi::applica(game::Impostazioni impostazioni) const {
     if (mirato)
         impostazioni.mirato = true;
     return game::valide(impostazioni);
+}
+
+game::Impostazioni Ritocchi::applica(const game::Impostazioni& impostazioni,
+                                     const game::Fissate& fissate) const {
+    return game::conFissate(applica(impostazioni), fissate);
+}
+
+std::string Ritocchi::nonValgono(const game::Fissate& fissate) const {
+    std::string out;
+    const auto line = [&out](const char* option, const char* why) {
+        out += std::string("quorvani: ") + option + " non vale: " + why + " dalla scuola.\n";
+    };
+    if (durata && fissate.durata && *fissate.durata != *durata)
+        line("--minuti", "la durata è scelta");
+    if (livello && fissate.livello && *fissate.livello != *livello)
+        line("--livello", "il livello è scelto");
+    if (senzaSuoni && fissate.suoni && *fissate.suoni)
+        line("--senza-suoni", "i suoni sono scelti");
+    return out;
+}
+
+game::Impostazioni impostazioniDellaPartita(const Ritocchi& ritocchi) {
+    return ritocchi.applica(caricaImpostazioni(), caricaFissate());
 }
 
 QString uso() {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 namespace scuola {
 
@@ -22,7 +23,19 @@ struct Ritocchi {
 
     // The settings of a game of this run: `impostazioni` with these choices on top.
     game::Impostazioni applica(game::Impostazioni impostazioni) const;
+    // The same, then the values the school fixes (`fissate`) on top of all: a command line
+    // does not undo what the school chose for every account.
+    game::Impostazioni applica(const game::Impostazioni& impostazioni,
+                               const game::Fissate& fissate) const;
+    // What these choices ask that `fissate` overrules, one Italian line each, for the
+    // terminal ("quorvani: --minuti non vale: la durata è scelta dalla scuola.\n"); empty
+    // when nothing is overruled.
+    std::string nonValgono(const game::Fissate& fissate) const;
 };
+
+// The settings of this run's game: the user's file, `ritocchi` on top, and the school's fixed
+// values on top of all.
+game::Impostazioni impostazioniDellaPartita(const Ritocchi& ritocchi);
 
 // The outcome of reading the command line.
 struct Riga {

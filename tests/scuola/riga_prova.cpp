@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
     const scuola::Riga riga = scuola::leggiRiga(argc, argv);
     if (riga.esci)
         return *riga.esci;
-    const game::Impostazioni impostazioni = riga.ritocchi.applica(scuola::caricaImpostazioni());
+    std::cerr << riga.ritocchi.nonValgono(scuola::caricaFissate());
+    const game::Impostazioni impostazioni = scuola::impostazioniDellaPartita(riga.ritocchi);
     std::cout << "durata=" << impostazioni.durata
               << " livello=" << game::numeroDelLivello(impostazioni.livello)
               << " suoni=" << impostazioni.suoni << " lavagna=" << impostazioni.lavagnaDopoErrore

@@ -622,6 +622,29 @@ TEST(CommandLine, SchedaTakesTheSheetsChoices) {
     EXPECT_EQ(scelta.err, "");
 }
 
+// The school's fixed values hold over the command line too: a child who types --minuti 1 in a
+// terminal still plays the school's length, and is told so; what the school leaves free the
+// command line still chooses.
+TEST_F(SchoolFile, FixedValuesHoldOverTheCommandLine) {
+    writeUserFile("[General]\ndurata=30\nlivello=1\n");
+    writeSchoolFile("[fissate]\ndurata=10\nsuoni=true\n");
+    const Parsed p = parse({"--minuti", "5", "--livello", "2", "--senza-suoni"});
+    ASSERT_FALSE(p.riga.esci.has_value()) << p.err;
+    const Impostazioni game = scuola::impostazioniDellaPartita(p.riga.ritocchi);
+    EXPECT_EQ(game.durata, 10);
+    EXPECT_EQ(game.livello, Livello::Secondo);
+    EXPECT_TRUE(game.suoni);
+    EXPECT_EQ(p.riga.ritocchi.nonValgono(scuola::caricaFissate()),
+              "quorvani: --minuti non vale: la durata è scelta dalla scuola.\n"
+              "quorvani: --senza-suoni non vale: i suoni sono scelti dalla scuola.\n");
+    // Asking for what the school fixed anyway is no conflict; without a school file the
+    // command line has its way.
+    EXPECT_EQ(parse({"--minuti", "10"}).riga.ritocchi.nonValgono(scuola::caricaFissate()), "");
+    QFile::remove(schoolFile());
+    EXPECT_EQ(scuola::impostazioniDellaPartita(p.riga.ritocchi).durata, 5);
+    EXPECT_EQ(p.riga.ritocchi.nonValgono(scuola::caricaFissate()), "");
+}
+
 TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
     struct Row {
         QStringList args;
