@@ -304,27 +304,23 @@ def smoke(argv):
         click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
         # No record was kept and the score is 1: a last box says the record was saved.
         click(wait_for("the record box", lambda: find_in_dialog(SAVED, "push button")))
-        try:
-            program.process.wait(15)
-        except subprocess.TimeoutExpired:
-            raise Failed("the program did not end after Exit")
-        check(program.process.returncode == 0, "the program ends with status 0 after Exit")
+        ends_cleanly(program, "Exit")
     finally:
         program.stop()
 
 
+def ends_cleanly(program, after):
+    """The program ends by itself with status 0 within 15 s of `after` (what ended it)."""
+    try:
+        program.process.wait(15)
+    except subprocess.TimeoutExpired:
+        raise Failed("the program did not end after " + after)
+    check(program.process.returncode == 0, "the program ends with status 0 after " + after)
+
+
 def captions(pid):
     """The captions of the program's windows on screen, as a window manager reads them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                           capture_output=True, text=True, timeout=15).stdout.split()
-    names = []
-    for window in found:
-        out = subprocess.run(["xprop", "-id", window, "_NET_WM_NAME"], capture_output=True,
-                             text=True, timeout=15).stdout.strip()
-        match = re.fullmatch(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', out)
-        if match:
-            names.append(match.group(1).encode().decode("unicode_escape").encode("latin-1").decode())
-    return names
+    return [name for _, name in windows(pid)]
 
 
 def answer_text():
@@ -374,11 +370,7 @@ def faults(argv):
         check(TITLE in boxes and all(c in (TITLE, CAPTION) for c in boxes),
               "the goodbye box is captioned %r: %r" % (TITLE, boxes))
         click(goodbye)
-        try:
-            program.process.wait(15)
-        except subprocess.TimeoutExpired:
-            raise Failed("the program did not end after the goodbye box")
-        check(program.process.returncode == 0, "the program ends with status 0")
+        ends_cleanly(program, "the goodbye box")
     finally:
         program.stop()
 
@@ -743,11 +735,7 @@ def lavagna(argv):
         exit_button = wait_for("the exit button", named("push button", "Esci"))
         click(exit_button)
         click(wait_for("the goodbye box", lambda: find_in_dialog(GOODBYE, "push button")))
-        try:
-            program.process.wait(15)
-        except subprocess.TimeoutExpired:
-            raise Failed("the program did not end after the goodbye box")
-        check(program.process.returncode == 0, "the program ends with status 0 after Exit")
+        ends_cleanly(program, "the goodbye box")
     finally:
         program.stop()
 
@@ -948,7 +936,9 @@ def unica(argv):
         pump(1.0)
         subprocess.run(["xdotool", "windowminimize", "--sync", str(window)], check=True,
                        timeout=15)
-        check(minimised(window), "the progress window is minimised")
+        # The window manager marks the window iconic a moment after it is unmapped.
+        check(wait_for("the window minimised", lambda: minimised(window), 5),
+              "the progress window is minimised")
 
         second = subprocess.Popen([progressi], start_new_session=True)
         try:
