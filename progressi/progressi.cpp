@@ -1063,27 +1063,24 @@ bool Progressi::cancella() {
     giocatore_->setEnabled(false);
     esporta_->setEnabled(false);
     cancella_->setEnabled(false);
-    std::promise<storico::Esito> esito;
-    esitoCancellazione_ = esito.get_future();
-    cancellazione_ =
-        std::thread([this, nome, cartella = cartella_, chiave = currentKey().toStdString(),
-                     esito = std::move(esito)]() mutable {
-            try {
-                storico::Storico s = storico::Storico::apri(cartella);
-                esito.set_value(s.cancella(chiave));
-            } catch (const std::exception&) {
-                esito.set_value({false, "Impossibile cancellare la storia: memoria esaurita"});
-            }
-            // Back on the window's thread; the window waits for this thread before it goes.
-            QMetaObject::invokeMethod(
-                this, [this, nome] { cancellazioneFinita(nome); }, Qt::QueuedConnection);
-        });
+    cancellazione_ = std::thread([this, nome, cartella = cartella_,
+                                  chiave = currentKey().toStdString()] {
+        storico::Esito esito;
+        try {
+            storico::Storico s = storico::Storico::apri(cartella);
+            esito = s.cancella(chiave);
+        } catch (const std::exception&) {
+            esito = {false, "Impossibile cancellare la storia: memoria esaurita"};
+        }
+        // Back on the window's thread; the window waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this, [this, nome, esito] { cancellazioneFinita(nome, esito); }, Qt::QueuedConnection);
+    });
     return true;
 }
 
-void Progressi::cancellazioneFinita(const QString& nome) {
+void Progressi::cancellazioneFinita(const QString& nome, const storico::Esito& e) {
     cancellazione_.join();
-    const storico::Esito e = esitoCancellazione_.get();
     aggiorna();
     if (!e.ok) {
         say(qs(e.errore));

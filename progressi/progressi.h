@@ -17,7 +17,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,7 +96,7 @@ class Progressi : public QWidget {
     QString firma() const;
     // Watches the history's files and their folder (where the log comes and goes).
     void osserva();
-    void cancellazioneFinita(const QString& nome);
+    void cancellazioneFinita(const QString& nome, const storico::Esito& esito);
     void buildClassifica(QWidget* page);
     void buildClasse(QWidget* page);
     void mostraClasse(const classe::ClassificaClasse& letta);
@@ -116,8 +115,7 @@ class Progressi : public QWidget {
     QTimer* rilettura_ = nullptr;
     QString firma_; // of the files at the last reading
     Conferma conferma_;
-    std::thread cancellazione_; // the deletion under way, with a connection of its own
-    std::future<storico::Esito> esitoCancellazione_;
+    std::thread cancellazione_;    // the deletion under way, with a connection of its own
     bool paginaDaLeggere_ = false; // the player's page waits for its tab to be shown
     SceltaFile sceltaFile_;
 

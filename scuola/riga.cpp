@@ -3,6 +3,7 @@
 #include "scuola/impostazioni.h"
 
 #include <QCommandLineParser>
+#include <QSettings>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -154,7 +155,9 @@ std::string Ritocchi::nonValgono(const game::Fissate& fissate) const {
 }
 
 game::Impostazioni impostazioniDellaPartita(const Ritocchi& ritocchi) {
-    return ritocchi.applica(caricaImpostazioni(), caricaFissate());
+    // The user's own values, then the run's choices, then the school's: its file read once.
+    QSettings store = archivio();
+    return ritocchi.applica(caricaImpostazioni(store), caricaFissate());
 }
 
 QString uso() {
