@@ -345,7 +345,7 @@ QSize Progressi::misuraPer(const QSize& stanza) {
     return QSize(760, 620).boundedTo(stanza - kCornice).expandedTo(QSize(320, 240));
 }
 
-std::unique_ptr<QMessageBox> Progressi::domandaCancella(QWidget* parent, const QString& nome) {
+scelte::DomandaCancella Progressi::domandaCancella(QWidget* parent, const QString& nome) {
     return scelte::domandaCancella(
         parent, QStringLiteral("Cancellare la storia?"),
         QStringLiteral("Vuoi cancellare tutte le partite di %1?").arg(nome),

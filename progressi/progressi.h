@@ -48,9 +48,9 @@ class Progressi : public QWidget {
     // Replaces the file dialog of the export.
     void setSceltaFile(SceltaFile sceltaFile) { sceltaFile_ = std::move(sceltaFile); }
 
-    // The box that asks before a player's history is deleted, first button "Cancella"; the
-    // name in it is plain text, whatever it holds.
-    static std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& nome);
+    // The box that asks before a player's history is deleted, with its one button that
+    // deletes, "Cancella"; the name in it is plain text, whatever it holds.
+    static scelte::DomandaCancella domandaCancella(QWidget* parent, const QString& nome);
 
     // The size the window opens at where a screen leaves `stanza` free (its available
     // size): with a desktop's title bar and borders it fits, its message line in sight.

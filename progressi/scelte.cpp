@@ -11,26 +11,28 @@
 
 namespace scelte {
 
-std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& titolo,
-                                             const QString& domanda, const QString& avvertenza) {
-    auto box = std::make_unique<QMessageBox>(parent);
+DomandaCancella domandaCancella(QWidget* parent, const QString& titolo, const QString& domanda,
+                                const QString& avvertenza) {
+    DomandaCancella d{std::make_unique<QMessageBox>(parent)};
+    QMessageBox& box = *d.box;
     // A name is only text: whatever a child typed, it is shown as typed, never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(titolo);
-    box->setText(domanda);
-    box->setInformativeText(avvertenza);
-    box->addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
-    QPushButton* no = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    return box;
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(titolo);
+    box.setText(domanda);
+    box.setInformativeText(avvertenza);
+    d.cancella = box.addButton(QStringLiteral("Cancella"), QMessageBox::DestructiveRole);
+    QPushButton* no = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    return d;
 }
 
 Conferma confermaConBox(QString titolo, QString domanda, QString avvertenza) {
     return [titolo = std::move(titolo), domanda = std::move(domanda),
             avvertenza = std::move(avvertenza)](QWidget* parent, const QString& nome) {
-        const auto box = domandaCancella(parent, titolo, domanda.arg(nome), avvertenza);
-        box->exec();
-        return box->clickedButton() == box->buttons().value(0);
+        const auto d = domandaCancella(parent, titolo, domanda.arg(nome), avvertenza);
+        d.box->exec();
+        return d.box->clickedButton() == d.cancella;
     };
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 class QMessageBox;
+class QPushButton;
 class QWidget;
 
 namespace scelte {
@@ -19,12 +20,20 @@ using Conferma = std::function<bool(QWidget* parent, const QString& nome)>;
 // Asks where to write the CSV file, starting from a suggested path; "" to give up.
 using SceltaFile = std::function<QString(QWidget* parent, const QString& suggerito)>;
 
-// A box titled `titolo` asking `domanda`, with `avvertenza` below it; its first button is
-// "Cancella", the default "Annulla". The texts are plain text, whatever a name in them holds.
-std::unique_ptr<QMessageBox> domandaCancella(QWidget* parent, const QString& titolo,
-                                             const QString& domanda, const QString& avvertenza);
+// The box before a deletion, and its one button that deletes.
+struct DomandaCancella {
+    std::unique_ptr<QMessageBox> box;
+    QPushButton* cancella = nullptr; // owned by the box
+};
 
-// The real confirmation: domandaCancella with `domanda` completed by the name (its "%1").
+// A box titled `titolo` asking `domanda`, with `avvertenza` below it, and two buttons:
+// "Cancella", and "Annulla", the default, which Esc and closing the box also mean. The texts
+// are plain text, whatever a name in them holds.
+DomandaCancella domandaCancella(QWidget* parent, const QString& titolo, const QString& domanda,
+                                const QString& avvertenza);
+
+// The real confirmation: domandaCancella with `domanda` completed by the name (its "%1");
+// true only when its "Cancella" was pressed.
 Conferma confermaConBox(QString titolo, QString domanda, QString avvertenza);
 
 // The real file dialog, titled `titolo`, offering CSV files.

@@ -6,6 +6,7 @@
 #include "progressi/insegnante.h"
 #include "progressi/progressi.h"
 #include "storico/storico.h"
+#include "support/domanda.h"
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/tempfolder.h"
@@ -190,6 +191,56 @@ TEST_F(PaginaClasseTest, TheTeacherLogsInExportsTheClassAndDeletesAChildsGames) 
         EXPECT_FALSE(w->accessibleName().isEmpty()) << control;
         EXPECT_FALSE(w->accessibleDescription().isEmpty()) << control;
     }
+}
+
+// The teacher's question through the real box: only "Cancella" deletes from the server;
+// "Annulla", Esc and closing the box keep the child's games there.
+TEST_F(PaginaClasseTest, OnlyCancellaInTheRealBoxDeletesFromTheServer) {
+    playAndSend("Sole", 12, "aula-1");
+    playAndSend("Luna", 10, "aula-2");
+    Insegnante dialog(classe::leggiConfigurazione());
+    QSignalSpy done(&dialog, &Insegnante::fatto);
+    dialog.findChild<QLineEdit*>("utenteInsegnante")->setText("maestra");
+    dialog.findChild<QLineEdit*>("passwordInsegnante")->setText(support::kMaestraPassword);
+    dialog.entra();
+    ASSERT_TRUE(done.wait(10000));
+    auto* children = dialog.findChild<QComboBox*>("bambiniClasse");
+    auto* erase = dialog.findChild<QPushButton*>("cancellaDalServer");
+    auto* message = dialog.findChild<QLabel*>("statoInsegnante");
+    const auto onServer = [] {
+        QStringList names;
+        for (const auto& t : classe::leggiClassifica(classe::leggiConfigurazione()).tabelloni)
+            for (const auto& p : t.posti)
+                names << QString::fromStdString(p.nome);
+        return names;
+    };
+    ASSERT_TRUE(onServer().contains("Luna"));
+    children->setCurrentIndex(children->findData(QStringLiteral("luna")));
+    ASSERT_TRUE(erase->isEnabled());
+
+    for (const support::Gesto gesto :
+         {support::Gesto::Annulla, support::Gesto::Esc, support::Gesto::Chiudi}) {
+        SCOPED_TRACE(support::nomeGesto(gesto));
+        const auto seen = support::rispondiAllaProssimaDomanda(gesto);
+        erase->click();
+        ASSERT_TRUE(seen->vista) << "no box asked";
+        EXPECT_EQ(seen->titolo, "Cancellare dal server?");
+        EXPECT_EQ(seen->testo, "Vuoi cancellare dal server tutte le partite di Luna?");
+        // Nothing asked of the server: no message of it, no answer awaited.
+        EXPECT_FALSE(message->text().contains("Cancello")) << message->text().toStdString();
+        EXPECT_FALSE(done.wait(300));
+        EXPECT_NE(children->findData(QStringLiteral("luna")), -1);
+        EXPECT_TRUE(onServer().contains("Luna"));
+    }
+
+    const auto seen = support::rispondiAllaProssimaDomanda(support::Gesto::Cancella);
+    erase->click();
+    ASSERT_TRUE(seen->vista);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_TRUE(message->text().contains("cancellate dal server")) << message->text().toStdString();
+    EXPECT_EQ(children->findData(QStringLiteral("luna")), -1);
+    EXPECT_FALSE(onServer().contains("Luna"));
+    EXPECT_TRUE(onServer().contains("Sole"));
 }
 
 TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {

@@ -1,12 +1,13 @@
 // The window "I miei progressi" offscreen, over a real history file: what the classifica and
 // the player's pages show, that the chart and its table carry the same numbers, the export
-// and the deletion (answered without a modal box), a name for every control; and the game's
-// menu entry, which starts the window's own program.
+// and the deletion (answered by the test, and once through the real box), a name for every
+// control; and the game's menu entry, which starts the window's own program.
 #include "gioco/programma.h"
 #include "gioco/tavola.h"
 #include "progressi/progressi.h"
 #include "progressi/unica.h"
 #include "storico/storico.h"
+#include "support/domanda.h"
 #include "support/fakes.h"
 #include "support/partite.h"
 
@@ -35,6 +36,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -490,6 +492,46 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Luna"));
 }
 
+// The question asked through the real box, answered as a teacher answers it: only the button
+// that says "Cancella" deletes; "Annulla", Esc and closing the box keep every game.
+TEST_F(ProgressiTest, OnlyCancellaInTheRealBoxDeletesAPlayersHistory) {
+    Progressi w(dir_.path());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    pick(w, "luna");
+    auto* button = w.findChild<QPushButton*>("cancella");
+    QSignalSpy ended(&w, &Progressi::cancellata);
+    for (const support::Gesto gesto :
+         {support::Gesto::Annulla, support::Gesto::Esc, support::Gesto::Chiudi}) {
+        SCOPED_TRACE(support::nomeGesto(gesto));
+        const auto seen = support::rispondiAllaProssimaDomanda(gesto);
+        button->click();
+        ASSERT_TRUE(seen->vista) << "no box asked";
+        EXPECT_EQ(seen->titolo, "Cancellare la storia?");
+        EXPECT_EQ(seen->testo, "Vuoi cancellare tutte le partite di Luna?");
+        std::sort(seen->bottoni.begin(), seen->bottoni.end());
+        EXPECT_EQ(seen->bottoni, (std::vector<std::string>{"Annulla", "Cancella"}));
+        // Nothing started: the buttons stay enabled, the message line says nothing of it.
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_FALSE(w.findChild<QLabel*>("stato")->text().contains("Cancello"));
+        EXPECT_FALSE(ended.wait(200));
+        EXPECT_EQ(storico::Storico::apri(folder()).andamento("luna").size(), 6u);
+    }
+    EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->findData("luna"),
+              w.findChild<QComboBox*>("giocatore")->currentIndex());
+
+    const auto seen = support::rispondiAllaProssimaDomanda(support::Gesto::Cancella);
+    button->click();
+    ASSERT_TRUE(seen->vista);
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+    storico::Storico s = storico::Storico::apri(folder());
+    EXPECT_TRUE(s.andamento("luna").empty());
+    EXPECT_EQ(s.andamento("sole").size(), 3u);
+    EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().contains(
+        "Le partite di Luna sono state cancellate."));
+}
+
 // Many games of one player, over many days and on two boards: the chart and its table keep to
 // a few hundred points, each standing for one board's games of a week, with the mean of a
 // game; a game at an impossible moment stays in the table, off the axis.
@@ -897,9 +939,9 @@ TEST(NomiOstili, EveryViewShowsANameAsTypedAndTheExportStaysSafe) {
             EXPECT_TRUE(csv.contains(quoted)) << csv.left(200).toStdString();
         }
 
-        const auto box = Progressi::domandaCancella(&w, shown);
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(box->text().contains(shown));
+        const auto question = Progressi::domandaCancella(&w, shown);
+        EXPECT_EQ(question.box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(question.box->text().contains(shown));
     }
 }
 
