@@ -218,14 +218,12 @@ TEST_F(PaginaClasseTest, OnlyCancellaInTheRealBoxDeletesFromTheServer) {
     children->setCurrentIndex(children->findData(QStringLiteral("luna")));
     ASSERT_TRUE(erase->isEnabled());
 
-    for (const support::Gesto gesto :
-         {support::Gesto::Annulla, support::Gesto::Esc, support::Gesto::Chiudi}) {
+    for (const support::Gesto gesto : support::kGestiCheTengono) {
         SCOPED_TRACE(support::nomeGesto(gesto));
-        const auto seen = support::rispondiAllaProssimaDomanda(gesto);
-        erase->click();
-        ASSERT_TRUE(seen->vista) << "no box asked";
-        EXPECT_EQ(seen->titolo, "Cancellare dal server?");
-        EXPECT_EQ(seen->testo, "Vuoi cancellare dal server tutte le partite di Luna?");
+        const auto seen = support::premiERispondi(erase, gesto);
+        ASSERT_TRUE(seen.vista) << "no box asked";
+        EXPECT_EQ(seen.titolo, "Cancellare dal server?");
+        EXPECT_EQ(seen.testo, "Vuoi cancellare dal server tutte le partite di Luna?");
         // Nothing asked of the server: no message of it, no answer awaited.
         EXPECT_FALSE(message->text().contains("Cancello")) << message->text().toStdString();
         EXPECT_FALSE(done.wait(300));
@@ -233,9 +231,7 @@ TEST_F(PaginaClasseTest, OnlyCancellaInTheRealBoxDeletesFromTheServer) {
         EXPECT_TRUE(onServer().contains("Luna"));
     }
 
-    const auto seen = support::rispondiAllaProssimaDomanda(support::Gesto::Cancella);
-    erase->click();
-    ASSERT_TRUE(seen->vista);
+    ASSERT_TRUE(support::premiERispondi(erase, support::Gesto::Cancella).vista);
     ASSERT_TRUE(done.wait(10000));
     EXPECT_TRUE(message->text().contains("cancellate dal server")) << message->text().toStdString();
     EXPECT_EQ(children->findData(QStringLiteral("luna")), -1);

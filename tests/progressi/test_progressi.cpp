@@ -501,16 +501,14 @@ TEST_F(ProgressiTest, OnlyCancellaInTheRealBoxDeletesAPlayersHistory) {
     pick(w, "luna");
     auto* button = w.findChild<QPushButton*>("cancella");
     QSignalSpy ended(&w, &Progressi::cancellata);
-    for (const support::Gesto gesto :
-         {support::Gesto::Annulla, support::Gesto::Esc, support::Gesto::Chiudi}) {
+    for (const support::Gesto gesto : support::kGestiCheTengono) {
         SCOPED_TRACE(support::nomeGesto(gesto));
-        const auto seen = support::rispondiAllaProssimaDomanda(gesto);
-        button->click();
-        ASSERT_TRUE(seen->vista) << "no box asked";
-        EXPECT_EQ(seen->titolo, "Cancellare la storia?");
-        EXPECT_EQ(seen->testo, "Vuoi cancellare tutte le partite di Luna?");
-        std::sort(seen->bottoni.begin(), seen->bottoni.end());
-        EXPECT_EQ(seen->bottoni, (std::vector<std::string>{"Annulla", "Cancella"}));
+        auto seen = support::premiERispondi(button, gesto);
+        ASSERT_TRUE(seen.vista) << "no box asked";
+        EXPECT_EQ(seen.titolo, "Cancellare la storia?");
+        EXPECT_EQ(seen.testo, "Vuoi cancellare tutte le partite di Luna?");
+        std::sort(seen.bottoni.begin(), seen.bottoni.end());
+        EXPECT_EQ(seen.bottoni, (std::vector<std::string>{"Annulla", "Cancella"}));
         // Nothing started: the buttons stay enabled, the message line says nothing of it.
         EXPECT_TRUE(button->isEnabled());
         EXPECT_FALSE(w.findChild<QLabel*>("stato")->text().contains("Cancello"));
@@ -520,9 +518,7 @@ TEST_F(ProgressiTest, OnlyCancellaInTheRealBoxDeletesAPlayersHistory) {
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->findData("luna"),
               w.findChild<QComboBox*>("giocatore")->currentIndex());
 
-    const auto seen = support::rispondiAllaProssimaDomanda(support::Gesto::Cancella);
-    button->click();
-    ASSERT_TRUE(seen->vista);
+    ASSERT_TRUE(support::premiERispondi(button, support::Gesto::Cancella).vista);
     ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
     EXPECT_TRUE(ended.at(0).at(0).toBool());
     storico::Storico s = storico::Storico::apri(folder());
