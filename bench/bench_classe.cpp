@@ -6,7 +6,8 @@
 #include "classe/configurazione.h"
 #include "classe/connessione.h"
 #include "classe/server.h"
-#include "storico/storico.h"
+#include "storico/invii.h"
+#include "storico/letture.h"
 #include "support/serverpg.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ double median(std::vector<double> v) {
 
 // One PC's history: a child's 100 games of 40 answers over a school year.
 bool fillHistory(const std::string& dir, int child) {
-    storico::Storico s = storico::Storico::apri(dir);
+    storico::Letture s = storico::Letture::apri(dir);
     std::mt19937 random(static_cast<unsigned>(child));
     char name[32];
     std::snprintf(name, sizeof name, "Bambino %02d", child + 1);

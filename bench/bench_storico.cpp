@@ -2,7 +2,7 @@
 // and the write of one finished game. The history is generated once into
 // $QUORVANI_STORICO_DIR when it is set (and kept there), else into a temporary folder.
 #include "bench/storico_finto.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -19,7 +19,7 @@ constexpr int kAnswers = 500000;
 std::string folder;
 
 // The player with the most games: the heaviest one the window can show.
-std::string busiestPlayer(storico::Storico& s) {
+std::string busiestPlayer(storico::Letture& s) {
     std::string key;
     int most = -1;
     for (const auto& g : s.giocatori())
@@ -32,14 +32,14 @@ std::string busiestPlayer(storico::Storico& s) {
 
 void BM_Apri(benchmark::State& state) {
     for (auto _ : state) {
-        storico::Storico s = storico::Storico::apri(folder);
+        storico::Letture s = storico::Letture::apri(folder);
         benchmark::DoNotOptimize(s.pronto());
     }
 }
 BENCHMARK(BM_Apri)->Unit(benchmark::kMillisecond);
 
 template <class Query> void query(benchmark::State& state, Query q) {
-    storico::Storico s = storico::Storico::apri(folder);
+    storico::Letture s = storico::Letture::apri(folder);
     s.preparaLetture(); // as the progress window opens it
     const std::string key = busiestPlayer(s);
     for (auto _ : state)
@@ -47,34 +47,34 @@ template <class Query> void query(benchmark::State& state, Query q) {
 }
 
 void BM_Classifica(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string&) { return s.classifica(15, 3); });
+    query(st, [](storico::Letture& s, const std::string&) { return s.classifica(15, 3); });
 }
 void BM_Tabelloni(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string&) { return s.tabelloni(); });
+    query(st, [](storico::Letture& s, const std::string&) { return s.tabelloni(); });
 }
 void BM_Giocatori(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string&) { return s.giocatori(); });
+    query(st, [](storico::Letture& s, const std::string&) { return s.giocatori(); });
 }
 void BM_Andamento(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.andamento(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.andamento(k); });
 }
 void BM_Quote(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.quote(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.quote(k); });
 }
 void BM_Settimane(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.settimane(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.settimane(k); });
 }
 void BM_AndamentoInGruppi(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.andamentoInGruppi(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.andamentoInGruppi(k); });
 }
 void BM_Sbagli(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.sbagli(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.sbagli(k); });
 }
 void BM_SbagliDellaClasse(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string&) { return s.sbagliDellaClasse(); });
+    query(st, [](storico::Letture& s, const std::string&) { return s.sbagliDellaClasse(); });
 }
 void BM_Csv(benchmark::State& st) {
-    query(st, [](storico::Storico& s, const std::string& k) { return s.csv(k); });
+    query(st, [](storico::Letture& s, const std::string& k) { return s.csv(k); });
 }
 BENCHMARK(BM_Classifica)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tabelloni)->Unit(benchmark::kMillisecond);
@@ -90,7 +90,7 @@ BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 // Everything the window asks when it opens: the board, the players and the first player.
 void BM_FinestraAlCompleto(benchmark::State& state) {
     for (auto _ : state) {
-        storico::Storico s = storico::Storico::apri(folder);
+        storico::Letture s = storico::Letture::apri(folder);
         benchmark::DoNotOptimize(s.classifica(15, 3));
         benchmark::DoNotOptimize(s.tabelloni());
         const auto players = s.giocatori();
@@ -110,7 +110,7 @@ void BM_RegistraPartita(benchmark::State& state) {
     for (int i = 0; i < 50; ++i)
         p.risposte.push_back({"7x{[4+3x2+(6+5)+(8-4)]+8}", 140, "140", true, 4.0});
     p.esatte = p.totale = 50;
-    storico::Storico s = storico::Storico::apri(folder);
+    storico::Letture s = storico::Letture::apri(folder);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.registra(p).ok);
 }

@@ -33,7 +33,7 @@ std::string typedName(generator::RandomSource& random, int child) {
 
 storico::Esito generaStorico(const std::string& cartella, int partite, int risposte, unsigned seme,
                              std::optional<std::string> unNome) {
-    storico::Storico s = storico::Storico::apri(cartella);
+    storico::Letture s = storico::Letture::apri(cartella);
     if (!s.pronto())
         return {false, s.errore()};
     // As the window would have found it: its sums kept as the games are written.
@@ -87,7 +87,7 @@ storico::Esito generaStorico(const std::string& cartella, int partite, int rispo
 }
 
 int partiteIn(const std::string& cartella) {
-    storico::Storico s = storico::Storico::apri(cartella);
+    storico::Letture s = storico::Letture::apri(cartella);
     int n = 0;
     for (const auto& t : s.tabelloni())
         n += t.partite;

@@ -2,7 +2,7 @@
 // a few dozen children, names typed in several ways, answers to real exercises.
 #pragma once
 
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <optional>
 #include <string>

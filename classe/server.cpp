@@ -1,11 +1,15 @@
 #include "classe/server.h"
 
 #include "engine/diagnosi.h"
+#include "storico/csv.h"
+#include "storico/righe.h"
+#include "testo/nome.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 
 namespace classe {
@@ -118,16 +122,17 @@ constexpr std::string_view kTabellone =
     " extract(epoch FROM fine)::bigint, pc"
     " FROM quorvani.tabellone WHERE classe = $1 ORDER BY durata_minuti, livello, posto";
 
-// A child is the trimmed name in small letters, as the local history groups names.
-constexpr std::string_view kBambini =
-    "SELECT lower(btrim(nome)) AS chiave,"
-    " (array_agg(CASE WHEN btrim(nome) = '' THEN 'Senza nome' ELSE btrim(nome) END"
-    "  ORDER BY fine DESC))[1],"
-    " count(*) FROM quorvani.partite WHERE classe = $1"
-    " GROUP BY 1 ORDER BY 1";
+// The names as typed, each with its games and its latest game: the children are made of them
+// by the name rule the PCs group names by (testo::chiave), not by a second one in SQL.
+constexpr std::string_view kNomi =
+    "SELECT nome, count(*), extract(epoch FROM max(fine))::bigint FROM quorvani.partite"
+    " WHERE classe = $1 GROUP BY nome";
 
-constexpr std::string_view kCancellaBambino =
-    "DELETE FROM quorvani.partite WHERE classe = $1 AND lower(btrim(nome)) = $2";
+constexpr std::string_view kNomiScritti =
+    "SELECT DISTINCT nome FROM quorvani.partite WHERE classe = $1";
+
+constexpr std::string_view kCancellaNomi =
+    "DELETE FROM quorvani.partite WHERE classe = $1 AND nome = ANY($2::text[])";
 
 constexpr std::string_view kPartiteDellaClasse =
     "SELECT extract(epoch FROM fine)::bigint, nome, esatte, errate, totale, durata_minuti,"
@@ -228,7 +233,7 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
 Resoconto inviaInAttesa(const std::string& cartella, const Configurazione& configurazione,
                         std::stop_token stop, const OpzioniInvio& opzioni) {
     Resoconto r;
-    storico::Storico history = storico::Storico::apri(cartella);
+    storico::Coda history = storico::Coda::apri(cartella);
     if (!history.pronto()) {
         r.errore = {Guasto::Altro,
                     "le partite di questo computer non si possono leggere: " + history.errore(),
@@ -344,12 +349,26 @@ ClassificaClasse leggiClassifica(const Configurazione& configurazione, std::stop
 
 std::optional<std::vector<Bambino>> bambiniDellaClasse(Connessione& server,
                                                        const std::string& nomeClasse) {
-    const auto rows = server.esegui(kBambini, {nomeClasse});
+    const auto rows = server.esegui(kNomi, {nomeClasse});
     if (!rows)
         return std::nullopt;
+    // Each child shown by the name of their latest game.
+    std::map<std::string, std::pair<Bambino, long long>> children;
+    for (int i = 0; i < rows->righe(); ++i) {
+        const std::string nome = rows->testo(i, 0);
+        const long long latest = rows->intero(i, 2);
+        auto& [child, shownSince] = children[testo::chiave(nome)];
+        if (child.partite == 0 || latest > shownSince) {
+            child.nome = testo::nomeMostrato(nome);
+            shownSince = latest;
+        }
+        child.partite += static_cast<int>(rows->intero(i, 1));
+    }
     std::vector<Bambino> out;
-    for (int i = 0; i < rows->righe(); ++i)
-        out.push_back({rows->testo(i, 0), rows->testo(i, 1), static_cast<int>(rows->intero(i, 2))});
+    for (auto& [chiave, child] : children) {
+        child.first.chiave = chiave;
+        out.push_back(std::move(child.first));
+    }
     // The games without a name last, as on the PC.
     std::stable_partition(out.begin(), out.end(),
                           [](const Bambino& b) { return !b.chiave.empty(); });
@@ -358,7 +377,18 @@ std::optional<std::vector<Bambino>> bambiniDellaClasse(Connessione& server,
 
 std::optional<long long> cancellaBambino(Connessione& server, const std::string& nomeClasse,
                                          const std::string& chiave) {
-    const auto done = server.esegui(kCancellaBambino, {nomeClasse, chiave});
+    // The names of the child as they were typed, by the one name rule; a game that arrives
+    // in between is one that came after the deletion.
+    const auto names = server.esegui(kNomiScritti, {nomeClasse});
+    if (!names)
+        return std::nullopt;
+    std::vector<Parametro> same;
+    for (int i = 0; i < names->righe(); ++i)
+        if (const std::string nome = names->testo(i, 0); testo::chiave(nome) == chiave)
+            same.emplace_back(nome);
+    if (same.empty())
+        return 0;
+    const auto done = server.esegui(kCancellaNomi, {nomeClasse, arrayDiTesti(same)});
     if (!done)
         return std::nullopt;
     return done->toccate();

@@ -7,7 +7,7 @@
 
 #include "classe/configurazione.h"
 #include "classe/connessione.h"
-#include "storico/storico.h"
+#include "storico/invii.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "progressi/insegnante.h"
 
+#include "progressi/vista.h"
 #include "storico/nomefile.h"
 
 #include <QComboBox>
@@ -13,20 +14,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-void name(QWidget* w, const char* objectName, const QString& accessibleName,
-          const QString& description) {
-    w->setObjectName(QString::fromLatin1(objectName));
-    w->setAccessibleName(accessibleName);
-    w->setAccessibleDescription(description);
-}
-
-} // namespace
+using vista::name;
+using vista::qs;
 
 Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* parent)
     : QDialog(parent), configurazione_(configurazione) {

@@ -11,7 +11,7 @@
 
 #include "classe/server.h"
 #include "progressi/scelte.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <QSize>
 #include <QString>
@@ -110,7 +110,7 @@ class Progressi : public QWidget {
     QString currentKey() const;
 
     std::string cartella_;
-    storico::Storico storico_;
+    storico::Letture storico_;
     QFileSystemWatcher* osservatore_ = nullptr;
     QTimer* rilettura_ = nullptr;
     QString firma_; // of the files at the last reading

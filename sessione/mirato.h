@@ -5,7 +5,7 @@
 
 #include "engine/diagnosi.h"
 #include "generator/generator.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <optional>
 #include <vector>

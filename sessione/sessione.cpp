@@ -21,10 +21,10 @@ engine::Sbaglio sbaglioDi(std::string_view esercizio, std::string_view risposta)
 // The rule to train for `nome` from the history in `dir`; none without a history or a rule.
 // The games without a name are every nameless child's: none of them is this child's own.
 std::optional<engine::Sbaglio> regolaDi(const std::string& dir, const std::string& nome) {
-    const std::string chiave = storico::chiave(nome);
+    const std::string chiave = testo::chiave(nome);
     if (dir.empty() || chiave.empty())
         return std::nullopt;
-    storico::Storico history = storico::Storico::apri(dir);
+    storico::Letture history = storico::Letture::apri(dir);
     return regolaDaAllenare(history.sbagli(chiave));
 }
 
@@ -38,7 +38,7 @@ record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impo
     record::Record riga;
     if (dir.empty())
         return riga;
-    storico::Storico history = storico::Storico::apri(dir);
+    storico::Letture history = storico::Letture::apri(dir);
     const auto best =
         history.classifica(impostazioni.durata, game::numeroDelLivello(impostazioni.livello), 1);
     if (!best.empty()) {

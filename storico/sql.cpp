@@ -1,6 +1,105 @@
 #include "storico/sql.h"
 
+#include "cartella/errori.h"
+
+#include <cerrno>
+#include <charconv>
+#include <sys/statvfs.h>
+#include <utility>
+
 namespace storico::sql {
+
+int svuotaLog(sqlite3* db) {
+    sqlite3_busy_timeout(db, kAttesaLogMs);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kAttesaMs);
+    return rc;
+}
+
+Connessione::Connessione(Connessione&& o) noexcept
+    : tracce(std::exchange(o.tracce, false)), db_(std::move(o.db_)) {}
+
+Connessione& Connessione::operator=(Connessione&& o) noexcept {
+    if (this != &o) {
+        chiudi();
+        tracce = std::exchange(o.tracce, false);
+        db_ = std::move(o.db_);
+    }
+    return *this;
+}
+
+void Connessione::Chiusura::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void Connessione::chiudi() {
+    // The last connection to close empties the log by itself; this one may not be the last.
+    if (db_ && tracce)
+        svuotaLog(db_.get());
+    tracce = false;
+    db_.reset();
+}
+
+std::string numero(long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+}
+
+std::string motivo(sqlite3* db, int rc) {
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if ((rc & 0xFF) == SQLITE_FULL)
+        return cartella::motivo(ENOSPC);
+    if (err == ENOSPC || err == EDQUOT || err == EROFS)
+        return cartella::motivo(err);
+    // SQLite opens a file it may not write for reading only, and says only that.
+    if ((rc & 0xFF) == SQLITE_READONLY && db) {
+        struct statvfs fs {};
+        if (const char* file = sqlite3_db_filename(db, "main");
+            file && *file && ::statvfs(file, &fs) == 0 && (fs.f_flag & ST_RDONLY))
+            return cartella::motivo(EROFS);
+    }
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+        return "il file non si può scrivere";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "permesso negato";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "il file è occupato da un altro gioco";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "il file è danneggiato";
+    case SQLITE_CANTOPEN:
+        return err == EACCES ? cartella::motivo(err) : "il file non si può aprire";
+    case SQLITE_IOERR:
+        // The system's own reason where it left one: on a network disk more than the disk
+        // itself can fail.
+        return err != 0 && cartella::paroleDi(err) ? cartella::motivo(err) : cartella::motivo(EIO);
+    case SQLITE_NOMEM:
+        return cartella::motivo(ENOMEM);
+    case SQLITE_INTERRUPT:
+        return cartella::motivo(EINTR);
+    case SQLITE_NOLFS:
+    case SQLITE_TOOBIG:
+        return cartella::motivo(EFBIG);
+    case SQLITE_PROTOCOL:
+        return cartella::motivo(ENOLCK);
+    default:
+        // SQLite's own text is English: the code goes along for whoever looks into it.
+        return "errore imprevisto del database (codice " + numero(rc) + ")";
+    }
+}
+
+bool danno(int rc) {
+    return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
+}
+
+std::string dopoLettura(sqlite3* db, int rc) {
+    return rc == SQLITE_DONE ? std::string() : motivo(db, rc);
+}
 
 int esegui(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);

@@ -1,13 +1,38 @@
-// The pieces of SQLite the history is written with: a prepared query that is finalised
-// however its scope ends, and a transaction that is rolled back unless it was committed.
+// The pieces of SQLite the history is written with: the connection that closes itself, a
+// prepared query that is finalised however its scope ends, a transaction that is rolled back
+// unless it was committed, and the reasons of a failure in words a child's parent can follow.
 // Private to the storico library.
 #pragma once
+
+#include "storico/connessione.h"
 
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 
 namespace storico::sql {
+
+// A writer waits this long for another game's write on the same file.
+inline constexpr int kAttesaMs = 5000;
+// A deletion waits this long for a reader to finish before it empties the log: the teacher
+// waits for it.
+inline constexpr int kAttesaLogMs = 1000;
+
+// Copies the log back into the file and empties it, waiting a little for readers that are
+// in the middle of a read; SQLITE_OK, SQLITE_BUSY when one still was, or an error code.
+int svuotaLog(sqlite3* db);
+
+// The cause of a failed SQLite call on `db` (which may be null), in Italian.
+std::string motivo(sqlite3* db, int rc);
+
+// True for a code that says the file is damaged or no database.
+bool danno(int rc);
+
+// What a read gives to errore(): "" when the query ran to its end, else its cause.
+std::string dopoLettura(sqlite3* db, int rc);
+
+// `n` in decimal digits, for the SQL and the text that are put together by hand.
+std::string numero(long long n);
 
 // Runs `sql`, statements without parameters or rows; the SQLite result code.
 int esegui(sqlite3* db, const char* sql);

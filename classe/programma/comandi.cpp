@@ -3,7 +3,7 @@
 #include "cartella/cartella.h"
 #include "classe/configurazione.h"
 #include "classe/server.h"
-#include "storico/storico.h"
+#include "storico/invii.h"
 
 #include <optional>
 #include <ostream>
@@ -118,7 +118,7 @@ int stato(const Riga& riga, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> dir = cartellaDati(riga, err);
     if (!dir)
         return kNonFatto;
-    storico::Storico history = storico::Storico::apri(*dir);
+    storico::Coda history = storico::Coda::apri(*dir);
     if (!history.pronto()) {
         err << kNome
             << ": le partite di questo computer non si possono leggere: " << history.errore()

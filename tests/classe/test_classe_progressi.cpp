@@ -5,7 +5,7 @@
 #include "game/impostazioni.h"
 #include "progressi/insegnante.h"
 #include "progressi/progressi.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 #include "support/domanda.h"
 #include "support/files.h"
 #include "support/partite.h"
@@ -49,7 +49,7 @@ class PaginaClasseTest : public support::TempFolderTest {
         storico::PartitaFinita p =
             support::partita(nome, "2026-03-02 10:00:00", esatte, 1, {}, 1772445600);
         p.pc = pc;
-        ASSERT_TRUE(storico::Storico::apri(cartella()).registra(p).ok);
+        ASSERT_TRUE(storico::Letture::apri(cartella()).registra(p).ok);
         const auto sent = classe::inviaInAttesa(cartella(), classe::leggiConfigurazione());
         ASSERT_FALSE(sent.errore) << sent.errore.dettaglio;
     }
@@ -95,7 +95,7 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
 }
 
 TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
-    ASSERT_TRUE(storico::Storico::apri(cartella())
+    ASSERT_TRUE(storico::Letture::apri(cartella())
                     .registra(support::partita("Luna", "2026-03-02 10:00:00", 9, 1))
                     .ok);
     ASSERT_TRUE(server->ferma());

@@ -11,10 +11,12 @@
 #include "classe/connessione.h"
 #include "classe/lancio.h"
 #include "classe/server.h"
-#include "storico/storico.h"
+#include "storico/invii.h"
+#include "storico/letture.h"
 #include "support/partite.h"
 #include "support/serverpg.h"
 #include "support/tempfolder.h"
+#include "testo/nome.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,7 +122,7 @@ class ClasseTest : public support::TempFolderTest {
         return s.registra(p).ok;
     }
     storico::Invii waiting(const std::string& dir) const {
-        return storico::Storico::apri(dir).invii(conf().servizio);
+        return storico::Coda::apri(dir).invii(conf().servizio);
     }
 
     // Runs `sql` as the superuser on database `database`.
@@ -232,6 +234,35 @@ TEST_F(ClasseTest, ARefusedLoginIsSaidInItalianAndTheGamesWait) {
     EXPECT_EQ(board.errore.guasto, Guasto::AccessoRifiutato);
     // An unknown service too.
     EXPECT_EQ(Connessione::apri("nessuno").errore().guasto, Guasto::ServizioIgnoto);
+}
+
+TEST_F(ClasseTest, TheServerTellsChildrenApartByTheSameNameRuleAsThePCs) {
+    const std::string a = pc("a"), b = pc("b");
+    ASSERT_TRUE(keep(a, game("Ștefan", 3, 4, 1772445600, "aula-1")));
+    ASSERT_TRUE(keep(b, game("ștefan\t", 2, 4, 1772445700, "aula-2")));
+    ASSERT_TRUE(keep(b, game("Stefan", 1, 4, 1772445800, "aula-2")));
+    ASSERT_EQ(classe::inviaInAttesa(a, conf()).inviate, 1);
+    ASSERT_EQ(classe::inviaInAttesa(b, conf()).inviate, 2);
+    // On the PC that kept two of them, the two spellings are one child.
+    const auto here = storico::Letture::apri(b).giocatori();
+    ASSERT_EQ(here.size(), 2u);
+
+    Connessione teacher =
+        Connessione::apriCome(conf().servizio, "maestra", support::kMaestraPassword);
+    ASSERT_TRUE(teacher.aperta()) << teacher.errore().dettaglio;
+    const auto children = classe::bambiniDellaClasse(teacher, "4B");
+    ASSERT_TRUE(children) << teacher.errore().dettaglio;
+    ASSERT_EQ(children->size(), 2u);
+    EXPECT_EQ((*children)[0].chiave, "stefan");
+    EXPECT_EQ((*children)[1].chiave, here[1].chiave);
+    EXPECT_EQ((*children)[1].chiave, testo::chiave("Ștefan"));
+    EXPECT_EQ((*children)[1].nome, "ștefan"); // the latest game's, without its tab
+    EXPECT_EQ((*children)[1].partite, 2);
+
+    const auto gone = classe::cancellaBambino(teacher, "4B", (*children)[1].chiave);
+    ASSERT_TRUE(gone) << teacher.errore().dettaglio;
+    EXPECT_EQ(*gone, 2);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE classe = '4B'"), 1);
 }
 
 TEST_F(ClasseTest, TheTeachersLoginListsExportsAndDeletesAChildsGames) {
@@ -421,7 +452,7 @@ TEST_F(ClasseTest, AHungServerIsLeftWithinItsTimeAndTheLocalWriteIsUnaffected) {
     ASSERT_EQ(kept.wait_for(2s), std::future_status::ready);
     EXPECT_TRUE(kept.get().ok);
     EXPECT_LT(secondsSince(start), 2.0) << "the local write waited for the server";
-    EXPECT_EQ(storico::Storico::apri(a).andamento("sole").size(), 1u);
+    EXPECT_EQ(storico::Letture::apri(a).andamento("sole").size(), 1u);
     auto result = sent.get_future();
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     const auto [r, seconds] = result.get();
@@ -477,7 +508,7 @@ TEST_F(ClasseTest, AServerCrashingInTheMiddleOfASendLosesNothingAndDoublesNothin
     const std::string a = pc("a");
     constexpr int kGames = 150;
     {
-        storico::Storico s = storico::Storico::apri(a);
+        storico::Letture s = storico::Letture::apri(a);
         for (int i = 0; i < kGames; ++i)
             ASSERT_TRUE(s.registra(game("Sole", i % 40, 40, 1772445600 + i)).ok);
     }

@@ -2,7 +2,7 @@
 // player, for the check that LibreOffice Calc opens them right (check_calc.py):
 //   csv_esempio CARTELLA
 // leaves CARTELLA/storico.sqlite and CARTELLA/1.csv, 2.csv, ... one file a player.
-#include "storico/storico.h"
+#include "storico/letture.h"
 #include "tests/desktop/esempio.h"
 
 #include <cstdint>
@@ -27,10 +27,10 @@ const char* const kNomi[] = {
 
 int main(int argc, char** argv) {
     int esito = 0;
-    std::optional<storico::Storico> aperto = esempio::apri(argc, argv, esito);
+    std::optional<storico::Letture> aperto = esempio::apri(argc, argv, esito);
     if (!aperto)
         return esito;
-    storico::Storico& s = *aperto;
+    storico::Letture& s = *aperto;
     int n = 0;
     for (const char* nome : kNomi) {
         ++n;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        const std::string text = s.csv(storico::chiave(nome));
+        const std::string text = s.csv(testo::chiave(nome));
         std::ofstream out(std::filesystem::path(argv[1]) / (std::to_string(n) + ".csv"),
                           std::ios::binary);
         out << text;

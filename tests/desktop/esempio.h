@@ -2,7 +2,7 @@
 // made if missing) and the history opened there.
 #pragma once
 
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace esempio {
 // The history in the folder named by `argv`, or nothing, with `esito` the program's exit
 // status (2 for a wrong command line, 1 for a history that cannot be opened) and the reason
 // printed.
-inline std::optional<storico::Storico> apri(int argc, char** argv, int& esito) {
+inline std::optional<storico::Letture> apri(int argc, char** argv, int& esito) {
     if (argc != 2) {
         std::fprintf(stderr, "uso: %s CARTELLA\n", argv[0]);
         esito = 2;
@@ -22,7 +22,7 @@ inline std::optional<storico::Storico> apri(int argc, char** argv, int& esito) {
     }
     std::error_code ignored; // a folder that cannot be made is told by apri() below
     std::filesystem::create_directories(argv[1], ignored);
-    storico::Storico s = storico::Storico::apri(argv[1]);
+    storico::Letture s = storico::Letture::apri(argv[1]);
     if (!s.pronto()) {
         std::fprintf(stderr, "%s\n", s.errore().c_str());
         esito = 1;

@@ -10,7 +10,7 @@
 #include "engine/diagnosi.h"
 #include "engine/engine.h"
 #include "generator/generator.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 #include "tests/desktop/esempio.h"
 
 #include <algorithm>
@@ -119,10 +119,10 @@ storico::PartitaFinita partita(const Bambino& b, int g, generator::UniformRandom
 
 int main(int argc, char** argv) {
     int esito = 0;
-    std::optional<storico::Storico> aperto = esempio::apri(argc, argv, esito);
+    std::optional<storico::Letture> aperto = esempio::apri(argc, argv, esito);
     if (!aperto)
         return esito;
-    storico::Storico& s = *aperto;
+    storico::Letture& s = *aperto;
     generator::UniformRandom random(20250915);
     int scritte = 0;
     for (const Bambino& b : kClasse) {

@@ -5,6 +5,8 @@
 #include "gioco/tabella.h"
 #include "gioco/tavola.h"
 #include "scuola/impostazioni.h"
+#include "storico/invii.h"
+#include "storico/letture.h"
 #include "support/fakes.h"
 #include "support/files.h"
 
@@ -632,7 +634,7 @@ TEST_F(TavolaTest, AShorterGameCountsItsOwnTimeAndLeavesTheRecordFilesAlone) {
     EXPECT_EQ(readFile(recordDir() / "nomqorv.txt"), "Luca\r\n");
     (void)t;
 
-    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    storico::Letture history = storico::Letture::apri(recordDir().string() + "/");
     ASSERT_TRUE(history.pronto()) << history.errore();
     const auto best = history.classifica(5, 3);
     ASSERT_EQ(best.size(), 1u);
@@ -692,7 +694,7 @@ TEST_F(TavolaTest, TheEndOfAGameNeverWaitsForTheClassServer) {
     EXPECT_EQ(ending_.calls, 1);
     EXPECT_LT(clock.elapsed(), 1000);
     const std::string data = t.dirsistema();
-    storico::Storico history = storico::Storico::apri(data);
+    storico::Letture history = storico::Letture::apri(data);
     ASSERT_EQ(history.andamento("sole").size(), 1u);
     // The sender is running, waiting for the server.
     for (int i = 0; i < 100 && processesNaming(data).empty(); ++i)
@@ -701,7 +703,7 @@ TEST_F(TavolaTest, TheEndOfAGameNeverWaitsForTheClassServer) {
     for (int i = 0; i < 500 && !processesNaming(data).empty(); ++i)
         QTest::qWait(10);
     EXPECT_TRUE(processesNaming(data).empty()) << "the sender did not give up in time";
-    EXPECT_EQ(history.invii("scuola").inAttesa, 1);
+    EXPECT_EQ(storico::Coda::apri(data).invii("scuola").inAttesa, 1);
     ::close(hung);
     ::unsetenv("XDG_CONFIG_DIRS");
     ::unsetenv("PGSERVICEFILE");
@@ -716,7 +718,7 @@ TEST_F(TavolaTest, OnlyAGameThatEndsIsKeptInTheHistory) {
     t.findChild<QAction*>("new")->trigger();
     QCoreApplication::processEvents();
     programma_->tavola()->close();
-    storico::Storico history = storico::Storico::apri(recordDir().string() + "/");
+    storico::Letture history = storico::Letture::apri(recordDir().string() + "/");
     ASSERT_TRUE(history.pronto()) << history.errore();
     EXPECT_TRUE(history.giocatori().empty());
 }

@@ -6,7 +6,7 @@
 #include "gioco/tavola.h"
 #include "progressi/progressi.h"
 #include "progressi/unica.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 #include "support/domanda.h"
 #include "support/fakes.h"
 #include "support/partite.h"
@@ -74,7 +74,7 @@ class ProgressiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         ASSERT_TRUE(s.pronto()) << s.errore();
         // Eleven games on the standard board by three players, one on a short board.
         const int scores[] = {30, 12, 45, 8, 27, 33, 19, 41, 22, 16, 38};
@@ -222,7 +222,7 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
 // "data non valida", and stretches neither the time axis nor the weeks over decades.
 TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         ASSERT_TRUE(s.registra(support::partita("Sole", "1970-01-01 01:00:00", 5, 1, {}, 3600)).ok);
     }
     auto w = open();
@@ -256,7 +256,7 @@ withMistakes(const std::string& nome, long long utc,
 TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     using engine::Sbaglio;
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         for (const auto& p : {withMistakes("Sole", 1775100000,
                                            {{"6+2x5", "40", Sbaglio::SinistraADestra},
                                             {"10-2+3", "5", Sbaglio::PiuPrimaDelMeno},
@@ -334,7 +334,7 @@ int distance(const QColor& a, const QColor& b) {
 // their own, counts on whole ticks, and the minutes drawn over the games of each week.
 TEST_F(ProgressiTest, ChartsTellRightFromWrongAndBoardsApartOnWholeTicks) {
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         storico::PartitaFinita corta = support::partita("Luna", "2026-03-21 10:00:00", 9, 3,
                                                         {"7+[6:3x2+(9-5)+(8-4)]"}, 1774087200);
         corta.durataMinuti = 5;
@@ -430,7 +430,7 @@ TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
     QFile file(dir_.filePath("sole.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    storico::Storico s = storico::Storico::apri(folder());
+    storico::Letture s = storico::Letture::apri(folder());
     EXPECT_EQ(bytes.toStdString(), s.csv("sole"));
     EXPECT_EQ(bytes.count("\r\n"), 4); // the header and three games
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("sole.csv"));
@@ -446,13 +446,13 @@ TEST_F(ProgressiTest, ExportsThePlayersGamesToTheChosenFile) {
 
 TEST_F(ProgressiTest, TheSuggestedFileNameIsSafeAndAChosenNameKeepsItsExtension) {
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         ASSERT_TRUE(s.registra(support::partita("../Niccol\u00F2/\u202Evsc.exe\n",
                                                 "2026-04-01 10:00:00", 5, 1, {}, 1775030400))
                         .ok);
     }
     auto w = open();
-    pick(*w, QString::fromStdString(storico::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
+    pick(*w, QString::fromStdString(testo::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
     exportTo = dir_.filePath("senza estensione");
     ASSERT_TRUE(w->esporta());
     ASSERT_EQ(suggestions.size(), 1);
@@ -470,7 +470,7 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     answer = false;
     button->click();
     EXPECT_EQ(asked, QStringList{"Luna"});
-    EXPECT_EQ(storico::Storico::apri(folder()).andamento("luna").size(), 6u);
+    EXPECT_EQ(storico::Letture::apri(folder()).andamento("luna").size(), 6u);
     EXPECT_EQ(w->findChild<QComboBox*>("giocatore")->count(), 4);
 
     answer = true;
@@ -482,7 +482,7 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     button->click();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
-    storico::Storico s = storico::Storico::apri(folder());
+    storico::Letture s = storico::Letture::apri(folder());
     EXPECT_TRUE(s.andamento("luna").empty());
     EXPECT_EQ(s.andamento("sole").size(), 3u);
     auto* players = w->findChild<QComboBox*>("giocatore");
@@ -513,7 +513,7 @@ TEST_F(ProgressiTest, OnlyCancellaInTheRealBoxDeletesAPlayersHistory) {
         EXPECT_TRUE(button->isEnabled());
         EXPECT_FALSE(w.findChild<QLabel*>("stato")->text().contains("Cancello"));
         EXPECT_FALSE(ended.wait(200));
-        EXPECT_EQ(storico::Storico::apri(folder()).andamento("luna").size(), 6u);
+        EXPECT_EQ(storico::Letture::apri(folder()).andamento("luna").size(), 6u);
     }
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->findData("luna"),
               w.findChild<QComboBox*>("giocatore")->currentIndex());
@@ -521,7 +521,7 @@ TEST_F(ProgressiTest, OnlyCancellaInTheRealBoxDeletesAPlayersHistory) {
     ASSERT_TRUE(support::premiERispondi(button, support::Gesto::Cancella).vista);
     ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
     EXPECT_TRUE(ended.at(0).at(0).toBool());
-    storico::Storico s = storico::Storico::apri(folder());
+    storico::Letture s = storico::Letture::apri(folder());
     EXPECT_TRUE(s.andamento("luna").empty());
     EXPECT_EQ(s.andamento("sole").size(), 3u);
     EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().contains(
@@ -549,7 +549,7 @@ TEST_F(ProgressiTest, AChartOverManyGamesHasAtMostAFewHundredPoints) {
     const long long flatBattery = 3600; // 1970
     games.push_back(
         support::partita("Tanti", storico::istante(flatBattery).locale, 10, 2, {}, flatBattery));
-    storico::Storico s = storico::Storico::apri(folder());
+    storico::Letture s = storico::Letture::apri(folder());
     ASSERT_TRUE(s.registraTutte(games).ok) << s.errore();
 
     auto w = open();
@@ -591,7 +591,7 @@ TEST_F(ProgressiTest, ADeletionLeavesTheWindowResponsive) {
     for (int i = 0; i < 4000; ++i)
         games.push_back(
             support::partita("Molte", "2026-01-10 10:00:00", 30, 10, exercises, 1768035600LL + i));
-    storico::Storico s = storico::Storico::apri(folder());
+    storico::Letture s = storico::Letture::apri(folder());
     ASSERT_TRUE(s.registraTutte(games).ok) << s.errore();
 
     auto w = open();
@@ -610,7 +610,7 @@ TEST_F(ProgressiTest, ADeletionLeavesTheWindowResponsive) {
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().startsWith("Cancello"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
     EXPECT_TRUE(handledFirst);
-    EXPECT_TRUE(storico::Storico::apri(folder()).andamento("molte").empty());
+    EXPECT_TRUE(storico::Letture::apri(folder()).andamento("molte").empty());
     EXPECT_EQ(w->findChild<QComboBox*>("giocatore")->findData("molte"), -1);
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Molte"));
 }
@@ -663,7 +663,7 @@ TEST_F(ProgressiTest, AGameThatEndsWhileTheWindowIsOpenAppearsInIt) {
     auto* players = w->findChild<QComboBox*>("giocatore");
     ASSERT_EQ(players->findText("Nuovo (1 partita)"), -1);
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         ASSERT_TRUE(
             s.registra(support::partita("Nuovo", "2026-04-02 10:00:00", 7, 1, {}, 1775124000)).ok);
     }
@@ -680,7 +680,7 @@ TEST_F(ProgressiTest, AGameThatEndedShowsWhenTheWindowComesToTheFront) {
     auto w = open();
     auto* players = w->findChild<QComboBox*>("giocatore");
     {
-        storico::Storico s = storico::Storico::apri(folder());
+        storico::Letture s = storico::Letture::apri(folder());
         ASSERT_TRUE(
             s.registra(support::partita("Davanti", "2026-04-02 10:00:00", 7, 1, {}, 1775124000))
                 .ok);
@@ -885,7 +885,7 @@ TEST(NomiOstili, EveryViewShowsANameAsTypedAndTheExportStaysSafe) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         {
-            storico::Storico s = storico::Storico::apri(dir.path().toStdString());
+            storico::Letture s = storico::Letture::apri(dir.path().toStdString());
             ASSERT_TRUE(
                 s.registra(support::partita(nome, "2026-03-10 10:00:00", 7, 1, {}, 1773136800)).ok);
         }

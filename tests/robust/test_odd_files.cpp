@@ -6,7 +6,7 @@
 // damaged file, and so does the record for its own scratch files (the journal and the
 // lock); a record file that cannot be read is reported by its path.
 #include "record/record.h"
-#include "storico/storico.h"
+#include "storico/letture.h"
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/tempfolder.h"
@@ -111,7 +111,7 @@ Report startAndEnd(const std::string& cartella) {
         ::alarm(kHungAfterSeconds);
         const record::Record r = record::load(cartella);
         const record::SaveOutcome saved = record::save(cartella, r.punti, "5", "Sole");
-        storico::Storico history = storico::Storico::apri(cartella);
+        storico::Letture history = storico::Letture::apri(cartella);
         const storico::Esito kept =
             history.registra(support::partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"}));
         const std::string text = r.error + '\x1f' + std::to_string(static_cast<int>(saved.result)) +

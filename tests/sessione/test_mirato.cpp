@@ -33,7 +33,7 @@ void conSbagli(const std::string& dir, const std::string& nome, Sbaglio sbaglio,
     storico::PartitaFinita p = support::partita(nome, "2026-03-01 10:00:00", 0, quante);
     for (int i = 0; i < quante; ++i)
         p.risposte.push_back({"2+3x4", 14, "20", false, 2.0, sbaglio});
-    ASSERT_TRUE(storico::Storico::apri(dir).registra(p).ok);
+    ASSERT_TRUE(storico::Letture::apri(dir).registra(p).ok);
 }
 
 // The first twenty exercises of a game from seed 20240917, the clock at 10:00:00 and seven
@@ -289,7 +289,7 @@ TEST_F(Tipi, AWrongAnswerIsKeptWithItsKindAndTheNextGameTrainsTheRule) {
         s.giudica(row.risposta, random, t);
         EXPECT_EQ(s.risposte().back().sbaglio, row.sbaglio) << row.esercizio << " " << row.risposta;
     }
-    ASSERT_TRUE(storico::Storico::apri(folder().string())
+    ASSERT_TRUE(storico::Letture::apri(folder().string())
                     .registra(s.partitaFinita(storico::istante(1'750'000'000), t))
                     .ok);
 

@@ -4,9 +4,12 @@
 //
 // Full and read-only disks are small tmpfs mounts in a mount namespace of this program's
 // own; where it cannot have one (no root), those cases are skipped and say so.
+#include "storico/apertura.h"
+#include "storico/csv.h"
 #include "storico/grafici.h"
+#include "storico/invii.h"
+#include "storico/letture.h"
 #include "storico/nomefile.h"
-#include "storico/storico.h"
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/smalldisk.h"
@@ -43,8 +46,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using storico::Esito;
+using storico::Letture;
 using storico::PartitaFinita;
-using storico::Storico;
 using storico::Tipo;
 
 // Set by main(): this program has a mount namespace of its own.
@@ -120,29 +123,6 @@ class StoricoTest : public support::TempFolderTest {
 };
 
 // ---- Rules ----------------------------------------------------------------------
-
-TEST(Regole, NamesGroupIgnoringCaseAndBlanksAtTheEnds) {
-    const struct {
-        const char* nome;
-        const char* chiave;
-    } rows[] = {
-        {"Sole", "sole"},
-        {"  SOLE\t", "sole"},
-        {"Sole Luna", "sole luna"}, // a blank inside stays
-        {"ÈLIA", "èlia"},           // Latin-1 capitals
-        {"ŁUKASZ", "łukasz"},       // Latin Extended-A
-        {"ΑΝΝΑ", "αννα"},           // Greek
-        {"ОЛЯ", "оля"},             // Cyrillic
-        {"", ""},
-        {"   ", ""},
-        {"A\xFF"
-         "B",
-         "a\xFF"
-         "b"}, // bytes that are no UTF-8 are kept
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(storico::chiave(row.nome), row.chiave) << row.nome;
-}
 
 TEST(Regole, ExercisesAreClassifiedByWhatTheShownTextHolds) {
     const auto bits = [](std::initializer_list<Tipo> tipi) {
@@ -306,7 +286,7 @@ TEST(Regole, AMomentIsKeptInUtcAndInLocalTime) {
 // ---- Writing and reading ----------------------------------------------------------
 
 TEST_F(StoricoTest, AGameAndItsAnswersAreKeptAsGiven) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     PartitaFinita p =
         partita(" Sole è ", "2026-03-15 10:12:05", 2, 1,
@@ -331,7 +311,7 @@ TEST_F(StoricoTest, AGameAndItsAnswersAreKeptAsGiven) {
 }
 
 TEST_F(StoricoTest, PlayersAreGroupedAndTheEmptyNameIsSenzaNome) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     for (const auto& p : {partita(" Sole", "2026-03-01 10:00:00", 5, 1, {}, 100),
                           partita("luna", "2026-03-01 11:00:00", 3, 0, {}, 200),
@@ -361,7 +341,7 @@ TEST_F(StoricoTest, PlayersAreGroupedAndTheEmptyNameIsSenzaNome) {
 }
 
 TEST_F(StoricoTest, TheClassificaKeepsTheTenBestOfEachBoardAndOlderGamesFirstOnATie) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     // Twelve games on the standard board: scores 10, 20, ..., some tied.
     const int scores[] = {30, 10, 50, 50, 20, 40, 60, 5, 50, 15, 25, 35};
@@ -402,7 +382,7 @@ TEST_F(StoricoTest, TheClassificaKeepsTheTenBestOfEachBoardAndOlderGamesFirstOnA
 }
 
 TEST_F(StoricoTest, ShareRightIsCountedPerBracketKindAndSign) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     // Right: the first `esatte` answers of each game.
     ASSERT_TRUE(s.registra(partita("Sole", "2026-03-01 10:00:00", 1, 2,
@@ -433,7 +413,7 @@ TEST_F(StoricoTest, ShareRightIsCountedPerBracketKindAndSign) {
 }
 
 TEST_F(StoricoTest, WeeksRunMondayToSundayWithGapsBetweenAndNoImpossibleDates) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     auto g = [](const char* when, double secondi) {
         PartitaFinita p = partita("Sole", when, 1, 1);
@@ -474,7 +454,7 @@ TEST(DatePlausibili, OnlyMomentsBetweenTheProgramsBirthAndTomorrow) {
 }
 
 TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     PartitaFinita a = partita("=Rossi, \"Anna\"", "2026-03-15 10:12:05", 12, 3, {}, 2);
     a.secondi = 899.6;
@@ -485,7 +465,7 @@ TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
     ASSERT_TRUE(s.registra(a).ok);
     ASSERT_TRUE(s.registra(b).ok);
     ASSERT_TRUE(s.registra(partita("Altro", "2026-03-01 09:05:00", 1, 1)).ok);
-    EXPECT_EQ(s.csv(storico::chiave(a.nome)),
+    EXPECT_EQ(s.csv(testo::chiave(a.nome)),
               "\xEF\xBB\xBF"
               "Data;Ora;Giocatore;Esatte;Sbagliate;Totale;Durata (minuti);Livello;"
               "Tempo di gioco (secondi);Esatte (%)\r\n"
@@ -495,7 +475,7 @@ TEST_F(StoricoTest, CsvHoldsAPlayersGamesWithAHeaderAndProperQuoting) {
 
 TEST_F(StoricoTest, DeletingAPlayerLeavesNoTraceAndTheOthersWhole) {
     {
-        Storico s = Storico::apri(cartella());
+        Letture s = Letture::apri(cartella());
         ASSERT_TRUE(s.pronto()) << s.errore();
         for (int i = 0; i < 20; ++i) {
             ASSERT_TRUE(s.registra(partita(i % 2 ? "Zebedeo" : "Sole", "2026-03-01 10:00:00", 2, 1,
@@ -526,7 +506,7 @@ std::vector<std::string> tracesOf(const fs::path& folder, const std::string& nom
     std::vector<std::string> found;
     for (const char* f : {"storico.sqlite", "storico.sqlite-wal"}) {
         const std::string bytes = bytesOf(folder / f);
-        for (const std::string& text : {nome, storico::chiave(nome)})
+        for (const std::string& text : {nome, testo::chiave(nome)})
             if (bytes.find(text) != std::string::npos)
                 found.push_back(std::string(f) + ":" + text);
     }
@@ -550,17 +530,17 @@ TEST_F(StoricoTest, ADeletedPlayerLeavesNoTraceWhateverElseHoldsTheFile) {
         SCOPED_TRACE(row.name);
         fs::remove_all(folder());
         fs::create_directory(folder());
-        auto s = std::make_unique<Storico>(Storico::apri(cartella()));
+        auto s = std::make_unique<Letture>(Letture::apri(cartella()));
         ASSERT_TRUE(s->pronto()) << s->errore();
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(s->registra(partita(i % 2 ? "Zebedeo" : "Sole", "2026-03-01 10:00:00", 2, 1,
                                             {"1+(2x3)", "4:[2+(1-1)]"}))
                             .ok);
-        std::optional<Storico> otherStore;
+        std::optional<Letture> otherStore;
         sqlite3* other = nullptr;
         sqlite3_stmt* reading = nullptr;
         if (row.other == Other::IdleStore) {
-            otherStore.emplace(Storico::apri(cartella()));
+            otherStore.emplace(Letture::apri(cartella()));
             ASSERT_EQ(otherStore->giocatori().size(), 2u);
         } else {
             ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
@@ -603,7 +583,7 @@ constexpr int kAnswersEach = 30;
 
 // Writes kGamesEach games of player `nome` with a connection of its own; true when all went in.
 bool writeGames(const std::string& cartella, const std::string& nome) {
-    Storico s = Storico::apri(cartella);
+    Letture s = Letture::apri(cartella);
     if (!s.pronto())
         return false;
     bool all = true;
@@ -629,7 +609,7 @@ class TwoWritersTest : public StoricoTest, public ::testing::WithParamInterface<
 
 TEST_P(TwoWritersTest, BothWritersKeepEveryGame) {
     ASSERT_TRUE(GetParam().run(cartella()));
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto());
     const auto players = s.giocatori();
     ASSERT_EQ(players.size(), 2u);
@@ -711,7 +691,7 @@ TEST_P(BadFileTest, IsMovedAsideWholeAndANewHistoryStarts) {
     const bool aFolder = fs::is_directory(file());
     const std::string before = aFolder ? "" : bytesOf(file());
 
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     ASSERT_FALSE(s.messoDaParte().empty());
     const fs::path aside = s.messoDaParte();
@@ -730,7 +710,7 @@ TEST_P(BadFileTest, IsMovedAsideWholeAndANewHistoryStarts) {
     EXPECT_EQ(s.giocatori()[0].partite, 1);
 
     // A second opening finds the new history good and moves nothing more.
-    Storico again = Storico::apri(cartella());
+    Letture again = Letture::apri(cartella());
     EXPECT_TRUE(again.pronto());
     EXPECT_EQ(again.messoDaParte(), "");
     EXPECT_EQ(asideFiles().size(), 1u);
@@ -746,7 +726,7 @@ std::string garbage(std::size_t n) {
 // A good history of a few games, with its log copied back into the file.
 void goodHistory(const fs::path& file) {
     {
-        Storico s = Storico::apri(file.parent_path().string());
+        Letture s = Letture::apri(file.parent_path().string());
         for (int i = 0; i < 30; ++i)
             s.registra(heavyGame("Sole", 20));
     }
@@ -785,7 +765,7 @@ TEST_F(StoricoTest, DamageFoundOnlyWhenWritingMovesTheFileAsideAndKeepsTheGame) 
     bytes.replace(page, bytes.size() - page, garbage(bytes.size() - page));
     put(file(), bytes);
 
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(s.messoDaParte(), "");
     const Esito e = s.registra(partita("Luna", "2026-03-01 10:00:00", 1, 0, {"1+(1)"}));
@@ -802,7 +782,7 @@ TEST_F(StoricoTest, TheSumsForTheWindowFollowEveryWriterAndDeletion) {
     {
         // A game kept before the sums are made is added up when they are, a later one as it
         // is written.
-        Storico s = Storico::apri(cartella());
+        Letture s = Letture::apri(cartella());
         ASSERT_TRUE(
             s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 1, {"7x(2+1)", "[4:2]+1"}, 100))
                 .ok);
@@ -818,7 +798,7 @@ TEST_F(StoricoTest, TheSumsForTheWindowFollowEveryWriterAndDeletion) {
         INSERT INTO risposte(partita, esercizio, valore, data, esatta, secondi, tipi)
           VALUES(50, '2x(3)', 6, '6', 1, 2.0, 9);
     )sql"));
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     const auto players = s.giocatori();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[1].chiave, "sole");
@@ -842,7 +822,7 @@ TEST_F(StoricoTest, TheSumsForTheWindowFollowEveryWriterAndDeletion) {
 }
 
 TEST_F(StoricoTest, TheBoardsAreFoundWithOrWithoutTheirGamesCounted) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     std::vector<PartitaFinita> games;
     for (const auto& [durata, livello] : {std::pair{15, 3}, std::pair{5, 1}, std::pair{15, 3},
                                           std::pair{15, 1}, std::pair{30, 2}}) {
@@ -865,7 +845,7 @@ TEST_F(StoricoTest, TheBoardsAreFoundWithOrWithoutTheirGamesCounted) {
 
 // A chart over time keeps to `massimo` points: a game each, then a day each, then weeks.
 TEST_F(StoricoTest, ManyGamesOverTimeAreAddedUpByDayThenByWeeks) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     std::vector<PartitaFinita> games;
     const long long start = 1772442000; // Monday 2026-03-02, 09:00 UTC
     for (int i = 0; i < 60; ++i) {
@@ -898,7 +878,7 @@ TEST_F(StoricoTest, AFileOfANewerVersionIsLeftAlone) {
     goodHistory(file());
     ASSERT_TRUE(sqlRun(file(), "PRAGMA user_version=99"));
     const std::string before = bytesOf(file());
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     EXPECT_FALSE(s.pronto());
     EXPECT_NE(s.errore().find("versione più recente"), std::string::npos) << s.errore();
     const Esito e = s.registra(partita("Sole", "2026-03-01 10:00:00", 1, 0));
@@ -930,7 +910,7 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
         PRAGMA user_version=1;
     )sql"));
 
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(s.messoDaParte(), "");
     EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
@@ -954,7 +934,7 @@ TEST_F(StoricoTest, AFileOfTheFirstVersionIsUpgradedWithItsRows) {
     EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
     // Every old game got an id of its own, and waits for any class server.
     EXPECT_EQ(sqlNumber(file(), "SELECT count(DISTINCT uuid) FROM partite"), 4);
-    EXPECT_EQ(s.invii("classe").inAttesa, 4);
+    EXPECT_EQ(storico::Coda::apri(cartella()).invii("classe").inAttesa, 4);
 }
 
 bool looksLikeUuidV4(const std::string& id) {
@@ -983,7 +963,7 @@ TEST(Regole, AGameIdIsARandomUuidOfVersion4) {
 }
 
 TEST_F(StoricoTest, AGameKeepsAnIdMadeWhenItEndsAndTheComputerItWasPlayedOn) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"})).ok);
     PartitaFinita given = partita("Luna", "2026-03-02 11:00:00", 1, 0);
     given.id = "0b7e3f0c-6a51-4d2e-9f1a-2c3d4e5f6a7b";
@@ -1013,6 +993,37 @@ constexpr const char* kTabelleDellaVersione2 = R"sql(
       fine_utc);
 )sql";
 
+TEST_F(StoricoTest, AnOlderFileKeyedByTheOldNameRuleCountsRomanianNamesAsOneChild) {
+    {
+        Letture s = Letture::apri(cartella());
+        ASSERT_TRUE(s.preparaLetture());
+        for (const auto& p : {partita("Ștefan", "2026-03-01 10:00:00", 5, 1),
+                              partita("ștefan", "2026-03-02 10:00:00", 3, 0),
+                              partita("ȚARĂ", "2026-03-02 11:00:00", 2, 0)})
+            ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    }
+    // The keys as the fourth version wrote them: it left Ș and Ț as they were.
+    ASSERT_TRUE(sqlRun(file(), "UPDATE partite SET chiave = 'Ștefan' WHERE nome = 'Ștefan';"
+                               " UPDATE partite SET chiave = 'ȚARĂ' WHERE nome = 'ȚARĂ';"
+                               " PRAGMA user_version=4;"));
+    ASSERT_EQ(sqlNumber(file(), "SELECT count(*) FROM giocatori_partite"), 3);
+
+    Letture s = Letture::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
+    const auto players = s.giocatori();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].chiave, "ștefan");
+    EXPECT_EQ(players[0].nome, "ștefan"); // as last typed
+    EXPECT_EQ(players[0].partite, 2);
+    EXPECT_EQ(players[1].chiave, "țară");
+    EXPECT_EQ(s.andamento("ștefan").size(), 2u);
+    // The players' sums followed the keys.
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM giocatori_partite"), 2);
+    EXPECT_EQ(sqlNumber(file(), "SELECT partite FROM giocatori_partite WHERE chiave = 'ștefan'"),
+              2);
+}
+
 TEST_F(StoricoTest, AFileOfTheSecondVersionGivesEveryOldGameItsOwnIdWithoutLoss) {
     // A second-version file made as that version made it: the first version's tables, then
     // its upgrade.
@@ -1023,7 +1034,7 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGivesEveryOldGameItsOwnIdWithoutLoss)
         INSERT INTO risposte SELECT id, id, '1+(1)', 2, '2', 1, 1.5, 1 FROM partite;
         PRAGMA user_version=2;
     )sql"));
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
     EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM partite"), 500);
@@ -1035,13 +1046,13 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGivesEveryOldGameItsOwnIdWithoutLoss)
     EXPECT_EQ(s.andamento("sole").size(), 500u);
     // The ids stay as the upgrade made them.
     const std::string before = sqlText(file(), "SELECT group_concat(uuid) FROM partite");
-    { Storico again = Storico::apri(cartella()); }
+    { Letture again = Letture::apri(cartella()); }
     EXPECT_EQ(sqlText(file(), "SELECT group_concat(uuid) FROM partite"), before);
     EXPECT_EQ(sqlText(file(), "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(StoricoTest, AGameWaitsForEachServerUntilThatServerHasCommittedIt) {
-    Storico s = Storico::apri(cartella());
+    storico::Coda s = storico::Coda::apri(cartella());
     ASSERT_TRUE(
         s.registra(partita("Sole", "2026-03-02 10:00:00", 2, 1, {"1+(1)", "2x3", "[4:2]"})).ok);
     ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 0, 0)).ok);
@@ -1071,7 +1082,7 @@ TEST_F(StoricoTest, AGameWaitsForEachServerUntilThatServerHasCommittedIt) {
 
     // A deleted child's games leave no mark behind.
     ASSERT_TRUE(s.segnaInviata(waiting[0].partita.id, "classe").ok);
-    ASSERT_TRUE(s.cancella("sole").ok);
+    ASSERT_TRUE(Letture::apri(cartella()).cancella("sole").ok);
     EXPECT_EQ(s.invii("classe").inviate, 1);
     EXPECT_EQ(s.invii("classe").inAttesa, 0);
     EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM inviate"), 1);
@@ -1083,7 +1094,7 @@ TEST_F(StoricoTest, WhatComesAfterAWriteRunsOnItsThreadOnceTheGameIsKept) {
     auto future = storico::registraInDisparte(dir, partita("Sole", "2026-03-02 10:00:00", 1, 0),
                                               [&seen, dir] {
                                                   // The game is already in the file.
-                                                  Storico reader = Storico::apri(dir);
+                                                  storico::Coda reader = storico::Coda::apri(dir);
                                                   seen.set_value(reader.invii("x").inAttesa);
                                               });
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -1144,14 +1155,14 @@ TEST_P(DiscoTest, OnANetworkDiskTheHistoryKeepsSQLitesOwnJournalInsteadOfWal) {
     fakeDiskType = GetParam();
     storico::usaTipoDelDisco(fakeDisk);
     {
-        Storico s = Storico::apri(cartella());
+        Letture s = Letture::apri(cartella());
         ASSERT_TRUE(s.pronto()) << s.errore();
         ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"})).ok);
         EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "delete");
         EXPECT_FALSE(fs::exists(path("storico.sqlite-wal")));
         EXPECT_FALSE(fs::exists(path("storico.sqlite-shm")));
         // Two stores at once still both write.
-        Storico other = Storico::apri(cartella());
+        Letture other = Letture::apri(cartella());
         ASSERT_TRUE(other.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0)).ok);
         EXPECT_EQ(s.giocatori().size(), 2u);
     }
@@ -1160,13 +1171,13 @@ TEST_P(DiscoTest, OnANetworkDiskTheHistoryKeepsSQLitesOwnJournalInsteadOfWal) {
 
 TEST_P(DiscoTest, AHistoryMovedOntoANetworkDiskLeavesWal) {
     {
-        Storico local = Storico::apri(cartella());
+        Letture local = Letture::apri(cartella());
         ASSERT_TRUE(local.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0)).ok);
     }
     EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "wal");
     fakeDiskType = GetParam();
     storico::usaTipoDelDisco(fakeDisk);
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     ASSERT_TRUE(s.registra(partita("Luna", "2026-03-02 11:00:00", 1, 0)).ok);
     EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "delete");
@@ -1179,7 +1190,7 @@ INSTANTIATE_TEST_SUITE_P(Reti, DiscoTest,
 TEST_F(StoricoTest, OnALocalDiskTheHistoryKeepsWal) {
     fakeDiskType = 0xEF53;
     storico::usaTipoDelDisco(fakeDisk);
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.registra(partita("Sole", "2026-03-02 10:00:00", 1, 0)).ok);
     EXPECT_EQ(sqlText(file(), "PRAGMA journal_mode"), "wal");
     storico::usaTipoDelDisco(nullptr);
@@ -1214,7 +1225,7 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGainsTheKindsOfMistakeAndLosesNothing
                         "secondi||'|'||chiave, ' ; ') FROM (SELECT * FROM partite ORDER BY id)");
     ASSERT_NE(games, "<error>");
 
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     EXPECT_EQ(s.messoDaParte(), "");
     EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
@@ -1254,7 +1265,7 @@ TEST_F(StoricoTest, AFileOfTheSecondVersionGainsTheKindsOfMistakeAndLosesNothing
 }
 
 TEST_F(StoricoTest, TheKindOfEachWrongAnswerIsKeptAndARightAnswerHasNone) {
-    Storico s = Storico::apri(cartella());
+    Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
     PartitaFinita p = partita("Sole", "2026-03-15 10:12:05", 1, 3,
                               {"2+3x4", "2+3x4", "8:4x2", "9+9"}, 1773565925);
@@ -1293,7 +1304,7 @@ class SbagliTest : public StoricoTest {
   protected:
     void SetUp() override {
         StoricoTest::SetUp();
-        s_.emplace(Storico::apri(cartella()));
+        s_.emplace(Letture::apri(cartella()));
         ASSERT_TRUE(s_->pronto()) << s_->errore();
         const PartitaFinita games[] = {
             conSbagli("Sole", 400,
@@ -1328,7 +1339,7 @@ class SbagliTest : public StoricoTest {
         for (const PartitaFinita& p : games)
             ASSERT_TRUE(s_->registra(p).ok) << s_->errore();
     }
-    std::optional<Storico> s_; // a Storico is had only by opening one
+    std::optional<Letture> s_; // a history is had only by opening one
 };
 
 // One player's kinds over their latest games: "key count exercise=answer" each.
@@ -1432,13 +1443,13 @@ TEST_F(SbagliTest, AKeyThisProgramDoesNotKnowCountsAsNothingExplained) {
 }
 
 TEST_F(StoricoTest, AFolderThatCannotBeHadIsReportedNotThrown) {
-    Storico none = Storico::apri(std::string());
+    Letture none = Letture::apri(std::string());
     EXPECT_FALSE(none.pronto());
     EXPECT_FALSE(none.registra(partita("Sole", "2026-03-01 10:00:00", 1, 0)).ok);
     EXPECT_TRUE(none.giocatori().empty());
     EXPECT_EQ(none.quote("sole").size(), 5u);
 
-    Storico missing = Storico::apri((root() / "non" / "esiste").string());
+    Letture missing = Letture::apri((root() / "non" / "esiste").string());
     EXPECT_FALSE(missing.pronto());
     EXPECT_NE(missing.errore(), "");
     const Esito e = storico::registraInDisparte((root() / "non").string(),
@@ -1470,7 +1481,7 @@ TEST_F(StoricoTest, AFullOrReadOnlyDiskLosesOnlyTheNewGame) {
         SmallDisk disk(folder(), "1m");
         ASSERT_TRUE(disk.mounted()) << disk.error();
         {
-            Storico s = Storico::apri(cartella());
+            Letture s = Letture::apri(cartella());
             ASSERT_TRUE(s.pronto()) << s.errore();
             for (int i = 0; i < 10; ++i)
                 ASSERT_TRUE(s.registra(heavyGame("Sole", 20)).ok) << s.errore();
@@ -1479,7 +1490,7 @@ TEST_F(StoricoTest, AFullOrReadOnlyDiskLosesOnlyTheNewGame) {
         if (row.readOnly) {
             ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
         }
-        Storico s = Storico::apri(cartella());
+        Letture s = Letture::apri(cartella());
         if (!row.readOnly) {
             ASSERT_TRUE(s.pronto()) << s.errore();
             ASSERT_EQ(disk.fill(), ENOSPC);
@@ -1492,7 +1503,7 @@ TEST_F(StoricoTest, AFullOrReadOnlyDiskLosesOnlyTheNewGame) {
         EXPECT_EQ(s.andamento("sole").size(), 10u);
         EXPECT_TRUE(s.andamento("luna").empty());
         {
-            Storico reader = Storico::apri(cartella());
+            Letture reader = Letture::apri(cartella());
             EXPECT_EQ(reader.andamento("sole").size(), 10u) << reader.errore();
             EXPECT_EQ(reader.quote("sole")[0].risposte, 200);
             EXPECT_TRUE(reader.andamento("luna").empty());

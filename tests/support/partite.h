@@ -1,7 +1,7 @@
 // Games of the history, as the tests build them.
 #pragma once
 
-#include "storico/storico.h"
+#include "storico/letture.h"
 
 #include <cstddef>
 #include <string>

@@ -1,0 +1,284 @@
+#include "progressi/grafici_giocatore.h"
+
+#include "progressi/vista.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPercentBarSeries>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace grafici {
+
+using namespace vista;
+
+void mostraAndamento(QChartView* view, QTableWidget* table, const storico::Andamento& andamento) {
+    const auto& games = andamento.punti;
+    const bool perGame = andamento.gruppo == storico::Gruppo::Partita;
+    QString title = QStringLiteral("Risposte esatte su 100");
+    QStringList headers{QStringLiteral("Data"),      QStringLiteral("Esatte"),
+                        QStringLiteral("Sbagliate"), QStringLiteral("Esatte su 100"),
+                        QStringLiteral("Minuti"),    QStringLiteral("Livello")};
+    QString description = QStringLiteral("Una riga per partita: data, risposte esatte e "
+                                         "sbagliate, esatte su cento, durata e livello");
+    if (!perGame) {
+        const bool days = andamento.gruppo == storico::Gruppo::Giorno;
+        const QString each = days ? QStringLiteral("giorno per giorno")
+                             : andamento.settimane == 1
+                                 ? QStringLiteral("settimana per settimana")
+                                 : QStringLiteral("ogni %1 settimane").arg(andamento.settimane);
+        title = QStringLiteral("Risposte esatte su 100, %1").arg(each);
+        headers = QStringList{days ? QStringLiteral("Giorno") : QStringLiteral("Dal"),
+                              QStringLiteral("Partite"),
+                              QStringLiteral("Esatte in media"),
+                              QStringLiteral("Sbagliate in media"),
+                              QStringLiteral("Esatte su 100"),
+                              QStringLiteral("Minuti"),
+                              QStringLiteral("Livello")};
+        description = QStringLiteral("Una riga %1 e per durata e livello: le partite "
+                                     "giocate, le risposte esatte e sbagliate in media a "
+                                     "partita, le esatte su cento")
+                          .arg(days ? QStringLiteral("per giorno")
+                                    : QStringLiteral("per gruppo di settimane"));
+    }
+    QChart* chart = freshChart(view, title);
+    table->setColumnCount(static_cast<int>(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->setAccessibleDescription(description);
+    table->setRowCount(static_cast<int>(games.size()));
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    // A game at an impossible moment (a PC's clock gone wrong) is in the table, never on
+    // the time axis, which it would stretch over decades.
+    const std::int64_t now = storico::adesso().utc;
+    std::vector<storico::PuntoAndamento> onAxis;
+    for (int i = 0; i < static_cast<int>(games.size()); ++i) {
+        const auto& g = games[static_cast<std::size_t>(i)];
+        const bool plausible = storico::dataPlausibile(g.fine.utc, now);
+        if (plausible)
+            onAxis.push_back(g);
+        const QString when =
+            plausible ? shortDate(g.fine.locale) : QStringLiteral("data non valida");
+        const QString share =
+            QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate)));
+        if (perGame) {
+            setRow(table, i,
+                   {when, QString::number(g.esatte), QString::number(g.errate), share,
+                    QString::number(g.durataMinuti), levelName(g.livello)});
+        } else {
+            const double n = std::max(g.partite, 1);
+            setRow(table, i,
+                   {when, QString::number(g.partite), italian.toString(g.esatte / n, 'f', 1),
+                    italian.toString(g.errate / n, 'f', 1), share, QString::number(g.durataMinuti),
+                    levelName(g.livello)});
+        }
+        // A word, not a number: read from the left.
+        table->item(i, static_cast<int>(headers.size()) - 1)
+            ->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    table->resizeColumnsToContents();
+    if (onAxis.empty()) {
+        chart->setTitle(kNessunaPartita);
+    } else {
+        auto* xAxis = new QDateTimeAxis(chart);
+        xAxis->setFormat(QStringLiteral("dd/MM/yy"));
+        xAxis->setTitleText(QStringLiteral("Data"));
+        const auto [low, high] =
+            std::minmax_element(onAxis.begin(), onAxis.end(), [](const auto& a, const auto& b) {
+                return a.fine.utc < b.fine.utc;
+            });
+        const qint64 first = low->fine.utc, last = high->fine.utc;
+        // A single day still gets an axis a day wide.
+        xAxis->setRange(QDateTime::fromSecsSinceEpoch(first - 43200),
+                        QDateTime::fromSecsSinceEpoch(std::max(last, first) + 43200));
+        auto* yAxis = new QValueAxis(chart);
+        yAxis->setRange(0, 100);
+        yAxis->setTickCount(6);
+        yAxis->setMinorTickCount(0);
+        // The chart's title says what the numbers are: no room is taken by the axis's.
+        yAxis->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(xAxis, Qt::AlignBottom);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        // Greens, as the right answers in the game, told apart by their line as well.
+        static const QRgb kVerdi[] = {0x00C000, 0x006B1E, 0x5FAF3A, 0x1E8C74};
+        static const Qt::PenStyle kTratti[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                               Qt::DashDotLine};
+        const auto boards = storico::perTabellone(onAxis);
+        for (std::size_t b = 0; b < boards.size(); ++b) {
+            auto* line = new QLineSeries(chart);
+            line->setName(boardShortName(boards[b].durataMinuti, boards[b].livello));
+            for (const auto& g : boards[b].partite)
+                line->append(static_cast<qreal>(g.fine.utc) * 1000.0,
+                             storico::quotaEsatte(g.esatte, g.errate));
+            QPen pen(QColor::fromRgb(0xFF000000u | kVerdi[b % std::size(kVerdi)]), 2.5);
+            pen.setStyle(kTratti[b % std::size(kTratti)]);
+            line->setPen(pen);
+            line->setPointsVisible(true);
+            chart->addSeries(line);
+            line->attachAxis(xAxis);
+            line->attachAxis(yAxis);
+        }
+    }
+}
+
+void mostraTipi(QChartView* view, QTableWidget* table, const std::vector<storico::QuotaTipo>& kinds,
+                bool nessunaPartita) {
+    QChart* chart = freshChart(view, QStringLiteral("Esatte e sbagliate per tipo"));
+    QStringList categories;
+    auto* right = new QBarSet(QStringLiteral("Esatte"), chart);
+    auto* wrong = new QBarSet(QStringLiteral("Sbagliate"), chart);
+    right->setColor(kVerde);
+    wrong->setColor(kRosso);
+    int answers = 0;
+    table->setRowCount(static_cast<int>(kinds.size()));
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
+        const auto& q = kinds[static_cast<std::size_t>(i)];
+        const QString kind = qs(std::string(storico::nomeTipo(q.tipo)));
+        categories << kind;
+        *right << q.esatte;
+        *wrong << q.risposte - q.esatte;
+        answers += q.risposte;
+        setRow(table, i,
+               {kind, QString::number(q.risposte), QString::number(q.esatte),
+                QString::number(q.risposte - q.esatte), percent(q.esatte, q.risposte)});
+    }
+    table->resizeColumnsToContents();
+    if (answers == 0) {
+        chart->setTitle(nessunaPartita ? kNessunaPartita : kNessunaRisposta);
+        delete right;
+        delete wrong;
+    } else {
+        auto* series = new QPercentBarSeries(chart);
+        series->append(right);
+        series->append(wrong);
+        chart->addSeries(series);
+        auto* xAxis = new QBarCategoryAxis(chart);
+        xAxis->append(categories);
+        auto* yAxis = new QValueAxis(chart);
+        yAxis->setRange(0, 100);
+        yAxis->setTickCount(6);
+        yAxis->setMinorTickCount(0);
+        yAxis->setLabelFormat(QStringLiteral("%d %%"));
+        chart->addAxis(xAxis, Qt::AlignBottom);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+}
+
+void mostraSettimane(QChartView* view, QTableWidget* table,
+                     const std::vector<storico::Settimana>& weeks) {
+    QChart* chart = freshChart(view, QStringLiteral("Partite e minuti di ogni settimana"));
+    table->setRowCount(static_cast<int>(weeks.size()));
+    int mostGames = 0;
+    double mostMinutes = 0.0;
+    QStringList categories;
+    for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
+        const auto& w = weeks[static_cast<std::size_t>(i)];
+        // A long gap is one row: "..." on the axis, its length in the table.
+        const QString monday = w.vuote > 0 ? QStringLiteral("%1 (%2 settimane senza partite)")
+                                                 .arg(shortDate(w.lunedi))
+                                                 .arg(w.vuote)
+                                           : shortDate(w.lunedi);
+        categories << (w.vuote > 0 ? QStringLiteral("…") : monday.left(5));
+        mostGames = std::max(mostGames, w.partite);
+        mostMinutes = std::max(mostMinutes, w.secondi / 60.0);
+        setRow(
+            table, i,
+            {monday, QString::number(w.partite), QString::number(std::lround(w.secondi / 60.0))});
+    }
+    table->resizeColumnsToContents();
+    if (weeks.empty()) {
+        chart->setTitle(kNessunaPartita);
+    } else {
+        auto* played = new QBarSet(QStringLiteral("Partite"), chart);
+        played->setColor(kColorePartite);
+        played->setBorderColor(kColorePartite.darker(130));
+        auto* minutes = new QLineSeries(chart);
+        minutes->setName(QStringLiteral("Minuti di gioco"));
+        minutes->setPen(QPen(kColoreMinuti, 3));
+        minutes->setPointsVisible(true);
+        for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
+            const auto& w = weeks[static_cast<std::size_t>(i)];
+            *played << w.partite;
+            minutes->append(i, w.secondi / 60.0);
+        }
+        auto* bars = new QBarSeries(chart);
+        bars->append(played);
+        // The line comes after the bars, so that it is drawn over them.
+        chart->addSeries(bars);
+        chart->addSeries(minutes);
+        auto* xAxis = new QBarCategoryAxis(chart);
+        xAxis->append(categories);
+        auto* gamesAxis = new QValueAxis(chart);
+        const storico::Scala gamesScale = storico::scalaIntera(mostGames);
+        wholeTicks(gamesAxis, gamesScale);
+        gamesAxis->setTitleText(QStringLiteral("Partite"));
+        auto* minutesAxis = new QValueAxis(chart);
+        wholeTicks(minutesAxis, storico::scalaAffiancata(mostMinutes, gamesScale.tacche() - 1));
+        minutesAxis->setTitleText(QStringLiteral("Minuti"));
+        minutesAxis->setLinePenColor(kColoreMinuti);
+        minutesAxis->setLabelsColor(kColoreMinuti);
+        minutesAxis->setTitleBrush(kColoreMinuti);
+        // Its ticks meet the games' lines: one grid is enough.
+        minutesAxis->setGridLineVisible(false);
+        chart->addAxis(xAxis, Qt::AlignBottom);
+        chart->addAxis(gamesAxis, Qt::AlignLeft);
+        chart->addAxis(minutesAxis, Qt::AlignRight);
+        bars->attachAxis(xAxis);
+        bars->attachAxis(gamesAxis);
+        minutes->attachAxis(xAxis);
+        minutes->attachAxis(minutesAxis);
+    }
+}
+
+void mostraSbagli(QChartView* view, QTableWidget* table,
+                  const std::vector<storico::ContoSbaglio>& mistakes) {
+    QChart* chart = freshChart(
+        view, mistakes.empty() ? QStringLiteral("Nessuno sbaglio registrato %1").arg(latestGames())
+                               : QStringLiteral("Gli sbagli più frequenti %1").arg(latestGames()));
+    auto* set = new QBarSet(QStringLiteral("Risposte sbagliate"), chart);
+    QStringList categories;
+    table->setRowCount(static_cast<int>(mistakes.size()));
+    int most = 1;
+    for (int i = static_cast<int>(mistakes.size()) - 1; i >= 0; --i) {
+        const auto& m = mistakes[static_cast<std::size_t>(i)];
+        categories << kindName(m.sbaglio);
+        *set << m.risposte;
+        most = std::max(most, m.risposte);
+        setRow(table, i,
+               {kindName(m.sbaglio), QString::number(m.risposte), qs(m.esercizio), qs(m.data)});
+        table->item(i, 2)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    auto* series = new QHorizontalBarSeries(chart);
+    series->append(set);
+    chart->addSeries(series);
+    auto* kindsAxis = new QBarCategoryAxis(chart);
+    kindsAxis->append(categories);
+    auto* countAxis = new QValueAxis(chart);
+    countAxis->setRange(0, most);
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    // A tick a wrong answer while they are few, so that no label repeats a whole number.
+    if (most <= 10)
+        countAxis->setTickCount(most + 1);
+    else
+        countAxis->applyNiceNumbers();
+    countAxis->setTitleText(QStringLiteral("Risposte sbagliate"));
+    chart->addAxis(kindsAxis, Qt::AlignLeft);
+    chart->addAxis(countAxis, Qt::AlignBottom);
+    series->attachAxis(kindsAxis);
+    series->attachAxis(countAxis);
+    table->resizeColumnsToContents();
+}
+
+} // namespace grafici

@@ -1,0 +1,159 @@
+// The page "La classe" of the progress window: the class board read from the class server on
+// a thread of its own, and the teacher's dialog.
+#include "progressi/insegnante.h"
+#include "progressi/progressi.h"
+#include "progressi/vista.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace vista;
+
+void Progressi::buildClasse(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    classeStato_ = new QLabel(page);
+    classeStato_->setTextFormat(Qt::PlainText); // the class's name is only text
+    classeStato_->setWordWrap(true);
+    classeStato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    name(classeStato_, "classeStato", QStringLiteral("La classe sul server"),
+         QStringLiteral("Di quale classe è il tabellone, e se il server della classe risponde"));
+    layout->addWidget(classeStato_);
+
+    auto* row = new QHBoxLayout();
+    auto* label = new QLabel(QStringLiteral("Ta&bellone:"), page);
+    tabelloneClasse_ = new QComboBox(page);
+    name(tabelloneClasse_, "tabelloneClasse", QStringLiteral("Tabellone della classe"),
+         QStringLiteral("Scegli la durata e il livello delle partite della classe da confrontare"));
+    label->setBuddy(tabelloneClasse_);
+    aggiornaClasse_ = new QPushButton(QStringLiteral("&Aggiorna"), page);
+    name(aggiornaClasse_, "aggiornaClasse", QStringLiteral("Aggiorna"),
+         QStringLiteral("Legge di nuovo il tabellone della classe dal server"));
+    auto* insegnante = new QPushButton(QStringLiteral("Per l'&insegnante..."), page);
+    name(insegnante, "insegnante", QStringLiteral("Per l'insegnante"),
+         QStringLiteral("Con l'utente dell'insegnante: esporta le partite della classe, "
+                        "cancella dal server quelle di un bambino"));
+    row->addWidget(label);
+    row->addWidget(tabelloneClasse_, 1);
+    row->addWidget(aggiornaClasse_);
+    row->addWidget(insegnante);
+    layout->addLayout(row);
+    connect(insegnante, &QPushButton::clicked, this, [this] {
+        Insegnante dialog(classe_, this);
+        dialog.exec();
+        // What the teacher deleted leaves the board.
+        aggiornaClasse();
+    });
+
+    classificaClasse_ = makeTable(page, {QStringLiteral("Posto"), QStringLiteral("Nome"),
+                                         QStringLiteral("Esatte"), QStringLiteral("Sbagliate"),
+                                         QStringLiteral("Computer"), QStringLiteral("Data")});
+    name(classificaClasse_, "classificaClasse", QStringLiteral("Il tabellone della classe"),
+         QStringLiteral("Le dieci partite migliori della classe su tutti i computer, per il "
+                        "tabellone scelto: posto, nome, risposte esatte e sbagliate, computer e "
+                        "data"));
+    layout->addWidget(classificaClasse_, 1);
+
+    connect(tabelloneClasse_, &QComboBox::currentIndexChanged, this, &Progressi::showClassBoard);
+    connect(aggiornaClasse_, &QPushButton::clicked, this, &Progressi::aggiornaClasse);
+}
+
+void Progressi::aggiornaClasse() {
+    if (!classe_.attiva() || leggendo_)
+        return;
+    leggendo_ = true;
+    aggiornaClasse_->setEnabled(false);
+    classeStato_->setText(QStringLiteral("Sto leggendo il tabellone della classe dal server..."));
+    lettura_ = std::jthread([this, configurazione = classe_](std::stop_token stop) {
+        auto letta = std::make_shared<classe::ClassificaClasse>(
+            classe::leggiClassifica(configurazione, stop));
+        if (stop.stop_requested())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, letta] { mostraClasse(*letta); }, Qt::QueuedConnection);
+    });
+}
+
+void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
+    leggendo_ = false;
+    aggiornaClasse_->setEnabled(true);
+    const QString nome = classe_.classe.empty() ? QStringLiteral("senza nome") : qs(classe_.classe);
+    if (letta.errore) {
+        // What was read before stays on the page; the message says it may be old.
+        const QString text =
+            QStringLiteral("Il tabellone della classe %1 non si può leggere: %2. Le partite di "
+                           "questo computer restano qui e partiranno da sole quando il server "
+                           "sarà di nuovo raggiungibile; i progressi qui accanto si vedono lo "
+                           "stesso.")
+                .arg(nome, qs(letta.errore.messaggio));
+        classeStato_->setText(text);
+        classeStato_->setAccessibleDescription(text);
+        if (letta_.tabelloni.empty()) {
+            tabelloneClasse_->clear();
+            tabelloneClasse_->setEnabled(false);
+            classificaClasse_->setRowCount(0);
+            // The message alone, not an empty table under it.
+            classificaClasse_->hide();
+        }
+        emit classeLetta();
+        return;
+    }
+    letta_ = letta;
+    const QString text =
+        letta_.tabelloni.empty()
+            ? QStringLiteral("Classe %1: nessuna partita della classe è ancora arrivata sul "
+                             "server.")
+                  .arg(nome)
+            : QStringLiteral("Classe %1: le dieci partite migliori di ogni tabellone, su tutti "
+                             "i computer della classe.")
+                  .arg(nome);
+    classeStato_->setText(text);
+    classeStato_->setAccessibleDescription(text);
+    const int durata = tabelloneClasse_->currentIndex() >= 0
+                           ? tabelloneClasse_->currentData(Qt::UserRole).toInt()
+                           : game::kDurataStandard;
+    const int livello = tabelloneClasse_->currentIndex() >= 0
+                            ? tabelloneClasse_->currentData(Qt::UserRole + 1).toInt()
+                            : game::kNumeroLivelloStandard;
+    {
+        const QSignalBlocker block(tabelloneClasse_);
+        tabelloneClasse_->clear();
+        // The board shown stays shown; at first the standard game's, else the first.
+        int at = 0;
+        for (const auto& t : letta_.tabelloni) {
+            const int i = tabelloneClasse_->count();
+            tabelloneClasse_->addItem(boardName(t.durataMinuti, t.livello));
+            tabelloneClasse_->setItemData(i, t.durataMinuti, Qt::UserRole);
+            tabelloneClasse_->setItemData(i, t.livello, Qt::UserRole + 1);
+            if (t.durataMinuti == durata && t.livello == livello)
+                at = i;
+        }
+        tabelloneClasse_->setCurrentIndex(tabelloneClasse_->count() > 0 ? at : -1);
+    }
+    tabelloneClasse_->setEnabled(tabelloneClasse_->count() > 0);
+    classificaClasse_->setVisible(!letta_.tabelloni.empty());
+    showClassBoard();
+    emit classeLetta();
+}
+
+void Progressi::showClassBoard() {
+    const int at = tabelloneClasse_->currentIndex();
+    if (at < 0 || at >= static_cast<int>(letta_.tabelloni.size())) {
+        classificaClasse_->setRowCount(0);
+        return;
+    }
+    const auto& posti = letta_.tabelloni[static_cast<std::size_t>(at)].posti;
+    classificaClasse_->setRowCount(static_cast<int>(posti.size()));
+    for (int i = 0; i < static_cast<int>(posti.size()); ++i) {
+        const auto& p = posti[static_cast<std::size_t>(i)];
+        setRow(classificaClasse_, i,
+               {QString::number(p.posto) + QStringLiteral("°"), qs(p.nome),
+                QString::number(p.esatte), QString::number(p.errate), qs(p.pc),
+                QDateTime::fromSecsSinceEpoch(p.fine).toString(QStringLiteral("dd/MM/yyyy"))});
+    }
+    classificaClasse_->resizeColumnsToContents();
+}

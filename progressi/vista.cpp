@@ -1,0 +1,153 @@
+#include "progressi/vista.h"
+
+#include "assets/assets.h"
+#include "game/impostazioni.h"
+#include "storico/letture.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QValueAxis>
+#include <cmath>
+
+namespace vista {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString shortDate(const std::string& locale) {
+    const QDate d = QDate::fromString(qs(locale.substr(0, 10)), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : qs(locale);
+}
+
+QString levelName(int livello) {
+    const auto known = game::livelloDaNumero(livello);
+    return known ? qs(game::nomeLivello(*known)) : QString::number(livello);
+}
+
+QString boardName(int durata, int livello) {
+    const auto known = game::livelloDaNumero(livello);
+    QString text = QStringLiteral("%1 minuti, %2")
+                       .arg(durata)
+                       .arg(known ? qs(game::descrizioneLivello(*known))
+                                  : QStringLiteral("livello %1").arg(livello));
+    if (durata == game::kDurataStandard && livello == game::kNumeroLivelloStandard)
+        text += QStringLiteral(" (la partita normale)");
+    return text;
+}
+
+QString boardShortName(int durata, int livello) {
+    return QStringLiteral("%1 minuti, %2").arg(durata).arg(levelName(livello));
+}
+
+QString percent(int part, int whole) {
+    if (whole == 0)
+        return QStringLiteral("-");
+    return QString::number(std::lround(100.0 * part / whole)) + QStringLiteral(" %");
+}
+
+QString kindName(engine::Sbaglio sbaglio) {
+    return qs(std::string(engine::nome(sbaglio)));
+}
+
+QString latestGames() {
+    return QStringLiteral("nelle ultime %1 partite").arg(storico::kPartiteRecenti);
+}
+
+const QString kNessunaPartita =
+    QStringLiteral("Nessuna partita ancora: gioca, e qui vedrai i tuoi progressi.");
+const QString kNessunaRisposta = QStringLiteral("Nessuna risposta ancora in queste partite.");
+
+const QColor kVerde = QColor::fromRgb(0xFF000000u | assets::kColoreEsatte);
+const QColor kRosso = QColor::fromRgb(0xFF000000u | assets::kColoreErrate);
+const QColor kColorePartite = QColor::fromRgb(0xFF8FB3E8u);
+const QColor kColoreMinuti = QColor::fromRgb(0xFFB34700u);
+
+void name(QWidget* w, const char* objectName, const QString& accessibleName,
+          const QString& description) {
+    w->setObjectName(QString::fromLatin1(objectName));
+    w->setAccessibleName(accessibleName);
+    w->setAccessibleDescription(description);
+}
+
+void nameTabScrollers(QTabWidget* tabs) {
+    for (auto* b : tabs->tabBar()->findChildren<QToolButton*>()) {
+        const bool left = b->objectName() == QLatin1String("ScrollLeftButton");
+        b->setAccessibleName(left ? QStringLiteral("Schede precedenti")
+                                  : QStringLiteral("Schede successive"));
+        b->setAccessibleDescription(QStringLiteral("Mostra le schede che non entrano nella barra"));
+    }
+}
+
+QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
+    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setAlternatingRowColors(true);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->setTabKeyNavigation(false);
+    return t;
+}
+
+void setRow(QTableWidget* t, int row, const QStringList& cells) {
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c > 0)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setItem(row, c, item);
+    }
+}
+
+QChartView* makeChartView(QWidget* parent) {
+    auto* chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    // Low enough that the window fits a small laptop's screen with its message line.
+    view->setMinimumHeight(140);
+    view->setFocusPolicy(Qt::StrongFocus);
+    return view;
+}
+
+QChart* freshChart(QChartView* view, const QString& title) {
+    auto* chart = new QChart();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setTitle(title);
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+    return chart;
+}
+
+void wholeTicks(QValueAxis* axis, const storico::Scala& scala) {
+    axis->setRange(0, scala.massimo);
+    axis->setTickCount(scala.tacche());
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(QStringLiteral("%d"));
+}
+
+QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
+    auto* split = new QSplitter(Qt::Vertical, parent);
+    split->addWidget(view);
+    split->addWidget(table);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    // The chart takes the larger part from the start, not only of what a resize adds: on a
+    // small laptop's screen its axes keep room for their numbers.
+    split->setSizes({2000, 1000});
+    split->setChildrenCollapsible(false);
+    return split;
+}
+
+} // namespace vista

@@ -1,0 +1,86 @@
+// What the pages of the progress window and the teacher's dialog are built with: the texts of
+// dates, levels, boards and kinds of mistake, the colours of the charts, and the tables and
+// chart views each page holds, named for a screen reader.
+#pragma once
+
+#include "engine/diagnosi.h"
+#include "storico/grafici.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+class QChart;
+class QChartView;
+class QTabWidget;
+class QTableWidget;
+class QValueAxis;
+class QWidget;
+
+namespace vista {
+
+// A text of the layers below (UTF-8) as Qt keeps it.
+QString qs(std::string_view s);
+
+// "2026-03-15 10:12:05" as the Italian short date, 15/03/2026.
+QString shortDate(const std::string& locale);
+
+// A level as the history numbers it, by its name: "Terzo"; a number no level has stays a number.
+QString levelName(int livello);
+
+// A board by its length and its level, and what the level holds: "15 minuti, Terzo:
+// parentesi tonde, quadre e graffe".
+QString boardName(int durata, int livello);
+
+// A board in a chart's legend, where room is short: "15 minuti, Terzo".
+QString boardShortName(int durata, int livello);
+
+// `part` of `whole` as a whole percentage, "83 %"; "-" when `whole` is 0.
+QString percent(int part, int whole);
+
+// A kind of mistake as a teacher names it.
+QString kindName(engine::Sbaglio sbaglio);
+
+// "nelle ultime 20 partite": the games the mistakes are counted over.
+QString latestGames();
+
+// What a chart says in place of its axes while there is nothing to draw.
+extern const QString kNessunaPartita;
+extern const QString kNessunaRisposta;
+
+// Right answers in green and wrong ones in red, as the game counts them.
+extern const QColor kVerde;
+extern const QColor kRosso;
+// The games of each week, and the minutes played drawn over them in a colour of their own.
+extern const QColor kColorePartite;
+extern const QColor kColoreMinuti;
+
+// Gives `w` its object name and what a screen reader says of it.
+void name(QWidget* w, const char* objectName, const QString& accessibleName,
+          const QString& description);
+
+// The arrows Qt puts on a tab bar too narrow for its tabs speak English: name them in Italian.
+void nameTabScrollers(QTabWidget* tabs);
+
+// A read-only table of whole rows with `headers`, which Tab leaves rather than walks through.
+QTableWidget* makeTable(QWidget* parent, const QStringList& headers);
+
+// Fills row `row` of `t` with `cells`, the first read from the left and the numbers after it
+// from the right.
+void setRow(QTableWidget* t, int row, const QStringList& cells);
+
+// A chart view that takes the focus, its legend below, low enough for a small laptop.
+QChartView* makeChartView(QWidget* parent);
+
+// Replaces the chart of `view` by an empty one titled `title`, and gives it back.
+QChart* freshChart(QChartView* view, const QString& title);
+
+// An axis of whole numbers `scala` reads, a tick at every step.
+void wholeTicks(QValueAxis* axis, const storico::Scala& scala);
+
+// A chart above and its numbers below, in one page of the tabs.
+QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table);
+
+} // namespace vista

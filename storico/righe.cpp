@@ -1,0 +1,69 @@
+#include "storico/righe.h"
+
+#include <cstdint>
+#include <random>
+#include <unistd.h>
+
+namespace storico {
+
+std::string_view nomeTipo(Tipo tipo) {
+    switch (tipo) {
+    case Tipo::Tonde:
+        return "( )";
+    case Tipo::Quadre:
+        return "[ ]";
+    case Tipo::Graffe:
+        return "{ }";
+    case Tipo::Per:
+        return "x";
+    case Tipo::Diviso:
+        return ":";
+    }
+    return "";
+}
+
+unsigned tipiEsercizio(std::string_view mostrato) {
+    unsigned tipi = 0;
+    const auto mark = [&](char c, Tipo tipo) {
+        if (mostrato.find(c) != std::string_view::npos)
+            tipi |= 1u << static_cast<unsigned>(tipo);
+    };
+    mark('(', Tipo::Tonde);
+    mark('[', Tipo::Quadre);
+    mark('{', Tipo::Graffe);
+    mark('x', Tipo::Per);
+    mark(':', Tipo::Diviso);
+    return tipi;
+}
+
+std::string nuovoId() {
+    // One source per thread: a random_device is not meant to be shared between threads.
+    thread_local std::random_device source;
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t v = source();
+        for (std::size_t j = 0; j < 4; ++j)
+            bytes[i + j] = static_cast<unsigned char>(v >> (8 * j));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += '-';
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::string nomeComputer() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+} // namespace storico

@@ -1,0 +1,29 @@
+// The rules of the history's rows that do not depend on the file: the kinds of exercise an
+// answer is counted under, and the id and computer a game is kept with.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace storico {
+
+// The kinds of exercise, by what the shown text contains.
+enum class Tipo { Tonde, Quadre, Graffe, Per, Diviso };
+inline constexpr std::array<Tipo, 5> kTipi{Tipo::Tonde, Tipo::Quadre, Tipo::Graffe, Tipo::Per,
+                                           Tipo::Diviso};
+
+// How the kind is written: "( )", "[ ]", "{ }", "x", ":".
+std::string_view nomeTipo(Tipo tipo);
+
+// The kinds an exercise as shown belongs to, as a set of bits (1 << Tipo).
+unsigned tipiEsercizio(std::string_view mostrato);
+
+// A new stable id for a game: a random UUID (version 4, from std::random_device), written in
+// small hexadecimal digits as 8-4-4-4-12.
+std::string nuovoId();
+
+// This computer's name (gethostname), or "" when it has none.
+std::string nomeComputer();
+
+} // namespace storico
