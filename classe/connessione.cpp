@@ -172,10 +172,6 @@ int Risultato::righe() const {
     return PQntuples(r_);
 }
 
-bool Risultato::nullo(int riga, int colonna) const {
-    return PQgetisnull(r_, riga, colonna) != 0;
-}
-
 std::string Risultato::testo(int riga, int colonna) const {
     return std::string(PQgetvalue(r_, riga, colonna),
                        static_cast<std::size_t>(PQgetlength(r_, riga, colonna)));

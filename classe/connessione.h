@@ -58,7 +58,6 @@ class Risultato {
     ~Risultato();
 
     int righe() const;
-    bool nullo(int riga, int colonna) const;
     std::string testo(int riga, int colonna) const;
     long long intero(int riga, int colonna) const;
     // How many rows an INSERT, UPDATE or DELETE touched.

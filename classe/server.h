@@ -22,8 +22,6 @@ namespace classe {
 // The group roles prepara() makes; logins are made members of one of them.
 inline constexpr std::string_view kRuoloGioco = "quorvani_gioco";
 inline constexpr std::string_view kRuoloInsegnante = "quorvani_insegnante";
-// How many games of each board the class board holds.
-inline constexpr int kPostiTabellone = 10;
 
 // Makes on the server, in one transaction, what the class needs: the schema quorvani, its
 // tables partite and risposte, the board view tabellone and the group roles quorvani_gioco

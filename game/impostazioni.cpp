@@ -31,6 +31,32 @@ bool durataAmmessa(int minuti) {
     return std::find(kDurate.begin(), kDurate.end(), minuti) != kDurate.end();
 }
 
+std::string descrizioneDurata(int minuti) {
+    const char* parole = nullptr;
+    switch (minuti) {
+    case 5:
+        parole = "cinque";
+        break;
+    case 10:
+        parole = "dieci";
+        break;
+    case 15:
+        parole = "quindici";
+        break;
+    case 20:
+        parole = "venti";
+        break;
+    case 30:
+        parole = "trenta";
+        break;
+    default:
+        break;
+    }
+    if (minuti == 1)
+        return "La partita dura un minuto";
+    return "La partita dura " + (parole ? std::string(parole) : std::to_string(minuti)) + " minuti";
+}
+
 std::optional<generator::Livello> livelloDaNumero(int numero) {
     switch (numero) {
     case 1:

@@ -32,6 +32,10 @@ struct Impostazioni {
 // True when `minuti` is one of kDurate.
 bool durataAmmessa(int minuti);
 
+// What the stopwatch says of a game of `minuti` minutes, in words: "La partita dura quindici
+// minuti"; a length no menu offers in figures.
+std::string descrizioneDurata(int minuti);
+
 // The level numbered 1 (Primo), 2 (Secondo) or 3 (Terzo); nothing for any other number.
 std::optional<generator::Livello> livelloDaNumero(int numero);
 

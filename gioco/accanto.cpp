@@ -1,5 +1,8 @@
 #include "gioco/accanto.h"
 
+#include "classe/lancio.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,12 @@ QStringList cartelle() {
     // The program's file as the system knows it, links followed.
     const QDir qui = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir();
     return {qui.path(), QDir::cleanPath(qui.filePath(QStringLiteral(QUORVANI_LIBEXEC_DIR)))};
+}
+
+std::string programmaClasse() {
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+            QLatin1String(classe::kProgramma))
+        .toStdString();
 }
 
 Stampa stampa(const QStringList& cartelle) {

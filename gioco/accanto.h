@@ -1,19 +1,24 @@
 // What the game keeps beside itself rather than inside: the progress window's program, which it
 // starts, and the worksheets' printing module, which it loads the first time a sheet is asked
 // for, so that no start of the game loads Qt Print Support. Both lie in the program's own
-// folder in the build, and in libexec/quorvani relative to it once installed.
+// folder in the build, and in libexec/quorvani relative to it once installed. The class
+// server's sender, quorvani-classe, lies beside the game itself, in the build as in games/.
 #pragma once
 
 #include "stampa/modulo.h"
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace accanto {
 
 // The folders the game looks in, in turn: its own, then libexec/quorvani beside it. Needs no
 // application object (quorvani --scheda makes none).
 QStringList cartelle();
+
+// The path of the program that sends the pending games to the class server.
+std::string programmaClasse();
 
 // The printing module's entry points, or why there are none.
 struct Stampa {

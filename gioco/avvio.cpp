@@ -3,6 +3,7 @@
 #include "avvioqt/avvioqt.h"
 #include "classe/lancio.h"
 #include "generator/generator.h"
+#include "gioco/accanto.h"
 #include "gioco/programma.h"
 #include "platform/animatedpointer.h"
 #include "platform/canberrasounds.h"
@@ -73,7 +74,7 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritoc
     afterFirstFrame(programma.tavola(), [&sounds, &programma] {
         sounds.prepare();
         if (programma.tavola() && !programma.tavola()->dirsistema().empty())
-            classe::inviaInDisparte(programmaClasse(), programma.tavola()->dirsistema());
+            classe::inviaInDisparte(accanto::programmaClasse(), programma.tavola()->dirsistema());
     });
     if (started)
         started(programma);

@@ -78,6 +78,9 @@ class Lavagna : public QWidget {
     // the rule or the fact to remember.
     void mostraPassaggi(const QString& shown, const QString& answerGiven, bool right);
 
+    // The desktop's frame around the window, as far as it is known.
+    QMargins cornice() const;
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -99,8 +102,6 @@ class Lavagna : public QWidget {
     // The writing area's width its lines need unbroken, and its height at `larghezza`.
     int larghezzaMinima() const;
     int altezzaPer(int larghezza) const;
-    // The desktop's frame around the window, as far as it is known.
-    QMargins cornice() const;
     void senzaFuoco();
 
     QRect spazio_;

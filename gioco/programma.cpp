@@ -35,14 +35,6 @@ QRect rettangolo(const sessione::Riquadro& r) {
     return {r.x, r.y, r.larghezza, r.altezza};
 }
 
-// The desktop's frame around a window, as far as it is known.
-QMargins cornice(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect inside = window.geometry();
-    return {inside.left() - frame.left(), inside.top() - frame.top(),
-            frame.right() - inside.right(), frame.bottom() - inside.bottom()};
-}
-
 } // namespace
 
 Programma::Programma(World& world, scuola::Ritocchi ritocchi, QStringList cartelle)
@@ -177,7 +169,7 @@ void Programma::colloca() {
         return;
     // The game is only read, never moved: la lavagna goes where the rule of sessione/posto.h
     // says, beside it, and takes the room it is given there.
-    const QMargins frame = cornice(*lavagna_);
+    const QMargins frame = lavagna_->cornice();
     const QSize normal = lavagna_->misuraVoluta().grownBy(frame);
     std::optional<sessione::PostoSalvato> salvato;
     const QVariant saved = archivio().value(kLavagnaPosizione);

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "avvioqt/caratteri.h"
 #include "classe/lancio.h"
+#include "gioco/accanto.h"
 #include "gioco/accessibile.h"
 #include "gioco/adatta.h"
 #include "gioco/pictures.h"
@@ -288,6 +289,9 @@ void Tavola::load(const game::Impostazioni& impostazioni) {
     world_.dialogs.messageBox(this, qs(game::greeting(utf8(nome))), qs(game::kTitle));
     sessione_.inizia(record::GetSystemDir(world_.environment), impostazioni, utf8(nome),
                      sessione::Orologio::now());
+    // The stopwatch tells a screen reader the length this game really has.
+    if (auto* stopwatch = findChild<QLabel*>(QStringLiteral("Image1")))
+        stopwatch->setAccessibleDescription(qs(game::descrizioneDurata(impostazioni.durata)));
     timer1_->start();
     loaded_ = true;
     render();
@@ -371,7 +375,9 @@ void Tavola::leave() {
         const std::string dir = sessione_.cartella().dir;
         scrittura_ = storico::registraInDisparte(
             dir, sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()),
-            [dir, sender = programmaClasse()] { classe::inviaConIlProgramma(sender, dir); });
+            [dir, sender = accanto::programmaClasse()] {
+                classe::inviaConIlProgramma(sender, dir);
+            });
     }
 
     // The record is kept before any box of the leaving opens: the PC may be shut down, or the
@@ -388,13 +394,6 @@ void Tavola::leave() {
     else if (salvato.result == record::SaveResult::Failed)
         world_.dialogs.messageBox(this, qs(game::recordNotSaved(salvato.error)), qs(game::kTitle));
     endAfterHistory();
-}
-
-std::string programmaClasse() {
-    // Installed beside the game, in the build as in games/.
-    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-            QLatin1String(classe::kProgramma))
-        .toStdString();
 }
 
 void Tavola::endAfterHistory() {

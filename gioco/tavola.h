@@ -1,7 +1,8 @@
 // Tavola, the window of the game. It makes its controls from the table of controls, turns
-// Qt events into calls on game::Partita and record::, and shows what they answer. It keeps
-// no state in its controls: the game, the player's name and the record read at start-up are
-// values held here, and every control is written from them, never read back.
+// Qt events into calls on the game core (sessione::Sessione, which holds the game::Partita,
+// the record and the answers for the history), and shows what they answer. It keeps no
+// state in its controls: the game, the player's name and the record read at start-up are
+// values the core holds, and every control is written from them, never read back.
 #pragma once
 
 #include "gioco/tabella.h"
@@ -16,10 +17,6 @@
 
 class QMenu;
 class QTimer;
-
-// The program that sends the pending games to the class server: quorvani-classe, beside the
-// game.
-std::string programmaClasse();
 
 class Tavola : public QMainWindow {
     Q_OBJECT

@@ -50,9 +50,6 @@ class AnimatedPointer final : public QObject, public Pointer {
     int currentStep() const { return step_; }
     // True while the pointer is outside the window: no step is timed until it comes back.
     bool paused() const { return paused_; }
-    // True when the X server runs the steps itself: no timer, and the game is never woken
-    // for a step.
-    bool animatedByTheServer() const { return server_ != nullptr; }
     // True while a step waits for its time to end; never for a file of one step.
     bool animating() const { return timer_.isActive(); }
     // The length of the step being timed, in milliseconds.

@@ -2,6 +2,8 @@
 # Sets the machine up if needed, builds, and runs every test; non-zero on any failure.
 # A local run leaves out the long game (ctest label "soak"). With CI=true or
 # QUORVANI_FULL=1 the ordinary suite is followed by:
+#   - the layers below the windows configured and built alone, without Qt (build-nowindow/,
+#     QUORVANI_NOWINDOW_BUILD_DIR), with their tests run: a Qt include there fails the build;
 #   - the long game and its shorter run under valgrind memcheck (label "soak");
 #   - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
 #     build-san/ (QUORVANI_SAN_BUILD_DIR) and run there;
@@ -50,6 +52,15 @@ if [ "$full" != 1 ]; then
   stage "done"
   exit 0
 fi
+
+stage "layers without the windows"
+nowindow=${QUORVANI_NOWINDOW_BUILD_DIR:-$root/build-nowindow}
+if [ ! -f "$nowindow/build.ninja" ]; then
+  cmake -S "$root" -B "$nowindow" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANI_WERROR=ON \
+    -DQUORVANI_WINDOW=OFF
+fi
+cmake --build "$nowindow"
+ctest --test-dir "$nowindow" --output-on-failure -j"$(nproc)" -LE soak
 
 stage "soak and valgrind"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L soak

@@ -60,8 +60,9 @@ Istante istante(std::int64_t secondiUtc);
 // Now, in the process's time zone.
 Istante adesso();
 
-// One game that ended through the leaving sequence. The window fills `risposte` in memory
-// as the game goes (a push_back per answer, no disk) and hands the whole game over at the end.
+// One game that ended through the leaving sequence. The game core (sessione) fills
+// `risposte` in memory as the game goes (a push_back per answer, no disk) and hands the whole
+// game over at the end.
 struct PartitaFinita {
     Istante fine;     // when it ended
     std::string nome; // the player's name exactly as typed (may be empty)

@@ -119,6 +119,7 @@ TEST_F(TavolaTest, StartUpAsksGreetsSetsTheClockAndReadsTheRecordBeforeAnyExerci
     EXPECT_EQ(pointer_.log, QStringList({"install"}));
     EXPECT_EQ(caption("lblnome1"), "Sole");
     EXPECT_EQ(caption("lblconto"), "00:15:00");
+    EXPECT_EQ(find<QLabel>("Image1")->accessibleDescription(), "La partita dura quindici minuti");
     EXPECT_TRUE(t->Timer1()->isActive());
     EXPECT_EQ(t->Timer1()->interval(), 1000);
     // First run: both record files created empty, the record shows blank.
@@ -622,6 +623,8 @@ TEST_F(TavolaTest, AShorterGameCountsItsOwnTimeAndLeavesTheRecordFilesAlone) {
     ASSERT_TRUE(scuola::salvaImpostazioni(cinque));
     Tavola& t = startGame();
     EXPECT_EQ(caption("lblconto"), "00:05:00");
+    // The stopwatch says so to a screen reader too.
+    EXPECT_EQ(find<QLabel>("Image1")->accessibleDescription(), "La partita dura cinque minuti");
     EXPECT_EQ(caption("lblpunti"), "") << "no game of five minutes was played yet";
     EXPECT_EQ(caption("lblnome"), "");
     type(rightAnswer());
