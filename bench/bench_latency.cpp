@@ -164,7 +164,7 @@ int main(int argc, char* argv[]) {
         QTest::mouseClick(cmdNext, Qt::LeftButton);
         shown = benchclock::nowNs();
         if (!lblMessage->text().isEmpty() ||
-            Label2->text() != QString::fromStdString(tavola.partita().Label2()))
+            Label2->text() != QString::fromUtf8(tavola.partita().Label2()))
             fail("the click gave no new exercise");
         if (!waitForPaint(exercisePaint))
             fail("the new exercise was never painted");

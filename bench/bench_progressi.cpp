@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     std::printf("histories generated in %.1f s\n", msSince(making) / 1000);
 
     // Openings over the two histories in turn, after one of each to warm up.
-    const QString small = QString::fromStdString(folder);
-    const QString large = QString::fromStdString(many);
+    const QString small = QString::fromUtf8(folder);
+    const QString large = QString::fromUtf8(many);
     const Times first = openOnce(small);
     openOnce(large);
     std::vector<double> opens, players, manyOpens, manyPlayers;

@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
         const auto showsExercise = [&tavola](QObject* painted) {
             const std::string& exercise = tavola.partita().Label2();
             return !exercise.empty() &&
-                   static_cast<QLabel*>(painted)->text() == QString::fromStdString(exercise);
+                   static_cast<QLabel*>(painted)->text() == QString::fromUtf8(exercise);
         };
         const auto then = [&tavola, &answerer, stay] {
             const QRect frame = tavola.frameGeometry();

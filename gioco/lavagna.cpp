@@ -3,7 +3,6 @@
 #include "engine/engine.h"
 #include "gioco/accessibile.h"
 #include "sessione/sbaglio.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,10 +61,6 @@ QString coloreDi(char parentesi) {
     }
 }
 
-QString fromUtf8(const std::string& text, std::size_t from, std::size_t length) {
-    return QString::fromUtf8(text.data() + from, static_cast<qsizetype>(length));
-}
-
 // The names of the properties each piece of writing keeps: its size at the normal chalk, and
 // for a line of working its text whole and with the places it may break at.
 constexpr char kPunti[] = "punti";
@@ -98,13 +93,18 @@ QString richLine(const engine::Passaggio& line, bool breakable = false) {
     QString out;
     std::size_t at = 0;
     for (const engine::Tratto& tratto : line.tratti) {
-        out += html(fromUtf8(line.testo, at, tratto.inizio - at), breakable);
-        out += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                   .arg(coloreDi(tratto.parentesi),
-                        html(fromUtf8(line.testo, tratto.inizio, tratto.lunghezza), breakable));
+        out += html(QString::fromUtf8(std::string_view(line.testo).substr(at, tratto.inizio - at)),
+                    breakable);
+        out +=
+            QStringLiteral("<span style=\"color:%1\">%2</span>")
+                .arg(coloreDi(tratto.parentesi),
+                     html(QString::fromUtf8(
+                              std::string_view(line.testo).substr(tratto.inizio, tratto.lunghezza)),
+                          breakable));
         at = tratto.inizio + tratto.lunghezza;
     }
-    out += html(fromUtf8(line.testo, at, line.testo.size() - at), breakable);
+    out += html(QString::fromUtf8(std::string_view(line.testo).substr(at, line.testo.size() - at)),
+                breakable);
     return out;
 }
 
@@ -325,22 +325,23 @@ void Lavagna::mostraEsercizio(const QString& shown) {
     adatta();
 }
 
-void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, bool right) {
+void Lavagna::mostraPassaggi(const sessione::Giudizio& giudizio) {
     cancella();
     invito_->hide();
-    const std::vector<engine::Passaggio> lines = engine::passaggiDettaglio(shown.toStdString());
+    const bool right = giudizio.esatta;
+    const std::vector<engine::Passaggio> lines = engine::passaggiDettaglio(giudizio.esercizio);
     const QString equals = QStringLiteral("= ");
     QLabel* last = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool first = i == 0;
-        const QString text = QString::fromStdString(lines[i].testo);
+        const QString text = QString::fromUtf8(lines[i].testo);
         const QString spoken = accessibile::spokenExpression(text);
         last = scriviRiga(first ? richLine(lines[i]) : equals + richLine(lines[i]),
                           first ? richLine(lines[i], true) : kUguale + richLine(lines[i], true),
                           first ? spoken : QStringLiteral("uguale ") + spoken,
                           !first && i + 1 == lines.size());
     }
-    const QString given = answerGiven.simplified();
+    const QString given = QString::fromUtf8(giudizio.risposta).simplified();
     if (!right && last != nullptr && !given.isEmpty()) {
         auto* wrong = new QLabel(QStringLiteral("tu hai scritto %1").arg(given), this);
         wrong->setObjectName(QStringLiteral("rispostaData"));
@@ -355,10 +356,8 @@ void Lavagna::mostraPassaggi(const QString& shown, const QString& answerGiven, b
         row->insertWidget(1, wrong, 0, Qt::AlignBottom);
         wrong->show();
     }
-    if (!right) {
-        if (const auto spiegazione = sessione::spiega(shown.toStdString(), given.toStdString()))
-            scriviForse(*spiegazione);
-    }
+    if (giudizio.spiegazione)
+        scriviForse(*giudizio.spiegazione);
     senzaFuoco();
     adatta();
 }
@@ -379,7 +378,7 @@ void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
                                            "%2</span>")
                                 .arg(colorName(kColoreDiverso));
     for (std::size_t i = 0; i < percorso.size(); ++i) {
-        const QString text = QString::fromStdString(percorso[i]);
+        const QString text = QString::fromUtf8(percorso[i]);
         const bool marked = i == spiegazione.primaDiversa;
         QLabel* line = scritta(this, QStringLiteral("forseRiga%1").arg(i), kPuntiForse);
         line->setTextFormat(Qt::RichText);
@@ -402,17 +401,15 @@ void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
     advice->setTextFormat(Qt::PlainText);
     advice->setWordWrap(true);
     // The last word never stands alone on a line of its own: "29." under "ma fa".
-    QString sentence = QString::fromStdString(spiegazione.consiglio);
+    QString sentence = QString::fromUtf8(spiegazione.consiglio);
     if (const qsizetype last = sentence.lastIndexOf(QLatin1Char(' ')); last > 0)
         sentence[last] = QChar::Nbsp;
     advice->setText(sentence);
     // Read in words: "7x8" is "7 per 8" to a screen reader.
     const std::string spoken = sessione::consiglio(spiegazione, [](std::string_view text) {
-        return accessibile::spokenExpression(
-                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
-            .toStdString();
+        return accessibile::spokenExpression(QString::fromUtf8(text)).toStdString();
     });
-    advice->setAccessibleName(QString::fromStdString(spoken));
+    advice->setAccessibleName(QString::fromUtf8(spoken));
     advice->setAccessibleDescription(QStringLiteral("Da ricordare la prossima volta"));
     if (!percorso.empty())
         forse_->addSpacing(8);

@@ -17,8 +17,9 @@ class QTimer;
 class QVBoxLayout;
 
 namespace sessione {
+struct Giudizio;
 struct Spiegazione;
-}
+} // namespace sessione
 
 class Lavagna : public QWidget {
     Q_OBJECT
@@ -72,11 +73,11 @@ class Lavagna : public QWidget {
     // Before a verdict: the exercise and the invitation to answer first, never its working.
     void mostraEsercizio(const QString& shown);
 
-    // After a verdict: the whole working of `shown`, and `answerGiven` beside the value when
-    // the answer was not `right`; below, for a wrong answer a known mistake explains, the
+    // After a verdict: the whole working of the exercise judged, and the answer beside the
+    // value when it was wrong; below, for a wrong answer a known mistake explains, the
     // working that probably led there, its first line unlike the right working marked, and
-    // the rule or the fact to remember.
-    void mostraPassaggi(const QString& shown, const QString& answerGiven, bool right);
+    // the rule or the fact to remember, as the game core diagnosed it.
+    void mostraPassaggi(const sessione::Giudizio& giudizio);
 
     // The desktop's frame around the window, as far as it is known.
     QMargins cornice() const;

@@ -74,8 +74,8 @@ void Programma::start() {
         connect(tavola, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
     }
     // After an error, la lavagna opens by itself when the teacher asked for it.
-    connect(tavola, &Tavola::giudicata, this, [this](const QString&, const QString&, bool right) {
-        if (!right && tavola_ && tavola_->partita().impostazioni().lavagnaDopoErrore &&
+    connect(tavola, &Tavola::giudicata, this, [this](const sessione::Giudizio& giudizio) {
+        if (!giudizio.esatta && tavola_ && tavola_->partita().impostazioni().lavagnaDopoErrore &&
             voceLavagna_)
             voceLavagna_->setChecked(true);
     });
@@ -143,7 +143,7 @@ void Programma::mostraProgressi() {
     for (const QString& cartella : cartelle_) {
         const QString program = QDir(cartella).filePath(QStringLiteral("quorvani-progressi"));
         if (QFileInfo(program).isExecutable() &&
-            QProcess::startDetached(program, {QString::fromStdString(tavola_->dirsistema())}))
+            QProcess::startDetached(program, {QString::fromUtf8(tavola_->dirsistema())}))
             return;
     }
     world_.dialogs.messageBox(
@@ -197,11 +197,10 @@ void Programma::mostraLavagna(bool mostrare) {
             connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
             connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
             // After a verdict it shows that exercise's working; before it, the invitation.
-            if (const storico::Risposta* r = tavola_->sessione().giudicato())
-                lavagna_->mostraPassaggi(QString::fromStdString(r->esercizio),
-                                         QString::fromStdString(r->data), r->esatta);
+            if (const sessione::Giudizio* g = tavola_->sessione().giudicato())
+                lavagna_->mostraPassaggi(*g);
             else if (!tavola_->partita().Label2().empty())
-                lavagna_->mostraEsercizio(QString::fromStdString(tavola_->partita().Label2()));
+                lavagna_->mostraEsercizio(QString::fromUtf8(tavola_->partita().Label2()));
         }
     }
     if (lavagna_ && mostrare != lavagna_->isVisible()) {

@@ -30,14 +30,6 @@ namespace {
 // Dynamic property of the labels that grow with their caption, keeping left and top.
 constexpr const char* kFitsText = "fitsText";
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
 // The client area: it paints the background picture behind the controls. The picture is
 // larger than the area (640 x 480 against 640 x 474), so one copy covers it; it is painted
 // from its runs of pixels where the program is mapped, only the rows a paint needs.
@@ -215,7 +207,7 @@ const QFont& designFont(const char* name) {
 
 Tavola::Tavola(World& world, QWidget* parent) : QMainWindow(parent), world_(world) {
     setObjectName("Tavola");
-    setWindowTitle(qs(game::kInitialCaption));
+    setWindowTitle(QString::fromUtf8(game::kInitialCaption));
     // The icon file holds every size up to 256 pixels: it is read after the first frame.
     afterFirstFrame(this, [this] { setWindowIcon(pictures::icon(assets::kWindowIcon)); });
     buildMenu();
@@ -285,13 +277,16 @@ void Tavola::load(const game::Impostazioni& impostazioni) {
     world_.pointer.install(this);
     timer1_->stop();
 
-    const QString nome = world_.dialogs.inputBox(this, qs(game::kNamePrompt), qs(game::kTitle));
-    world_.dialogs.messageBox(this, qs(game::greeting(utf8(nome))), qs(game::kTitle));
-    sessione_.inizia(record::GetSystemDir(world_.environment), impostazioni, utf8(nome),
+    const QString nome = world_.dialogs.inputBox(this, QString::fromUtf8(game::kNamePrompt),
+                                                 QString::fromUtf8(game::kTitle));
+    world_.dialogs.messageBox(this, QString::fromUtf8(game::greeting(nome.toStdString())),
+                              QString::fromUtf8(game::kTitle));
+    sessione_.inizia(record::GetSystemDir(world_.environment), impostazioni, nome.toStdString(),
                      sessione::Orologio::now());
     // The stopwatch tells a screen reader the length this game really has.
     if (auto* stopwatch = findChild<QLabel*>(QStringLiteral("Image1")))
-        stopwatch->setAccessibleDescription(qs(game::descrizioneDurata(impostazioni.durata)));
+        stopwatch->setAccessibleDescription(
+            QString::fromUtf8(game::descrizioneDurata(impostazioni.durata)));
     timer1_->start();
     loaded_ = true;
     render();
@@ -312,17 +307,17 @@ void Tavola::newCalculation() {
     vista_.txtAnswer->setText(QString());
     centralWidget()->update(); // the background is painted anew for every exercise
     render();
-    emit nuovoEsercizio(qs(sessione_.partita().Label2()));
+    emit nuovoEsercizio(QString::fromUtf8(sessione_.partita().Label2()));
 }
 
 void Tavola::judge() {
     const QString answer = vista_.txtAnswer->text();
     const game::Verdict verdict =
-        sessione_.giudica(utf8(answer), world_.random, sessione::Orologio::now());
+        sessione_.giudica(answer.toStdString(), world_.random, sessione::Orologio::now());
     if (!verdict.sound.empty())
         world_.sounds.Suona(verdict.sound);
     render();
-    emit giudicata(qs(sessione_.partita().Label2()), answer, verdict.correct);
+    emit giudicata(*sessione_.giudicato());
 }
 
 void Tavola::render() {
@@ -341,8 +336,9 @@ void Tavola::render() {
         setCaption(vista_.lblpunti, sessione_.record().punti);
         setCaption(vista_.lblnome, sessione_.record().nome);
     }
-    accessibile::announce(vista_.txtAnswer, vista_.cmdNext, qs(sessione_.partita().Label2()),
-                          qs(sessione_.partita().lblMessage()));
+    accessibile::announce(vista_.txtAnswer, vista_.cmdNext,
+                          QString::fromUtf8(sessione_.partita().Label2()),
+                          QString::fromUtf8(sessione_.partita().lblMessage()));
     vista_.cmdNext->setEnabled(sessione_.partita().cmdNextEnabled());
     if (sessione_.partita().focus() == game::Focus::cmdNext)
         vista_.cmdNext->setFocus(Qt::OtherFocusReason);
@@ -387,12 +383,15 @@ void Tavola::leave() {
     if (congedo.record)
         salvato = sessione_.salvaRecord();
 
-    world_.dialogs.messageBox(this, qs(game::goodbye(utf8(world_.clock.shortDate()))),
-                              qs(game::kTitle));
+    world_.dialogs.messageBox(
+        this, QString::fromUtf8(game::goodbye(world_.clock.shortDate().toStdString())),
+        QString::fromUtf8(game::kTitle));
     if (salvato.result == record::SaveResult::Saved)
-        world_.dialogs.messageBox(this, qs(game::kRecordSaved), qs(game::kTitle));
+        world_.dialogs.messageBox(this, QString::fromUtf8(game::kRecordSaved),
+                                  QString::fromUtf8(game::kTitle));
     else if (salvato.result == record::SaveResult::Failed)
-        world_.dialogs.messageBox(this, qs(game::recordNotSaved(salvato.error)), qs(game::kTitle));
+        world_.dialogs.messageBox(this, QString::fromUtf8(game::recordNotSaved(salvato.error)),
+                                  QString::fromUtf8(game::kTitle));
     endAfterHistory();
 }
 
@@ -414,11 +413,11 @@ void Tavola::unload() {
 }
 
 void Tavola::showCaption() {
-    setWindowTitle(qs(sessione_.partita().windowCaption(isMinimized())));
+    setWindowTitle(QString::fromUtf8(sessione_.partita().windowCaption(isMinimized())));
 }
 
 void Tavola::setCaption(QLabel* label, const std::string& text) {
-    const QString caption = qs(text);
+    const QString caption = QString::fromUtf8(text);
     if (label->text() == caption)
         return;
     label->setText(caption);

@@ -51,7 +51,7 @@ class Tavola : public QMainWindow {
     // The leaving has begun (the Exit button or the clock); the program ends when it is over.
     void congedo();
     // An answer was judged; `shown` is the exercise as the player saw it.
-    void giudicata(const QString& shown, const QString& answer, bool correct);
+    void giudicata(const sessione::Giudizio& giudizio);
     // A new exercise is on screen.
     void nuovoEsercizio(const QString& shown);
 

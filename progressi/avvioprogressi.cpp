@@ -25,7 +25,7 @@ int esegui(QApplication& app, const std::function<void(Progressi&)>& mostrata) {
             std::fprintf(stderr, "quorvani-progressi: %s\n", dir.error.c_str());
             return 1;
         }
-        cartella = QString::fromStdString(dir.dir);
+        cartella = QString::fromUtf8(dir.dir);
     }
     // One window per account: a start while one is open brings that one to the front and
     // ends. Should the holder of the place not answer, this start opens a window of its own.

@@ -143,7 +143,7 @@ void mostraTipi(QChartView* view, QTableWidget* table, const std::vector<storico
     table->setRowCount(static_cast<int>(kinds.size()));
     for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
         const auto& q = kinds[static_cast<std::size_t>(i)];
-        const QString kind = qs(std::string(storico::nomeTipo(q.tipo)));
+        const QString kind = QString::fromUtf8(std::string(storico::nomeTipo(q.tipo)));
         categories << kind;
         *right << q.esatte;
         *wrong << q.risposte - q.esatte;
@@ -257,7 +257,8 @@ void mostraSbagli(QChartView* view, QTableWidget* table,
         *set << m.risposte;
         most = std::max(most, m.risposte);
         setRow(table, i,
-               {kindName(m.sbaglio), QString::number(m.risposte), qs(m.esercizio), qs(m.data)});
+               {kindName(m.sbaglio), QString::number(m.risposte), QString::fromUtf8(m.esercizio),
+                QString::fromUtf8(m.data)});
         table->item(i, 2)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto* series = new QHorizontalBarSeries(chart);

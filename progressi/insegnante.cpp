@@ -15,7 +15,6 @@
 #include <memory>
 
 using vista::name;
-using vista::qs;
 
 Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* parent)
     : QDialog(parent), configurazione_(configurazione) {
@@ -39,7 +38,7 @@ Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* pa
                        "esportare le partite della classe e cancellare dal server quelle di un "
                        "bambino. La password non viene conservata.")
             .arg(configurazione_.classe.empty() ? QStringLiteral("(senza nome)")
-                                                : qs(configurazione_.classe)));
+                                                : QString::fromUtf8(configurazione_.classe)));
     name(spiegazione, "spiegazioneInsegnante", QStringLiteral("Spiegazione"),
          QStringLiteral("A che cosa serve l'accesso dell'insegnante"));
     layout->addWidget(spiegazione);
@@ -167,7 +166,7 @@ void Insegnante::entra() {
                 dentro_ = false;
                 occupato(false);
                 say(QStringLiteral("Non è stato possibile entrare: %1.")
-                        .arg(qs(e.errore.messaggio)));
+                        .arg(QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             dentro_ = true;
@@ -181,8 +180,9 @@ void Insegnante::mostraBambini(const std::vector<classe::Bambino>& bambini) {
     for (const auto& b : bambini) {
         const QString games = b.partite == 1 ? QStringLiteral("1 partita")
                                              : QStringLiteral("%1 partite").arg(b.partite);
-        bambini_->addItem(QStringLiteral("%1 (%2)").arg(qs(b.nome), games), qs(b.chiave));
-        bambini_->setItemData(bambini_->count() - 1, qs(b.nome), Qt::UserRole + 1);
+        bambini_->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(b.nome), games),
+                          QString::fromUtf8(b.chiave));
+        bambini_->setItemData(bambini_->count() - 1, QString::fromUtf8(b.nome), Qt::UserRole + 1);
     }
     const int at = bambini_->findData(shown);
     bambini_->setCurrentIndex(at >= 0 ? at : (bambini_->count() > 0 ? 0 : -1));
@@ -215,7 +215,7 @@ void Insegnante::cancella() {
         [this, nome](const Esito& e) {
             if (!e.risposta) {
                 say(QStringLiteral("Le partite di %1 non si sono potute cancellare: %2.")
-                        .arg(nome, qs(e.errore.messaggio)));
+                        .arg(nome, QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             mostraBambini(std::get<std::vector<classe::Bambino>>(*e.risposta));
@@ -226,10 +226,10 @@ void Insegnante::cancella() {
 void Insegnante::esporta() {
     if (!dentro_)
         return;
-    const QString nomeClasse = qs(configurazione_.classe);
+    const QString nomeClasse = QString::fromUtf8(configurazione_.classe);
     // The class's name is typed by whoever set the school up: its file name follows the same
     // rule as a child's name does in the player's export.
-    const QString suggested = QString::fromStdString(storico::nomeFileSicuro(
+    const QString suggested = QString::fromUtf8(storico::nomeFileSicuro(
         QStringLiteral("partite della classe %1")
             .arg(nomeClasse.isEmpty() ? QStringLiteral("senza nome") : nomeClasse)
             .toStdString(),
@@ -251,7 +251,7 @@ void Insegnante::esporta() {
         [this, file](const Esito& e) {
             if (!e.risposta) {
                 say(QStringLiteral("Le partite della classe non si sono potute leggere: %1.")
-                        .arg(qs(e.errore.messaggio)));
+                        .arg(QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             if (const QString why = scelte::scriviFile(file, std::get<std::string>(*e.risposta));

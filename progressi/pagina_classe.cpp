@@ -81,7 +81,8 @@ void Progressi::aggiornaClasse() {
 void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
     leggendo_ = false;
     aggiornaClasse_->setEnabled(true);
-    const QString nome = classe_.classe.empty() ? QStringLiteral("senza nome") : qs(classe_.classe);
+    const QString nome =
+        classe_.classe.empty() ? QStringLiteral("senza nome") : QString::fromUtf8(classe_.classe);
     if (letta.errore) {
         // What was read before stays on the page; the message says it may be old.
         const QString text =
@@ -89,7 +90,7 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
                            "questo computer restano qui e partiranno da sole quando il server "
                            "sarà di nuovo raggiungibile; i progressi qui accanto si vedono lo "
                            "stesso.")
-                .arg(nome, qs(letta.errore.messaggio));
+                .arg(nome, QString::fromUtf8(letta.errore.messaggio));
         classeStato_->setText(text);
         classeStato_->setAccessibleDescription(text);
         if (letta_.tabelloni.empty()) {
@@ -151,8 +152,8 @@ void Progressi::showClassBoard() {
     for (int i = 0; i < static_cast<int>(posti.size()); ++i) {
         const auto& p = posti[static_cast<std::size_t>(i)];
         setRow(classificaClasse_, i,
-               {QString::number(p.posto) + QStringLiteral("°"), qs(p.nome),
-                QString::number(p.esatte), QString::number(p.errate), qs(p.pc),
+               {QString::number(p.posto) + QStringLiteral("°"), QString::fromUtf8(p.nome),
+                QString::number(p.esatte), QString::number(p.errate), QString::fromUtf8(p.pc),
                 QDateTime::fromSecsSinceEpoch(p.fine).toString(QStringLiteral("dd/MM/yyyy"))});
     }
     classificaClasse_->resizeColumnsToContents();

@@ -110,11 +110,12 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     // What the window reads from, made the first time a window opens this file.
     storico_.preparaLetture();
     if (!storico_.pronto())
-        say(QStringLiteral("Le partite non si possono leggere: %1").arg(qs(storico_.errore())));
+        say(QStringLiteral("Le partite non si possono leggere: %1")
+                .arg(QString::fromUtf8(storico_.errore())));
     else if (!storico_.messoDaParte().empty())
         say(QStringLiteral("Il vecchio file delle partite era rovinato: è stato conservato come "
                            "%1 e ne è stato cominciato uno nuovo.")
-                .arg(qs(storico_.messoDaParte())));
+                .arg(QString::fromUtf8(storico_.messoDaParte())));
     aggiorna();
     if (classe_.attiva())
         aggiornaClasse();
@@ -144,7 +145,7 @@ Progressi::~Progressi() {
 
 QString Progressi::firma() const {
     QString out;
-    const QString file = qs(storico_.percorso());
+    const QString file = QString::fromUtf8(storico_.percorso());
     for (const QString& path : {file, file + QStringLiteral("-wal")}) {
         const QFileInfo info(path);
         out += info.exists() ? QStringLiteral("%1@%2;")
@@ -158,7 +159,7 @@ QString Progressi::firma() const {
 void Progressi::osserva() {
     if (storico_.percorso().empty())
         return;
-    const QString file = qs(storico_.percorso());
+    const QString file = QString::fromUtf8(storico_.percorso());
     // A file removed and made again is no longer watched: each is added again.
     QStringList paths{QFileInfo(file).absolutePath()};
     for (const QString& path : {file, file + QStringLiteral("-wal")})
@@ -362,6 +363,13 @@ void Progressi::buildGiocatore(QWidget* page) {
     connect(cancella_, &QPushButton::clicked, this, &Progressi::cancella);
 }
 
+void Progressi::sayIfUnread() {
+    // Before the opening succeeded, the window has already said why there is nothing.
+    if (storico_.pronto() && !storico_.errore().empty())
+        say(QStringLiteral("Le partite non si possono leggere: %1")
+                .arg(QString::fromUtf8(storico_.errore())));
+}
+
 void Progressi::say(const QString& text) {
     stato_->setText(text);
     stato_->setAccessibleDescription(text);
@@ -390,11 +398,13 @@ void Progressi::aggiorna() {
     {
         const QSignalBlocker block(giocatore_);
         giocatore_->clear();
-        for (const auto& g : storico_.giocatori()) {
+        for (const auto& g : letto(storico_.giocatori())) {
             const QString games = g.partite == 1 ? QStringLiteral("1 partita")
                                                  : QStringLiteral("%1 partite").arg(g.partite);
-            giocatore_->addItem(QStringLiteral("%1 (%2)").arg(qs(g.nome), games), qs(g.chiave));
-            giocatore_->setItemData(giocatore_->count() - 1, qs(g.nome), Qt::UserRole + 1);
+            giocatore_->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(g.nome), games),
+                                QString::fromUtf8(g.chiave));
+            giocatore_->setItemData(giocatore_->count() - 1, QString::fromUtf8(g.nome),
+                                    Qt::UserRole + 1);
         }
         const int at = shown ? giocatore_->findData(key) : -1;
         giocatore_->setCurrentIndex(at >= 0 ? at : (giocatore_->count() > 0 ? 0 : -1));
@@ -420,7 +430,7 @@ void Progressi::fillBoards(int durata, int livello) {
     tabellone_->setItemData(0, game::kDurataStandard, Qt::UserRole);
     tabellone_->setItemData(0, game::kNumeroLivelloStandard, Qt::UserRole + 1);
     // The boards alone, not their games: a few looks into an index, however long the history.
-    for (const auto& t : storico_.tabelloni(false)) {
+    for (const auto& t : letto(storico_.tabelloni(false))) {
         if (t.durataMinuti == game::kDurataStandard && t.livello == game::kNumeroLivelloStandard)
             continue;
         const int i = tabellone_->count();
@@ -440,25 +450,25 @@ void Progressi::fillBoards(int durata, int livello) {
 void Progressi::showBoard() {
     const int durata = tabellone_->currentData(Qt::UserRole).toInt();
     const int livello = tabellone_->currentData(Qt::UserRole + 1).toInt();
-    const auto rows = storico_.classifica(durata, livello, 10);
+    const auto rows = letto(storico_.classifica(durata, livello, 10));
     classifica_->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const auto& p = rows[static_cast<std::size_t>(i)];
         setRow(classifica_, i,
-               {QString::number(i + 1) + QStringLiteral("°"), qs(p.nome), QString::number(p.esatte),
-                shortDate(p.fine.locale)});
+               {QString::number(i + 1) + QStringLiteral("°"), QString::fromUtf8(p.nome),
+                QString::number(p.esatte), shortDate(p.fine.locale)});
     }
     classifica_->resizeColumnsToContents();
     classificaVuota_->setVisible(rows.empty());
 }
 
 void Progressi::showClassMistakes() {
-    const auto rows = storico_.sbagliDellaClasse();
+    const auto rows = letto(storico_.sbagliDellaClasse());
     sbagliClasse_->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const auto& f = rows[static_cast<std::size_t>(i)];
         setRow(sbagliClasse_, i,
-               {qs(f.nome), kindName(f.sbaglio), QString::number(f.risposte),
+               {QString::fromUtf8(f.nome), kindName(f.sbaglio), QString::number(f.risposte),
                 QString::number(f.sbagliate)});
         sbagliClasse_->item(i, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -472,10 +482,10 @@ void Progressi::showPlayer() {
     // Never more than a few hundred points, whatever the games: a day's or some weeks' games
     // make one point, added up by the database.
     const storico::Andamento andamento =
-        any ? storico_.andamentoInGruppi(key) : storico::Andamento{};
-    const auto kinds = any ? storico_.quote(key) : std::vector<storico::QuotaTipo>{};
-    const auto weeks = any ? storico_.settimane(key) : std::vector<storico::Settimana>{};
-    const auto mistakes = any ? storico_.sbagli(key) : std::vector<storico::ContoSbaglio>{};
+        any ? letto(storico_.andamentoInGruppi(key)) : storico::Andamento{};
+    const auto kinds = any ? letto(storico_.quote(key)) : std::vector<storico::QuotaTipo>{};
+    const auto weeks = any ? letto(storico_.settimane(key)) : std::vector<storico::Settimana>{};
+    const auto mistakes = any ? letto(storico_.sbagli(key)) : std::vector<storico::ContoSbaglio>{};
     grafici::mostraAndamento(andamentoGrafico_, andamentoTabella_, andamento);
     grafici::mostraTipi(tipiGrafico_, tipiTabella_, kinds, andamento.punti.empty());
     grafici::mostraSettimane(settimaneGrafico_, settimaneTabella_, weeks);
@@ -488,7 +498,7 @@ bool Progressi::esporta() {
     const std::string key = currentKey().toStdString();
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
     // A name is whatever a child typed: the file name made of it is cleaned in storico/.
-    const QString fileName = qs(
+    const QString fileName = QString::fromUtf8(
         storico::nomeFileSicuro(QStringLiteral("partite di %1").arg(nome).toStdString(), ".csv"));
     QString path = sceltaFile_(this, QDir(scelte::cartellaEsportazioni()).filePath(fileName));
     if (path.isEmpty())
@@ -532,13 +542,13 @@ void Progressi::cancellazioneFinita(const QString& nome, const storico::Esito& e
     cancellazione_.join();
     aggiorna();
     if (!e.ok) {
-        say(qs(e.errore));
+        say(QString::fromUtf8(e.errore));
         emit cancellata(false);
         return;
     }
     QString text = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
     if (!e.avviso.empty())
-        text += QLatin1Char(' ') + qs(e.avviso);
+        text += QLatin1Char(' ') + QString::fromUtf8(e.avviso);
     say(text);
     emit cancellata(true);
 }

@@ -107,6 +107,13 @@ class Progressi : public QWidget {
     void showBoard();
     void showPlayer();
     void say(const QString& text);
+    // Says on the message line why the read just made could not run to its end: what it
+    // gave is then not "no games yet".
+    void sayIfUnread();
+    template <typename T> T letto(T valore) {
+        sayIfUnread();
+        return valore;
+    }
     QString currentKey() const;
 
     std::string cartella_;

@@ -18,25 +18,22 @@
 
 namespace vista {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QString shortDate(const std::string& locale) {
-    const QDate d = QDate::fromString(qs(locale.substr(0, 10)), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : qs(locale);
+    const QDate d =
+        QDate::fromString(QString::fromUtf8(locale.substr(0, 10)), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString::fromUtf8(locale);
 }
 
 QString levelName(int livello) {
     const auto known = game::livelloDaNumero(livello);
-    return known ? qs(game::nomeLivello(*known)) : QString::number(livello);
+    return known ? QString::fromUtf8(game::nomeLivello(*known)) : QString::number(livello);
 }
 
 QString boardName(int durata, int livello) {
     const auto known = game::livelloDaNumero(livello);
     QString text = QStringLiteral("%1 minuti, %2")
                        .arg(durata)
-                       .arg(known ? qs(game::descrizioneLivello(*known))
+                       .arg(known ? QString::fromUtf8(game::descrizioneLivello(*known))
                                   : QStringLiteral("livello %1").arg(livello));
     if (durata == game::kDurataStandard && livello == game::kNumeroLivelloStandard)
         text += QStringLiteral(" (la partita normale)");
@@ -54,7 +51,7 @@ QString percent(int part, int whole) {
 }
 
 QString kindName(engine::Sbaglio sbaglio) {
-    return qs(std::string(engine::nome(sbaglio)));
+    return QString::fromUtf8(std::string(engine::nome(sbaglio)));
 }
 
 QString latestGames() {

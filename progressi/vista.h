@@ -21,9 +21,6 @@ class QWidget;
 
 namespace vista {
 
-// A text of the layers below (UTF-8) as Qt keeps it.
-QString qs(std::string_view s);
-
 // "2026-03-15 10:12:05" as the Italian short date, 15/03/2026.
 QString shortDate(const std::string& locale);
 

@@ -46,7 +46,7 @@ std::optional<std::string> testo(const QSettings& store, const QString& key) {
 }
 
 QString testoDi(const std::optional<std::string>& text) {
-    return QString::fromStdString(text.value_or(std::string()));
+    return QString::fromUtf8(text.value_or(std::string()));
 }
 
 struct Livello {
@@ -70,10 +70,6 @@ const Livello kLivelli[] = {
 
 // What stands beside a value the school fixed.
 const QString kSceltoDallaScuola = QStringLiteral("scelto dalla scuola");
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The folders of the system's settings, most important first, as XDG lists them.
 QStringList cartelleDiSistema() {
@@ -216,7 +212,7 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali,
 
     livello_->setObjectName(QStringLiteral("livello"));
     for (const Livello& l : kLivelli) {
-        livello_->addItem(qs(game::descrizioneLivello(l.livello)),
+        livello_->addItem(QString::fromUtf8(game::descrizioneLivello(l.livello)),
                           game::numeroDelLivello(l.livello));
         livello_->setItemData(livello_->count() - 1, QString::fromUtf8(l.spiegazione),
                               Qt::ToolTipRole);

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 
+#include <utility>
 #include <vector>
 
 namespace sessione {
@@ -29,8 +30,13 @@ std::size_t primaDiversa(const std::vector<std::string>& percorso,
 } // namespace
 
 std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view risposta) {
+    return spiega(esercizio, risposta, engine::diagnosi(esercizio, risposta));
+}
+
+std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view risposta,
+                                  engine::Diagnosi diagnosi) {
     Spiegazione s;
-    s.diagnosi = engine::diagnosi(esercizio, risposta);
+    s.diagnosi = std::move(diagnosi);
     if (s.diagnosi.sbaglio == engine::Sbaglio::Nessuno ||
         s.diagnosi.sbaglio == engine::Sbaglio::Ignoto)
         return std::nullopt;
@@ -40,6 +46,16 @@ std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view r
     s.primaDiversa = primaDiversa(s.diagnosi.percorso, giusti);
     s.consiglio = consiglio(s, {});
     return s;
+}
+
+Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta) {
+    Giudizio g{std::string(esercizio), std::string(risposta), esatta, std::nullopt, std::nullopt};
+    if (esatta)
+        return g;
+    engine::Diagnosi d = engine::diagnosi(esercizio, risposta);
+    g.sbaglio = d.sbaglio == engine::Sbaglio::Nessuno ? engine::Sbaglio::Ignoto : d.sbaglio;
+    g.spiegazione = spiega(esercizio, risposta, std::move(d));
+    return g;
 }
 
 std::string consiglio(const Spiegazione& spiegazione, const Scrittura& scrivi) {

@@ -29,6 +29,25 @@ using Scrittura = std::function<std::string(std::string_view)>;
 // What to show of `risposta` to the shown exercise `esercizio`; none for a right answer and
 // for a wrong one that nothing known explains.
 std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view risposta);
+// The same from the diagnosis of that answer, already made.
+std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view risposta,
+                                  engine::Diagnosi diagnosi);
+
+// An answer once judged, as the history keeps it and la lavagna shows it: its mistake is
+// diagnosed once, here.
+struct Giudizio {
+    std::string esercizio; // as shown
+    std::string risposta;  // as typed
+    bool esatta = false;
+    // A wrong answer's kind of mistake: Ignoto when nothing known explains it (the judge reads
+    // an answer more leniently than the diagnosis, which may then still find it right).
+    std::optional<engine::Sbaglio> sbaglio;
+    // What la lavagna writes of a wrong answer a known mistake explains.
+    std::optional<Spiegazione> spiegazione;
+};
+
+// Judged `esatta`, the answer `risposta` to `esercizio`, with the diagnosis of a wrong one.
+Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta);
 
 // The sentence of `spiegazione`, each number and operation in it written by `scrivi`.
 std::string consiglio(const Spiegazione& spiegazione, const Scrittura& scrivi);

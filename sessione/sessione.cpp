@@ -11,13 +11,6 @@ double secondiTra(Orologio::time_point da, Orologio::time_point a) {
     return std::chrono::duration<double>(a - da).count();
 }
 
-// The kind of mistake a wrong answer is kept with. The judge reads an answer more leniently
-// than the diagnosis; where the diagnosis still finds it right, nothing known explains it.
-engine::Sbaglio sbaglioDi(std::string_view esercizio, std::string_view risposta) {
-    const engine::Sbaglio sbaglio = engine::diagnosi(esercizio, risposta).sbaglio;
-    return sbaglio == engine::Sbaglio::Nessuno ? engine::Sbaglio::Ignoto : sbaglio;
-}
-
 // The rule to train for `nome` from the history in `dir`; none without a history or a rule.
 // The games without a name are every nameless child's: none of them is this child's own.
 std::optional<engine::Sbaglio> regolaDi(const std::string& dir, const std::string& nome) {
@@ -57,6 +50,7 @@ void Sessione::inizia(record::SystemDir cartella, const game::Impostazioni& impo
     nome_ = record::nomeSuUnaRiga(nomeDigitato);
     record_ = rigaRecord(cartella_.dir, partita_.impostazioni());
     storia_ = {};
+    giudizio_.reset();
     storia_.nome = nome_;
     storia_.durataMinuti = partita_.impostazioni().durata;
     storia_.livello = game::numeroDelLivello(partita_.impostazioni().livello);
@@ -81,19 +75,18 @@ void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMid
 game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSource& random,
                                 Orologio::time_point adesso) {
     const game::Verdict verdict = partita_.judge(risposta, random);
-    storico::Risposta riga{partita_.Label2(), partita_.risultato(), std::string(risposta),
-                           verdict.correct, secondiTra(esercizio_, adesso)};
-    if (!verdict.correct)
-        riga.sbaglio = sbaglioDi(riga.esercizio, riga.data);
-    storia_.risposte.push_back(std::move(riga));
+    giudizio_ = giudizio(partita_.Label2(), risposta, verdict.correct);
+    storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
+                                verdict.correct, secondiTra(esercizio_, adesso),
+                                giudizio_->sbaglio});
     return verdict;
 }
 
-const storico::Risposta* Sessione::giudicato() const {
+const Giudizio* Sessione::giudicato() const {
     // The verdict enables "Nuovo calcolo", and the next exercise disables it again.
-    if (!partita_.cmdNextEnabled() || storia_.risposte.empty())
+    if (!partita_.cmdNextEnabled() || !giudizio_)
         return nullptr;
-    return &storia_.risposte.back();
+    return &*giudizio_;
 }
 
 Congedo Sessione::congedo() const {

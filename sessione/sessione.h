@@ -11,6 +11,7 @@
 #include "engine/diagnosi.h"
 #include "game/partita.h"
 #include "record/record.h"
+#include "sessione/sbaglio.h"
 #include "storico/storico.h"
 
 #include <chrono>
@@ -64,8 +65,9 @@ class Sessione {
                           Orologio::time_point adesso);
     // The rows of the answers judged so far, in order.
     const std::vector<storico::Risposta>& risposte() const { return storia_.risposte; }
-    // The answer to the exercise on screen once it is judged; null before its verdict.
-    const storico::Risposta* giudicato() const;
+    // The answer to the exercise on screen once it is judged, with its diagnosis; null before
+    // its verdict.
+    const Giudizio* giudicato() const;
 
     // Who writes what when this game ends by the Exit button or the clock.
     Congedo congedo() const;
@@ -83,7 +85,8 @@ class Sessione {
     record::Record record_;
     storico::PartitaFinita storia_;
     std::optional<engine::Sbaglio> regola_;
-    int esercizi_ = 0; // exercises drawn in this game
+    std::optional<Giudizio> giudizio_; // of the latest answer
+    int esercizi_ = 0;                 // exercises drawn in this game
     Orologio::time_point inizio_{};
     Orologio::time_point esercizio_{};
 };

@@ -29,10 +29,6 @@ namespace {
 constexpr generator::Livello kLivelli[] = {generator::Livello::Primo, generator::Livello::Secondo,
                                            generator::Livello::Terzo};
 
-QString qs(const std::string& testo) {
-    return QString::fromStdString(testo);
-}
-
 QString titoloDi(const QString& testo) {
     return QString(testo).remove(QLatin1Char('&'));
 }
@@ -66,8 +62,8 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     livello_->setObjectName(QStringLiteral("livello"));
     // Each level by what it holds, as the settings name it.
     for (const generator::Livello l : kLivelli) {
-        livello_->addItem(qs(game::descrizioneLivello(l)), static_cast<int>(l));
-        QString spiegazione = qs(parentesiDelLivello(l));
+        livello_->addItem(QString::fromUtf8(game::descrizioneLivello(l)), static_cast<int>(l));
+        QString spiegazione = QString::fromUtf8(parentesiDelLivello(l));
         spiegazione[0] = spiegazione[0].toUpper();
         livello_->setItemData(livello_->count() - 1, spiegazione + QLatin1Char('.'),
                               Qt::ToolTipRole);

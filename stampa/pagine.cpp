@@ -25,10 +25,6 @@ namespace {
 const QString kSans = QStringLiteral("Liberation Sans");
 const QString kSerif = QStringLiteral("Liberation Serif");
 
-QString qs(const std::string& testo) {
-    return QString::fromStdString(testo);
-}
-
 QFont faccia(const QString& famiglia, double punti, bool grassetto = false) {
     QFont font(famiglia);
     font.setStyleHint(famiglia == kSerif ? QFont::Serif : QFont::SansSerif);
@@ -61,7 +57,7 @@ class Pagine {
             if (y_ + blocco > fondo())
                 nuovaPagina();
             painter_.setFont(font);
-            painter_.drawText(QPointF(0, y_ + misure.ascent()), qs(e));
+            painter_.drawText(QPointF(0, y_ + misure.ascent()), QString::fromUtf8(e));
             y_ += blocco;
         }
     }
@@ -74,13 +70,13 @@ class Pagine {
         const QFontMetricsF misure(font, &device_);
         const double riga = misure.lineSpacing();
         for (const std::string& s : testo_.soluzioni) {
-            const std::vector<QString> righe = spezza(qs(s), misure);
+            const std::vector<QString> righe = spezza(QString::fromUtf8(s), misure);
             const double blocco = static_cast<double>(righe.size()) * riga;
             if (y_ + blocco > fondo())
                 nuovaPagina();
             painter_.setFont(font);
             // The lines after the first stand under the first step, past "k. ".
-            const QString testo = qs(s);
+            const QString testo = QString::fromUtf8(s);
             const double rientro = misure.horizontalAdvance(testo.left(testo.indexOf(' ') + 1));
             for (std::size_t i = 0; i < righe.size(); ++i) {
                 painter_.drawText(QPointF(i == 0 ? 0 : rientro, y_ + misure.ascent()), righe[i]);
@@ -117,7 +113,7 @@ class Pagine {
         double x = 0;
         for (std::size_t i = 0; i < testo_.campi.size(); ++i) {
             const double fine = x + parti[i] * larghezza_;
-            const QString campo = qs(testo_.campi[i]);
+            const QString campo = QString::fromUtf8(testo_.campi[i]);
             painter_.drawText(QPointF(x, base), campo);
             const double inizio = x + misure.horizontalAdvance(campo) + mm(2);
             const double termine = i + 1 < testo_.campi.size() ? fine - mm(5) : fine;
@@ -136,9 +132,9 @@ class Pagine {
         const QFontMetricsF misurePiccolo(piccolo, &device_);
         const double base = y_ + misureGrande.ascent();
         painter_.setFont(grande);
-        painter_.drawText(QPointF(0, base), qs(parola));
+        painter_.drawText(QPointF(0, base), QString::fromUtf8(parola));
         painter_.setFont(piccolo);
-        const QString codice = qs(testo_.scheda);
+        const QString codice = QString::fromUtf8(testo_.scheda);
         painter_.drawText(QPointF(larghezza_ - misurePiccolo.horizontalAdvance(codice), base),
                           codice);
         y_ += misureGrande.lineSpacing() + mm(1);
@@ -146,7 +142,7 @@ class Pagine {
         const QFont normale = faccia(kSans, 12);
         const QFontMetricsF misure(normale, &device_);
         painter_.setFont(normale);
-        painter_.drawText(QPointF(0, y_ + misure.ascent()), qs(testo_.livello));
+        painter_.drawText(QPointF(0, y_ + misure.ascent()), QString::fromUtf8(testo_.livello));
         y_ += misure.lineSpacing() + mm(2);
         painter_.setPen(QPen(Qt::black, mm(0.4)));
         painter_.drawLine(QPointF(0, y_), QPointF(larghezza_, y_));
@@ -160,8 +156,9 @@ class Pagine {
         painter_.setFont(font);
         painter_.setPen(Qt::darkGray);
         const QString testo =
-            (chiave_ ? qs(testo_.titoloSoluzioni) + QStringLiteral(" \u00b7 ") : QString()) +
-            qs(testo_.scheda) + QStringLiteral(" \u00b7 pagina %1").arg(pagina_);
+            (chiave_ ? QString::fromUtf8(testo_.titoloSoluzioni) + QStringLiteral(" \u00b7 ")
+                     : QString()) +
+            QString::fromUtf8(testo_.scheda) + QStringLiteral(" \u00b7 pagina %1").arg(pagina_);
         painter_.drawText(
             QPointF(larghezza_ - misure.horizontalAdvance(testo), altezza_ - misure.descent()),
             testo);
@@ -206,10 +203,10 @@ QString impossibile(const QString& percorso, const QString& motivo) {
 // from what the file can tell.
 QString motivo(int errore, const QSaveFile& file) {
     if (errore != 0)
-        return qs(motivoDiSistema(errore));
+        return QString::fromUtf8(motivoDiSistema(errore));
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isWritable())
-        return qs(motivoDiSistema(EACCES));
+        return QString::fromUtf8(motivoDiSistema(EACCES));
     return file.errorString();
 }
 
@@ -236,7 +233,7 @@ bool disegnaScheda(const Scheda& scheda, bool soluzioni, QPagedPaintDevice& devi
 
 QString scriviPdf(const Scheda& scheda, bool soluzioni, const QString& percorso) {
     if (QFileInfo(percorso).isDir())
-        return impossibile(percorso, qs(motivoDiSistema(EISDIR)));
+        return impossibile(percorso, QString::fromUtf8(motivoDiSistema(EISDIR)));
     QSaveFile file(percorso);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
@@ -283,7 +280,8 @@ int scriviDallaRiga(const RichiestaRiga& richiesta, generator::Livello livello, 
     }
     const int codice = richiesta.codice.value_or(codiceACaso());
     const Scheda scheda = faiScheda(livello, richiesta.quantita, codice);
-    const QString errore = scriviPdf(scheda, richiesta.soluzioni, qs(richiesta.file));
+    const QString errore =
+        scriviPdf(scheda, richiesta.soluzioni, QString::fromUtf8(richiesta.file));
     if (!errore.isEmpty()) {
         err << "quorvani: " << errore.toStdString() << '\n' << std::flush;
         return 1;

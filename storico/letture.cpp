@@ -140,6 +140,8 @@ std::vector<Giocatore> Letture::giocatori() {
         nome.bind(1, std::string_view(g.chiave));
         g.nome = testo::nomeMostrato(nome.step() == SQLITE_ROW ? nome.text(0) : std::string());
     }
+    if (errore_.empty() && nome.errore() != SQLITE_OK)
+        errore_ = sql::motivo(db(), nome.errore());
     std::sort(out.begin(), out.end(), [](const Giocatore& a, const Giocatore& b) {
         if (a.chiave.empty() != b.chiave.empty())
             return b.chiave.empty();

@@ -145,6 +145,9 @@ int Query::run() {
 }
 
 void Query::reset() {
+    // A statement that could not be prepared has nothing to reset, and keeps its error.
+    if (st_ == nullptr)
+        return;
     sqlite3_reset(st_);
     sqlite3_clear_bindings(st_);
 }

@@ -55,7 +55,7 @@ class PaginaClasseTest : public support::TempFolderTest {
     }
     // The window over this test's history, once it has read the class board.
     std::unique_ptr<Progressi> openAndRead() {
-        auto window = std::make_unique<Progressi>(QString::fromStdString(cartella()));
+        auto window = std::make_unique<Progressi>(QString::fromUtf8(cartella()));
         QSignalSpy read(window.get(), &Progressi::classeLetta);
         window->show();
         EXPECT_TRUE(read.wait(10000));
@@ -78,7 +78,7 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
     ASSERT_GE(boards->count(), 1);
     EXPECT_EQ(boards->currentText(),
               QStringLiteral("15 minuti, %1 (la partita normale)")
-                  .arg(QString::fromStdString(
+                  .arg(QString::fromUtf8(
                       std::string(game::descrizioneLivello(generator::Livello::Terzo)))));
     auto* table = w->findChild<QTableWidget*>("classificaClasse");
     ASSERT_GE(table->rowCount(), 2);
@@ -125,7 +125,7 @@ TEST_F(PaginaClasseTest, TheWindowNeitherWaitsForAHungServerNorLingersWhenClosed
     server->sospendi();
     QElapsedTimer clock;
     clock.start();
-    auto w = std::make_unique<Progressi>(QString::fromStdString(cartella()));
+    auto w = std::make_unique<Progressi>(QString::fromUtf8(cartella()));
     w->show();
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_TRUE(state(*w).contains("Sto leggendo")) << state(*w).toStdString();
@@ -158,7 +158,7 @@ TEST_F(PaginaClasseTest, TheTeacherLogsInExportsTheClassAndDeletesAChildsGames) 
     ASSERT_GE(children->count(), 2) << message->text().toStdString();
     EXPECT_TRUE(children->itemText(0).startsWith("Luna (")) << children->itemText(0).toStdString();
 
-    const QString csv = QString::fromStdString(root().string() + "/classe.csv");
+    const QString csv = QString::fromUtf8(root().string() + "/classe.csv");
     dialog.setSceltaFile([csv](QWidget*, const QString& suggested) {
         EXPECT_TRUE(suggested.endsWith("partite della classe 4B.csv"));
         return csv;
@@ -211,7 +211,7 @@ TEST_F(PaginaClasseTest, OnlyCancellaInTheRealBoxDeletesFromTheServer) {
         QStringList names;
         for (const auto& t : classe::leggiClassifica(classe::leggiConfigurazione()).tabelloni)
             for (const auto& p : t.posti)
-                names << QString::fromStdString(p.nome);
+                names << QString::fromUtf8(p.nome);
         return names;
     };
     ASSERT_TRUE(onServer().contains("Luna"));
@@ -241,7 +241,7 @@ TEST_F(PaginaClasseTest, OnlyCancellaInTheRealBoxDeletesFromTheServer) {
 
 TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {
     ::setenv("XDG_CONFIG_DIRS", (root() / "nessuna").c_str(), 1);
-    Progressi w(QString::fromStdString(cartella()));
+    Progressi w(QString::fromUtf8(cartella()));
     EXPECT_FALSE(w.haClasse());
     EXPECT_EQ(w.findChild<QTabWidget*>("schede")->count(), 2);
     EXPECT_EQ(w.findChild<QTableWidget*>("classificaClasse"), nullptr);

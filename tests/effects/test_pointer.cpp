@@ -18,7 +18,7 @@ namespace {
 using platform::AnimatedPointer;
 
 QString numeriPath() {
-    return QString::fromStdString(testfiles::generated("data/numeri.ani"));
+    return QString::fromUtf8(testfiles::generated("data/numeri.ani"));
 }
 
 QImage imageOf(const QCursor& cursor) {

@@ -4,6 +4,7 @@
 #include "engine/diagnosi.h"
 #include "engine/engine.h"
 #include "gioco/lavagna.h"
+#include "sessione/sbaglio.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,6 +25,11 @@
 namespace {
 
 const QString kExercise = QStringLiteral("7x{[4+3x2+(6+5)+(8-4)]+8}");
+
+// `answer` to `shown` as the game core judges it, diagnosis and all.
+sessione::Giudizio giudizio(const QString& shown, const char* answer, bool right) {
+    return sessione::giudizio(shown.toStdString(), answer, right);
+}
 const QString kSpokenExercise =
     QStringLiteral("7 per aperta graffa aperta quadra 4 pi\u00F9 3 per 2 pi\u00F9 aperta "
                    "tonda 6 pi\u00F9 5 chiusa tonda pi\u00F9 aperta tonda 8 meno 4 "
@@ -139,12 +145,12 @@ TEST_F(LavagnaTest, BeforeTheVerdictShowsTheExerciseAndTheInvitationOnly) {
 
 TEST_F(LavagnaTest, AfterAWrongAnswerShowsTheWholeWorkingAndTheAnswerBesideTheValue) {
     board->mostraEsercizio(kExercise);
-    board->mostraPassaggi(kExercise, QStringLiteral("35"), false);
+    board->mostraPassaggi(giudizio(kExercise, "35", false));
     const std::vector<std::string> expected = engine::passaggi(kExercise.toStdString());
     const auto shown = lines();
     ASSERT_EQ(shown.size(), expected.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const QString line = QString::fromStdString(expected[i]);
+        const QString line = QString::fromUtf8(expected[i]);
         EXPECT_EQ(plain(shown[i]), i == 0 ? line : QStringLiteral("= ") + line);
     }
     EXPECT_FALSE(board->findChild<QLabel*>(QStringLiteral("invito"))->isVisible());
@@ -162,7 +168,7 @@ TEST_F(LavagnaTest, AfterAWrongAnswerShowsTheWholeWorkingAndTheAnswerBesideTheVa
 }
 
 TEST_F(LavagnaTest, DrawsWhatEachLineWorkedOutInTheColourOfItsBracket) {
-    board->mostraPassaggi(kExercise, QStringLiteral("231"), true);
+    board->mostraPassaggi(giudizio(kExercise, "231", true));
     const auto shown = lines();
     ASSERT_EQ(shown.size(), 6U);
     const auto painted = [](QRgb rgb, const char* part) {
@@ -180,7 +186,7 @@ TEST_F(LavagnaTest, DrawsWhatEachLineWorkedOutInTheColourOfItsBracket) {
 }
 
 TEST_F(LavagnaTest, EveryLineIsSpokenAsWords) {
-    board->mostraPassaggi(kExercise, QStringLiteral("35"), false);
+    board->mostraPassaggi(giudizio(kExercise, "35", false));
     const auto shown = lines();
     ASSERT_EQ(shown.size(), 6U);
     EXPECT_EQ(spokenName(shown[0]), kSpokenExercise);
@@ -194,7 +200,7 @@ TEST_F(LavagnaTest, EveryLineIsSpokenAsWords) {
 }
 
 TEST_F(LavagnaTest, TheNextExerciseWipesTheWorkingAway) {
-    board->mostraPassaggi(kExercise, QStringLiteral("35"), false);
+    board->mostraPassaggi(giudizio(kExercise, "35", false));
     board->mostraEsercizio(QStringLiteral("7+[6:3x2+(9-5)+(8-4)]"));
     const auto shown = lines();
     ASSERT_EQ(shown.size(), 1U);
@@ -209,7 +215,7 @@ TEST_F(LavagnaTest, ShowingItAgainLeavesTheFocusWithTheGame) {
     board->show();
     board->raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
-    board->mostraPassaggi(kExercise, QStringLiteral("35"), false);
+    board->mostraPassaggi(giudizio(kExercise, "35", false));
     expectFocusStaysWithTheGame();
 }
 
@@ -230,7 +236,7 @@ std::size_t firstDifferent(const std::vector<std::string>& child,
 TEST_F(LavagnaTest, AfterALeftToRightAnswerShowsTheChildsWorkingBelowWithTheRuleToRemember) {
     ASSERT_EQ(kindOf(kExercise, "259"), engine::Sbaglio::SinistraADestra);
     board->mostraEsercizio(kExercise);
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     QApplication::processEvents(); // lays the new lines out
 
     auto* heading = board->findChild<QLabel*>(QStringLiteral("forse"));
@@ -247,7 +253,7 @@ TEST_F(LavagnaTest, AfterALeftToRightAnswerShowsTheChildsWorkingBelowWithTheRule
     ASSERT_EQ(shown.size(), child.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(i);
-        const QString line = QString::fromStdString(child[i]);
+        const QString line = QString::fromUtf8(child[i]);
         EXPECT_TRUE(shown[i]->isVisible());
         EXPECT_EQ(plain(shown[i]), i == 0 ? line : QStringLiteral("= ") + line);
         EXPECT_GT(shown[i]->geometry().top(), heading->geometry().top());
@@ -275,7 +281,7 @@ TEST_F(LavagnaTest, AfterALeftToRightAnswerShowsTheChildsWorkingBelowWithTheRule
 
 TEST_F(LavagnaTest, TheBoardGrowsToShowAllOfItAndStaysOnTheScreen) {
     const QSize before = board->size();
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     QApplication::processEvents();
     EXPECT_GE(board->width(), before.width());
     EXPECT_GE(board->height(), before.height());
@@ -328,7 +334,7 @@ void expectAllOfItOnTheBoard(const Lavagna& board) {
 TEST_F(LavagnaTest, InANarrowRoomItsChalkIsSmallerAndItsLinesBrokenAllOfItInside) {
     const QRect narrow(20, 10, 180, 560);
     board->setSpazio(narrow);
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     QApplication::processEvents();
     ASSERT_NE(board->findChild<QLabel*>(QStringLiteral("consiglio")), nullptr);
     EXPECT_TRUE(narrow.contains(board->frameGeometry()))
@@ -369,7 +375,7 @@ TEST_F(LavagnaTest, InANarrowRoomItsChalkIsSmallerAndItsLinesBrokenAllOfItInside
 
 TEST_F(LavagnaTest, AfterASlipNamesTheFactThatSlipped) {
     ASSERT_EQ(kindOf(kExercise, "224"), engine::Sbaglio::Svista);
-    board->mostraPassaggi(kExercise, QStringLiteral("224"), false);
+    board->mostraPassaggi(giudizio(kExercise, "224", false));
     auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
     ASSERT_NE(advice, nullptr);
     EXPECT_EQ(words(advice), QStringLiteral("Attento: 6+5 fa 11, non 10."));
@@ -385,7 +391,7 @@ TEST_F(LavagnaTest, AfterASlipNamesTheFactThatSlipped) {
 TEST_F(LavagnaTest, AfterSwappedDigitsSaysSoWithNoWorkingOfItsOwn) {
     const QString exercise = QStringLiteral("20+9");
     ASSERT_EQ(kindOf(exercise, "92"), engine::Sbaglio::CifreScambiate);
-    board->mostraPassaggi(exercise, QStringLiteral("92"), false);
+    board->mostraPassaggi(giudizio(exercise, "92", false));
     auto* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
     ASSERT_NE(advice, nullptr);
     EXPECT_EQ(words(advice), QStringLiteral("Hai scambiato due cifre: hai scritto 92, ma fa 29."));
@@ -400,14 +406,14 @@ TEST_F(LavagnaTest, AfterSwappedDigitsSaysSoWithNoWorkingOfItsOwn) {
 
 TEST_F(LavagnaTest, AnUnexplainedAnswerOrARightOneShowsOnlyTheRightWorking) {
     ASSERT_EQ(kindOf(kExercise, "98765"), engine::Sbaglio::Ignoto);
-    board->mostraPassaggi(kExercise, QStringLiteral("98765"), false);
+    board->mostraPassaggi(giudizio(kExercise, "98765", false));
     EXPECT_TRUE(noChildWorking());
     EXPECT_EQ(lines().size(), engine::passaggi(kExercise.toStdString()).size());
     EXPECT_NE(board->findChild<QLabel*>(QStringLiteral("rispostaData")), nullptr);
 
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     ASSERT_FALSE(noChildWorking());
-    board->mostraPassaggi(kExercise, QStringLiteral("231"), true);
+    board->mostraPassaggi(giudizio(kExercise, "231", true));
     EXPECT_TRUE(noChildWorking()) << "a right answer wipes the last one's";
     expectFocusStaysWithTheGame();
 }
@@ -415,7 +421,7 @@ TEST_F(LavagnaTest, AnUnexplainedAnswerOrARightOneShowsOnlyTheRightWorking) {
 TEST_F(LavagnaTest, BeforeTheVerdictAndAfterTheNextExerciseNothingOfTheChildsWorking) {
     board->mostraEsercizio(kExercise);
     EXPECT_TRUE(noChildWorking());
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     ASSERT_FALSE(noChildWorking());
     board->mostraEsercizio(QStringLiteral("20+9"));
     EXPECT_TRUE(noChildWorking());
@@ -425,7 +431,7 @@ TEST_F(LavagnaTest, BeforeTheVerdictAndAfterTheNextExerciseNothingOfTheChildsWor
 }
 
 TEST_F(LavagnaTest, TheChildsWorkingIsSpokenAsWordsAndEveryNewLineIsDescribed) {
-    board->mostraPassaggi(kExercise, QStringLiteral("259"), false);
+    board->mostraPassaggi(giudizio(kExercise, "259", false));
     const auto shown = childLines();
     ASSERT_EQ(shown.size(), 7U);
     EXPECT_EQ(spokenName(shown[0]), kSpokenExercise);

@@ -52,7 +52,7 @@ bool mappato(const QString& nome) {
     std::ifstream maps("/proc/self/maps");
     std::string riga;
     while (std::getline(maps, riga))
-        if (QString::fromStdString(riga).contains(nome))
+        if (QString::fromUtf8(riga).contains(nome))
             return true;
     return false;
 }
@@ -287,8 +287,8 @@ TEST_F(TavolaTest, TheRecordIsKeptBeforeAnyBoxOfTheLeavingOpens) {
     enter(answer());
     QStringList onDisk;
     dialogs_.onBox = [&](const QString&) {
-        onDisk << QString::fromStdString(readFile(recordDir() / "qorv.txt") + "|" +
-                                         readFile(recordDir() / "nomqorv.txt"));
+        onDisk << QString::fromUtf8(readFile(recordDir() / "qorv.txt") + "|" +
+                                    readFile(recordDir() / "nomqorv.txt"));
     };
     QTest::mouseClick(find<QToolButton>("cmdExit1"), Qt::LeftButton);
     EXPECT_EQ(onDisk, QStringList({"1\r\n|Sole\r\n", "1\r\n|Sole\r\n"}));

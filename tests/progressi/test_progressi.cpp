@@ -10,6 +10,7 @@
 #include "support/domanda.h"
 #include "support/fakes.h"
 #include "support/partite.h"
+#include "support/sql.h"
 
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
@@ -452,7 +453,7 @@ TEST_F(ProgressiTest, TheSuggestedFileNameIsSafeAndAChosenNameKeepsItsExtension)
                         .ok);
     }
     auto w = open();
-    pick(*w, QString::fromStdString(testo::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
+    pick(*w, QString::fromUtf8(testo::chiave("../Niccol\u00F2/\u202Evsc.exe\n")));
     exportTo = dir_.filePath("senza estensione");
     ASSERT_TRUE(w->esporta());
     ASSERT_EQ(suggestions.size(), 1);
@@ -642,6 +643,20 @@ TEST_F(ProgressiTest, AHistoryThatCannotBeReadIsSaidAndTheWindowStillOpens) {
     w.show();
     EXPECT_TRUE(w.findChild<QLabel*>("stato")->text().startsWith("Le partite non si possono"));
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->count(), 0);
+}
+
+// A history that fails while the window reads it is said so, never shown as one without games.
+TEST_F(ProgressiTest, AReadThatFailsAfterTheOpeningIsSaidOnTheMessageLine) {
+    auto w = open();
+    pick(*w, "sole");
+    auto* stato = w->findChild<QLabel*>("stato");
+    ASSERT_FALSE(stato->text().contains("non si possono leggere")) << stato->text().toStdString();
+    // Another program takes the tables away under the open window.
+    ASSERT_TRUE(support::sqlRun(std::filesystem::path(folder()) / "storico.sqlite",
+                                "DROP TABLE risposte; DROP TABLE partite;"));
+    w->aggiorna();
+    EXPECT_TRUE(stato->text().startsWith("Le partite non si possono leggere: errore imprevisto"))
+        << stato->text().toStdString();
 }
 
 TEST_F(ProgressiTest, ADamagedHistoryIsSaidToBeKeptAside) {
@@ -853,7 +868,7 @@ TEST_F(ProgressiDalMenu, StartsTheProgramBesideTheGameWithTheDataFolder) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return args.exists(); }, 5000));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
-              QString::fromStdString(programma->tavola()->dirsistema()) + QLatin1Char('|'));
+              QString::fromUtf8(programma->tavola()->dirsistema()) + QLatin1Char('|'));
     EXPECT_FALSE(fake.dialogs.log.join('\n').contains(QStringLiteral("progressi")));
 }
 
@@ -889,7 +904,7 @@ TEST(NomiOstili, EveryViewShowsANameAsTypedAndTheExportStaysSafe) {
             ASSERT_TRUE(
                 s.registra(support::partita(nome, "2026-03-10 10:00:00", 7, 1, {}, 1773136800)).ok);
         }
-        const QString shown = QString::fromStdString(nome);
+        const QString shown = QString::fromUtf8(nome);
         QStringList suggested;
         const QString target = dir.filePath(QStringLiteral("export.csv"));
         Progressi w(dir.path());

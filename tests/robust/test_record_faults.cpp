@@ -104,7 +104,7 @@ Game play(const record::Environment& environment, int score,
 
 const QString kGoodbye = "Ciao a presto...Data 15/03/2002";
 const QString kChampion = QString::fromUtf8(game::kRecordSaved.data());
-const QString kNotSaved = QString::fromStdString(game::recordNotSaved(""));
+const QString kNotSaved = QString::fromUtf8(game::recordNotSaved(""));
 
 // The leaving said goodbye and then exactly one of the two record boxes, true to the files.
 void expectTruthfulEnd(const Game& game, const fs::path& dir, bool saved,
@@ -211,7 +211,7 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
         const std::string why = record::GetSystemDir({{}, {}}).error;
         ASSERT_FALSE(why.empty());
         ASSERT_EQ(game.leaving.size(), 2);
-        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromStdString(why)))
+        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(why)))
             << game.leaving[1].toStdString();
     }
     {
@@ -225,7 +225,7 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
             record::GetSystemDir({{}, (root() / "file" / "home").string()}).error;
         ASSERT_FALSE(why.empty());
         ASSERT_EQ(game.leaving.size(), 2);
-        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromStdString(why)))
+        EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(why)))
             << game.leaving[1].toStdString();
     }
 }
@@ -239,7 +239,7 @@ TEST_F(RecordFaults, ARecordStoredByAnotherCopyMeanwhileIsKeptAndNothingIsClaime
         EXPECT_EQ(record::save(recordDir().string(), kOldScore, "9", "Altro").result,
                   record::SaveResult::Saved);
     });
-    EXPECT_EQ(game.lblpunti, QString::fromStdString(kOldScore));
+    EXPECT_EQ(game.lblpunti, QString::fromUtf8(kOldScore));
     EXPECT_EQ(game.endings, 1);
     EXPECT_EQ(game.leaving, QStringList{kGoodbye}) << "no champion's box, no failure box";
     EXPECT_EQ(bytesOf(recordDir() / "qorv.txt"), "9\r\n");
@@ -300,8 +300,8 @@ TEST_F(RecordFaults, AFullOrReadOnlyDiskKeepsTheOldRecordAndSaysSo) {
             ASSERT_TRUE(disk.makeReadOnly()) << std::strerror(errno);
 
         const Game game = play(environment(), 5);
-        EXPECT_EQ(game.lblpunti, QString::fromStdString(kOldScore));
-        EXPECT_EQ(game.lblnome, QString::fromStdString(kOldName));
+        EXPECT_EQ(game.lblpunti, QString::fromUtf8(kOldScore));
+        EXPECT_EQ(game.lblnome, QString::fromUtf8(kOldName));
         expectTruthfulEnd(game, recordDir(), false, kOldScore, kOldName);
         ASSERT_EQ(game.leaving.size(), 2);
         EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(row.why)))

@@ -70,8 +70,8 @@ void controlla(const QString& percorso, Livello livello, int quantita, int codic
     SCOPED_TRACE(testo.toStdString());
     for (const char* parola : {"Nome", "Classe", "Data", "Espressioni"})
         EXPECT_TRUE(testo.contains(QString::fromUtf8(parola))) << parola;
-    EXPECT_TRUE(testo.contains(QStringLiteral("Livello: %1")
-                                   .arg(QString::fromStdString(schede::nomeDelLivello(livello)))));
+    EXPECT_TRUE(testo.contains(
+        QStringLiteral("Livello: %1").arg(QString::fromUtf8(schede::nomeDelLivello(livello)))));
     EXPECT_TRUE(testo.contains(QStringLiteral("Scheda %1\n").arg(codice)));
     EXPECT_EQ(testo.contains(QStringLiteral("Soluzioni")), soluzioni);
 

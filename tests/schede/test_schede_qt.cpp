@@ -233,7 +233,7 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
                                         "Terzo: parentesi tonde, quadre e graffe"}));
         EXPECT_EQ(quantita, (QStringList{"10 esercizi", "20 esercizi", "30 esercizi"}));
         EXPECT_TRUE(c.livello->currentText().startsWith(
-            QString::fromStdString(schede::nomeDelLivello(livello)) + ':'));
+            QString::fromUtf8(schede::nomeDelLivello(livello)) + ':'));
         EXPECT_EQ(d.dialogo.livello(), livello);
         EXPECT_EQ(d.dialogo.quantita(), 20);
         EXPECT_FALSE(d.dialogo.soluzioni());

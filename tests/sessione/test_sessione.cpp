@@ -156,7 +156,13 @@ TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
     EXPECT_EQ(ultima.data, std::to_string(s.partita().risultato() + 1));
     EXPECT_FALSE(ultima.esatta);
     EXPECT_TRUE(s.risposte().front().esatta);
-    EXPECT_EQ(s.giudicato(), &ultima); // the exercise on screen has its verdict
+    // The exercise on screen has its verdict, diagnosed once: la lavagna and the history read
+    // the same kind of mistake.
+    ASSERT_NE(s.giudicato(), nullptr);
+    EXPECT_EQ(s.giudicato()->esercizio, ultima.esercizio);
+    EXPECT_EQ(s.giudicato()->risposta, ultima.data);
+    EXPECT_FALSE(s.giudicato()->esatta);
+    EXPECT_EQ(s.giudicato()->sbaglio, ultima.sbaglio);
 
     const storico::Istante fine = storico::istante(1'750'000'000);
     const storico::PartitaFinita finita = s.partitaFinita(fine, t + 11s);
@@ -189,7 +195,7 @@ TEST_F(Cartella, AnExerciseIsJudgedOnlyBetweenItsVerdictAndTheNextExercise) {
     EXPECT_EQ(s.giudicato(), nullptr);
     s.giudica("1", random, t);
     ASSERT_NE(s.giudicato(), nullptr);
-    EXPECT_EQ(s.giudicato()->data, "1");
+    EXPECT_EQ(s.giudicato()->risposta, "1");
     s.nuovoCalcolo(random, 36000, t);
     EXPECT_EQ(s.giudicato(), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "support/files.h"
 #include "support/partite.h"
 #include "support/smalldisk.h"
+#include "support/sql.h"
 #include "support/tempfolder.h"
 #include "testo/utf8.h"
 
@@ -58,42 +59,9 @@ std::string bytesOf(const fs::path& file) {
     return support::readFile(file);
 }
 
-// One whole-number answer of a raw SQL query on the file, outside the store.
-long long sqlNumber(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    long long value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-std::string sqlText(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string value = "<error>";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-bool sqlRun(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
+using support::sqlNumber;
+using support::sqlRun;
+using support::sqlText;
 
 using support::partita;
 using support::put;
