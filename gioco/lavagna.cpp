@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "gioco/accessibile.h"
 #include "sessione/sbaglio.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>

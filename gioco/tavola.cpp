@@ -2,7 +2,6 @@
 
 #include "assets/assets.h"
 #include "avvioqt/caratteri.h"
-#include "classe/lancio.h"
 #include "gioco/accanto.h"
 #include "gioco/accessibile.h"
 #include "gioco/adatta.h"
@@ -363,25 +362,12 @@ void Tavola::leave() {
     leaving_ = true;
     timer1_->stop();
     emit congedo();
-    const sessione::Congedo congedo = sessione_.congedo();
-    if (congedo.storico) {
-        // Once the game is kept, the same worker has every pending game sent to the class
-        // server, when one is configured; nothing here waits for it, and the end of the
-        // program abandons it.
-        const std::string dir = sessione_.cartella().dir;
-        scrittura_ = storico::registraInDisparte(
-            dir, sessione_.partitaFinita(storico::adesso(), sessione::Orologio::now()),
-            [dir, sender = accanto::programmaClasse()] {
-                classe::inviaConIlProgramma(sender, dir);
-            });
-    }
-
-    // The record is kept before any box of the leaving opens: the PC may be shut down, or the
-    // session closed, while the child has walked away from the goodbye box, and the process
-    // then ends at once. The boxes only tell what is already done.
-    record::SaveOutcome salvato;
-    if (congedo.record)
-        salvato = sessione_.salvaRecord();
+    // The game is kept and the record written before any box opens: the boxes only tell what
+    // is already done.
+    sessione::Fine fine =
+        sessione_.termina(storico::adesso(), sessione::Orologio::now(), accanto::programmaClasse());
+    scrittura_ = std::move(fine.scrittura);
+    const record::SaveOutcome& salvato = fine.record;
 
     world_.dialogs.messageBox(
         this, QString::fromUtf8(game::goodbye(world_.clock.shortDate().toStdString())),

@@ -1,5 +1,6 @@
 #include "sessione/sessione.h"
 
+#include "classe/lancio.h"
 #include "engine/diagnosi.h"
 #include "sessione/mirato.h"
 
@@ -104,6 +105,23 @@ storico::PartitaFinita Sessione::partitaFinita(const storico::Istante& fine,
     finita.totale = partita_.esatte() + partita_.errate();
     finita.secondi = secondiTra(inizio_, adesso);
     return finita;
+}
+
+Fine Sessione::termina(const storico::Istante& fine, Orologio::time_point adesso,
+                       const std::string& mittente) {
+    const Congedo chi = congedo();
+    Fine out;
+    if (chi.storico) {
+        // Nothing here waits for the sending, and the end of the program abandons it.
+        out.scrittura = storico::registraInDisparte(
+            cartella_.dir, partitaFinita(fine, adesso), [dir = cartella_.dir, mittente] {
+                if (!mittente.empty())
+                    classe::inviaConIlProgramma(mittente, dir);
+            });
+    }
+    if (chi.record)
+        out.record = salvaRecord();
+    return out;
 }
 
 record::SaveOutcome Sessione::salvaRecord() const {

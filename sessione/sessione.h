@@ -15,6 +15,7 @@
 #include "storico/storico.h"
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ using Orologio = std::chrono::steady_clock;
 struct Congedo {
     bool storico = false; // the history keeps the game: there is a data folder
     bool record = false;  // the record files are asked to keep the score: the standard game
+};
+
+// What the end of a game has done by the time its boxes open.
+struct Fine {
+    // The history's write, under way; not valid when there is no data folder.
+    std::future<storico::Esito> scrittura;
+    // The record files: written, failed, or left alone (another board, or not beaten).
+    record::SaveOutcome record;
 };
 
 class Sessione {
@@ -77,6 +86,14 @@ class Sessione {
     // Writes the score into the record files if it beats the record shown; call it only when
     // congedo().record. Without a data folder it fails with the reason found at the start.
     record::SaveOutcome salvaRecord() const;
+
+    // Ends the game at `fine` (calendar) and `adesso` (steady clock), as the leaving begins and
+    // before any of its boxes opens: the PC may be shut down while the child has walked away
+    // from them. Starts keeping the game in the history on a thread of its own and, once it is
+    // kept, has the pending games sent to the class server by the program `mittente`; writes
+    // the record files when this game may. Call it once.
+    Fine termina(const storico::Istante& fine, Orologio::time_point adesso,
+                 const std::string& mittente);
 
   private:
     game::Partita partita_;

@@ -1,6 +1,7 @@
 // The game core without a display: what a game shows of the record, the row each answer
 // leaves, and who writes what at the end, over real record files and a real history.
 #include "sessione/sessione.h"
+#include "storico/letture.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
 
@@ -183,6 +184,29 @@ TEST_F(Cartella, EachAnswerLeavesItsRowAndTheEndHandsThemOver) {
     next.inizia(cartella(), con(10, Livello::Secondo), "Fabio", t);
     EXPECT_EQ(next.record().punti, "2");
     EXPECT_EQ(next.record().nome, "Dora Elia");
+}
+
+// The end of a standard game keeps it in the history on a thread of its own and writes the
+// record it beats, both before the window opens any box.
+TEST_F(Cartella, TheEndKeepsTheGameAndWritesTheRecordBeforeAnyBox) {
+    sessione::Sessione s;
+    Orologio::time_point t{};
+    s.inizia(cartella(), kStandard, "Gaia", t);
+    gioca(s, 3, 0, t);
+    sessione::Fine fine = s.termina(storico::istante(1'750'000'000), t + 30s, "");
+    ASSERT_TRUE(fine.scrittura.valid());
+    const storico::Esito kept = fine.scrittura.get();
+    EXPECT_TRUE(kept.ok) << kept.errore;
+    EXPECT_EQ(fine.record.result, SaveResult::Saved);
+    EXPECT_TRUE(s.risposte().empty()); // handed over to the history
+
+    sessione::Sessione next;
+    next.inizia(cartella(), kStandard, "Ugo", t);
+    EXPECT_EQ(next.record().punti, "3\r\n"); // as the record file keeps it
+    EXPECT_EQ(next.record().nome, "Gaia\r\n");
+    const auto games = storico::Letture::apri(folder().string()).andamento("gaia");
+    ASSERT_EQ(games.size(), 1U);
+    EXPECT_EQ(games[0].esatte, 3);
 }
 
 TEST_F(Cartella, AnExerciseIsJudgedOnlyBetweenItsVerdictAndTheNextExercise) {
