@@ -141,52 +141,34 @@ std::optional<bool> sceltaDaTesto(std::string_view testo) {
 }
 
 Impostazioni daTesti(const TestiImpostazioni& testi) {
-    const Impostazioni predefinite;
     Impostazioni out;
-    if (testi.durata)
-        out.durata = durataDaTesto(*testi.durata).value_or(predefinite.durata);
-    if (testi.livello)
-        out.livello = livelloDaTesto(*testi.livello).value_or(predefinite.livello);
-    if (testi.suoni)
-        out.suoni = sceltaDaTesto(*testi.suoni).value_or(predefinite.suoni);
-    if (testi.lavagnaDopoErrore)
-        out.lavagnaDopoErrore =
-            sceltaDaTesto(*testi.lavagnaDopoErrore).value_or(predefinite.lavagnaDopoErrore);
-    if (testi.mirato)
-        out.mirato = sceltaDaTesto(*testi.mirato).value_or(predefinite.mirato);
+    for (const Voce& voce : kVoci)
+        if (const std::optional<std::string>& testo = testi.*voce.testo)
+            voce.leggi(*testo, out); // an unreadable text leaves the default
     return out;
 }
 
 TestiImpostazioni inTesti(const Impostazioni& impostazioni) {
     const Impostazioni v = valide(impostazioni);
     TestiImpostazioni out;
-    out.durata = testoDi(v.durata);
-    out.livello = testoDi(numeroDelLivello(v.livello));
-    out.suoni = v.suoni ? "true" : "false";
-    out.lavagnaDopoErrore = v.lavagnaDopoErrore ? "true" : "false";
-    out.mirato = v.mirato ? "true" : "false";
+    for (const Voce& voce : kVoci)
+        out.*voce.testo = voce.scrivi(v);
     return out;
 }
 
 Fissate fissateDaTesti(const TestiImpostazioni& testi) {
     Fissate out;
-    if (testi.durata)
-        out.durata = durataDaTesto(*testi.durata);
-    if (testi.livello)
-        out.livello = livelloDaTesto(*testi.livello);
-    if (testi.suoni)
-        out.suoni = sceltaDaTesto(*testi.suoni);
-    if (testi.lavagnaDopoErrore)
-        out.lavagnaDopoErrore = sceltaDaTesto(*testi.lavagnaDopoErrore);
+    for (const Voce& voce : kVoci)
+        if (const std::optional<std::string>& testo = testi.*voce.testo; testo && voce.fissabile)
+            voce.fissa(*testo, out);
     return out;
 }
 
 Impostazioni conFissate(const Impostazioni& proprie, const Fissate& fissate) {
     Impostazioni out = valide(proprie);
-    out.durata = fissate.durata.value_or(out.durata);
-    out.livello = fissate.livello.value_or(out.livello);
-    out.suoni = fissate.suoni.value_or(out.suoni);
-    out.lavagnaDopoErrore = fissate.lavagnaDopoErrore.value_or(out.lavagnaDopoErrore);
+    for (const Voce& voce : kVoci)
+        if (voce.fissabile)
+            voce.applica(fissate, out);
     return valide(out);
 }
 
@@ -194,15 +176,66 @@ Impostazioni daConservare(const Impostazioni& scelte, const Impostazioni& propri
                           const Fissate& fissate) {
     Impostazioni out = valide(scelte);
     const Impostazioni own = valide(proprie);
-    if (fissate.durata)
-        out.durata = own.durata;
-    if (fissate.livello)
-        out.livello = own.livello;
-    if (fissate.suoni)
-        out.suoni = own.suoni;
-    if (fissate.lavagnaDopoErrore)
-        out.lavagnaDopoErrore = own.lavagnaDopoErrore;
+    for (const Voce& voce : kVoci)
+        if (voce.fissabile && voce.fissata(fissate))
+            voce.copia(own, out);
     return out;
 }
+
+namespace {
+
+// The row of a setting kept in `Valore`, read by `DaTesto` and written by `InTesto`, fixed in
+// `Fissata` (nullptr: no school fixes it).
+template <auto Valore, auto Fissata, auto DaTesto, auto InTesto>
+constexpr Voce voce(std::string_view chiave, std::optional<std::string> TestiImpostazioni::*testo) {
+    Voce v{chiave,
+           testo,
+           [](std::string_view t, Impostazioni& in) {
+               if (const auto valore = DaTesto(t)) {
+                   in.*Valore = *valore;
+                   return true;
+               }
+               return false;
+           },
+           [](const Impostazioni& da) { return InTesto(da.*Valore); },
+           false,
+           nullptr,
+           nullptr,
+           nullptr,
+           [](const Impostazioni& da, Impostazioni& in) { in.*Valore = da.*Valore; }};
+    if constexpr (Fissata != nullptr) {
+        v.fissabile = true;
+        v.fissa = [](std::string_view t, Fissate& f) { f.*Fissata = DaTesto(t); };
+        v.fissata = [](const Fissate& f) { return (f.*Fissata).has_value(); };
+        v.applica = [](const Fissate& f, Impostazioni& in) {
+            if (f.*Fissata)
+                in.*Valore = *(f.*Fissata);
+        };
+    }
+    return v;
+}
+
+std::string testoDiLivello(generator::Livello livello) {
+    return testoDi(numeroDelLivello(livello));
+}
+
+std::string testoDiScelta(bool scelta) {
+    return scelta ? "true" : "false";
+}
+
+} // namespace
+
+const std::array<Voce, 5> kVoci{
+    voce<&Impostazioni::durata, &Fissate::durata, durataDaTesto, testoDi>(
+        "durata", &TestiImpostazioni::durata),
+    voce<&Impostazioni::livello, &Fissate::livello, livelloDaTesto, testoDiLivello>(
+        "livello", &TestiImpostazioni::livello),
+    voce<&Impostazioni::suoni, &Fissate::suoni, sceltaDaTesto, testoDiScelta>(
+        "suoni", &TestiImpostazioni::suoni),
+    voce<&Impostazioni::lavagnaDopoErrore, &Fissate::lavagnaDopoErrore, sceltaDaTesto,
+         testoDiScelta>("lavagnaDopoErrore", &TestiImpostazioni::lavagnaDopoErrore),
+    voce<&Impostazioni::mirato, nullptr, sceltaDaTesto, testoDiScelta>("mirato",
+                                                                       &TestiImpostazioni::mirato),
+};
 
 } // namespace game

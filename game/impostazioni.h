@@ -106,6 +106,33 @@ Fissate fissateDaTesti(const TestiImpostazioni& testi);
 // `proprie`, the user's settings, with every fixed value in place of the user's.
 Impostazioni conFissate(const Impostazioni& proprie, const Fissate& fissate);
 
+// ---- The settings as a table ----------------------------------------------------
+// One row a setting, in the order of Impostazioni: its key in the settings files and how its
+// value goes to and from text and through a school's fixed value. Every reader and writer of
+// the files goes through these rows, so that a setting is added by adding its row.
+struct Voce {
+    std::string_view chiave; // in the user's file, and in the school's group [fissate]
+    // Its text among the others.
+    std::optional<std::string> TestiImpostazioni::*testo;
+    // Sets the value in `in` from `testo`; false, leaving `in` alone, when the text is none.
+    bool (*leggi)(std::string_view testo, Impostazioni& in);
+    // The text of the value in `da`.
+    std::string (*scrivi)(const Impostazioni& da);
+    // Whether a school can fix it; the three below are then set.
+    bool fissabile;
+    // Fixes the value `testo` gives in `fissate` (nothing when the text is none).
+    void (*fissa)(std::string_view testo, Fissate& fissate);
+    // Whether `fissate` fixes it.
+    bool (*fissata)(const Fissate& fissate);
+    // Puts the value `fissate` fixes into `in`, when it fixes one.
+    void (*applica)(const Fissate& fissate, Impostazioni& in);
+    // Copies the value from `da` into `in`.
+    void (*copia)(const Impostazioni& da, Impostazioni& in);
+};
+
+// Every setting, one row each.
+extern const std::array<Voce, 5> kVoci;
+
 // What the user's file keeps after a dialog showed `scelte`: the user's own value (from
 // `proprie`) where the school fixes one, so that it comes back should the school free it.
 Impostazioni daConservare(const Impostazioni& scelte, const Impostazioni& proprie,

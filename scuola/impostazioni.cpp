@@ -1,6 +1,7 @@
 #include "scuola/impostazioni.h"
 
 #include "cartella/cartella.h"
+#include "cartella/sistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +23,10 @@ namespace scuola {
 
 namespace {
 
-const QString kDurata = QString::fromLatin1(chiave::kDurata);
-const QString kLivello = QString::fromLatin1(chiave::kLivello);
-const QString kSuoni = QString::fromLatin1(chiave::kSuoni);
-const QString kLavagna = QString::fromLatin1(chiave::kLavagnaDopoErrore);
-const QString kMirato = QString::fromLatin1(chiave::kMirato);
+// A setting's key as the store names it.
+QString chiaveDi(const game::Voce& voce) {
+    return QString::fromUtf8(voce.chiave);
+}
 
 // A value as the text game::daTesti reads. A value read from the file is a text; one set
 // in this run is still the int or bool it was given as. Anything else (a list, a value
@@ -71,26 +71,11 @@ const Livello kLivelli[] = {
 // What stands beside a value the school fixed.
 const QString kSceltoDallaScuola = QStringLiteral("scelto dalla scuola");
 
-// The folders of the system's settings, most important first, as XDG lists them.
-QStringList cartelleDiSistema() {
-    QStringList folders;
-    for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (QDir::isAbsolutePath(folder))
-            folders << folder;
-    if (folders.isEmpty())
-        folders << QStringLiteral("/etc/xdg");
-    return folders;
-}
-
-// The texts of the four settings in `store`, under its current group.
+// The texts of the settings in `store`, under its current group.
 game::TestiImpostazioni testi(const QSettings& store) {
     game::TestiImpostazioni out;
-    out.durata = testo(store, kDurata);
-    out.livello = testo(store, kLivello);
-    out.suoni = testo(store, kSuoni);
-    out.lavagnaDopoErrore = testo(store, kLavagna);
-    out.mirato = testo(store, kMirato);
+    for (const game::Voce& voce : game::kVoci)
+        out.*voce.testo = testo(store, chiaveDi(voce));
     return out;
 }
 
@@ -143,21 +128,24 @@ QSettings archivio() {
 }
 
 QString fileFissate() {
-    const QString name = QStringLiteral("/quorvani/quorvani.conf");
-    const QStringList folders = cartelleDiSistema();
-    for (const QString& folder : folders)
-        if (QFileInfo::exists(folder + name))
-            return folder + name;
-    return folders.front() + name;
+    const std::vector<std::string> files = cartella::fileDiSistema();
+    for (const std::string& file : files)
+        if (QFileInfo::exists(QString::fromUtf8(file)))
+            return QString::fromUtf8(file);
+    return QString::fromUtf8(files.front());
 }
 
 game::Fissate caricaFissate() {
-    const QString file = fileFissate();
-    if (!QFileInfo(file).isFile())
-        return {};
-    QSettings store(file, QSettings::IniFormat);
-    store.beginGroup(QString::fromLatin1(kGruppoFissate));
-    return game::fissateDaTesti(testi(store));
+    const auto fissata = [](std::string_view key) -> std::optional<std::string> {
+        if (auto v = cartella::valoreDiSistema(kGruppoFissate, key))
+            return std::move(v->valore);
+        return std::nullopt;
+    };
+    game::TestiImpostazioni testi;
+    for (const game::Voce& voce : game::kVoci)
+        if (voce.fissabile)
+            testi.*voce.testo = fissata(voce.chiave);
+    return game::fissateDaTesti(testi);
 }
 
 game::Impostazioni caricaImpostazioni() {
@@ -177,11 +165,8 @@ bool salvaImpostazioni(const game::Impostazioni& impostazioni) {
 bool salvaImpostazioni(QSettings& store, const game::Impostazioni& impostazioni) {
     // Written as plain texts, so that the file reads "durata=15", not Qt's @Variant form.
     const game::TestiImpostazioni testi = game::inTesti(impostazioni);
-    store.setValue(kDurata, testoDi(testi.durata));
-    store.setValue(kLivello, testoDi(testi.livello));
-    store.setValue(kSuoni, testoDi(testi.suoni));
-    store.setValue(kLavagna, testoDi(testi.lavagnaDopoErrore));
-    store.setValue(kMirato, testoDi(testi.mirato));
+    for (const game::Voce& voce : game::kVoci)
+        store.setValue(chiaveDi(voce), testoDi(testi.*voce.testo));
     store.sync();
     return store.status() == QSettings::NoError;
 }

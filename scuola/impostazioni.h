@@ -16,13 +16,9 @@ class QLabel;
 
 namespace scuola {
 
-// Every key of the settings file, named once.
+// The keys the program keeps in the settings file beside the settings (whose keys are in
+// game::kVoci), named once.
 namespace chiave {
-inline constexpr const char* kDurata = "durata";
-inline constexpr const char* kLivello = "livello";
-inline constexpr const char* kSuoni = "suoni";
-inline constexpr const char* kLavagnaDopoErrore = "lavagnaDopoErrore";
-inline constexpr const char* kMirato = "mirato";
 // Whether la lavagna was open when the game last ended, and where it stood.
 inline constexpr const char* kLavagnaAperta = "lavagna/aperta";
 inline constexpr const char* kLavagnaPosizione = "lavagna/posizione";

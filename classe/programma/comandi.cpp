@@ -1,6 +1,7 @@
 #include "classe/programma/comandi.h"
 
 #include "cartella/cartella.h"
+#include "cartella/sistema.h"
 #include "classe/configurazione.h"
 #include "classe/server.h"
 #include "storico/invii.h"
@@ -35,12 +36,12 @@ void dettaglio(std::ostream& err, const Errore& e) {
 }
 
 std::string impostazioniLette(const Configurazione& c) {
-    return c.file.empty() ? fileDiSistema().front() : c.file;
+    return c.file.empty() ? cartella::fileDiSistema().front() : c.file;
 }
 
 int nonConfigurata(std::ostream& err) {
     err << kNome << ": nessuna classe è configurata su questo computer: manca il servizio nel "
-        << "gruppo [classe] di " << fileDiSistema().front() << '\n';
+        << "gruppo [classe] di " << cartella::fileDiSistema().front() << '\n';
     return kNonFatto;
 }
 

@@ -346,9 +346,14 @@ TEST_F(SchoolFile, IsFoundInTheSystemsSettingsFolders) {
     qputenv("XDG_CONFIG_DIRS", saved + ':' + other.path().toUtf8());
     EXPECT_EQ(scuola::fileFissate(), other.filePath("quorvani/quorvani.conf"));
     EXPECT_EQ(scuola::caricaFissate().livello, Livello::Secondo);
-    // The first folder's file, when there is one, comes first.
+    // The first folder's file, when there is one, comes first, key by key: what it does not
+    // fix, a later one may, as the class server's keys are read.
     writeSchoolFile("[fissate]\nlivello=1\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[fissate]\nlivello=2\ndurata=20\n");
+    file.close();
     EXPECT_EQ(scuola::caricaFissate().livello, Livello::Primo);
+    EXPECT_EQ(scuola::caricaFissate().durata, 20);
     qputenv("XDG_CONFIG_DIRS", saved);
 }
 
