@@ -12,6 +12,7 @@
 #include "engine/diagnosi.h"
 
 #include "engine/engine.h"
+#include "engine/forma.h"
 
 #include <algorithm>
 #include <array>
@@ -108,14 +109,10 @@ std::optional<Frazione> applica(char segno, Frazione a, Frazione b) {
     }
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The whole number of a text that is all digits, after an optional "-".
 std::optional<std::int64_t> leggiIntero(std::string_view testo) {
     const std::string_view cifre = !testo.empty() && testo[0] == '-' ? testo.substr(1) : testo;
-    if (cifre.empty() || !std::all_of(cifre.begin(), cifre.end(), isDigit))
+    if (cifre.empty() || !std::all_of(cifre.begin(), cifre.end(), cifra))
         return std::nullopt;
     std::int64_t valore = 0;
     const auto [fine, ec] = std::from_chars(testo.data(), testo.data() + testo.size(), valore);
@@ -137,7 +134,7 @@ std::optional<Frazione> leggiNumero(std::string_view testo) {
             punto = true;
             continue;
         }
-        if (!isDigit(c))
+        if (!cifra(c))
             return std::nullopt;
         cifre = true;
         if (__builtin_mul_overflow(num, 10, &num) || __builtin_add_overflow(num, c - '0', &num) ||
@@ -187,57 +184,44 @@ struct Pezzo {
 
 using Riga = std::vector<Pezzo>;
 
-bool apre(char c) {
-    return c == '(' || c == '[' || c == '{';
-}
-
-bool chiude(char c) {
-    return c == ')' || c == ']' || c == '}';
-}
-
-bool segno(char c) {
-    return c == '+' || c == '-' || c == 'x' || c == '*' || c == ':' || c == '/';
-}
-
-bool moltiplicativo(char c) {
-    return c == 'x' || c == '*' || c == ':' || c == '/';
-}
-
 // The pieces of a shown exercise: an operand (a number, a number with "-", or a group), then
 // a sign and an operand as many times as written; blanks are skipped. Any other text, an
 // empty group, or brackets that do not pair give none: brackets pair by nesting, whatever
 // their shapes, as the engine pairs them.
 std::optional<Riga> analizza(std::string_view testo) {
+    using T = PezzoMostrato::Tipo;
+    const std::vector<PezzoMostrato> pezzi = pezziMostrati(testo);
     Riga riga;
     int aperte = 0;
     bool operando = true; // an operand is wanted next
-    for (std::size_t i = 0; i < testo.size();) {
-        const char c = testo[i];
-        if (c == ' ') {
-            ++i;
-        } else if (operando && apre(c)) {
+    for (std::size_t i = 0; i < pezzi.size(); ++i) {
+        const PezzoMostrato& p = pezzi[i];
+        const char c = p.testo.front();
+        // A "-" right before a number where an operand is wanted is the number's own.
+        const bool meno = operando && c == '-' && i + 1 < pezzi.size() &&
+                          pezzi[i + 1].tipo == T::Numero && cifra(pezzi[i + 1].testo.front());
+        if (p.tipo == T::Spazio) {
+            continue;
+        } else if (operando && p.tipo == T::Apre) {
             riga.push_back({Tipo::Apre, c, {}, -1});
             ++aperte;
-            ++i;
-        } else if (operando &&
-                   (isDigit(c) || (c == '-' && i + 1 < testo.size() && isDigit(testo[i + 1])))) {
-            std::size_t fine = i + 1;
-            while (fine < testo.size() && (isDigit(testo[fine]) || testo[fine] == '.'))
-                ++fine;
-            const std::optional<Frazione> valore = leggiNumero(testo.substr(i, fine - i));
+        } else if (meno || (operando && p.tipo == T::Numero && cifra(c))) {
+            const std::string_view numero =
+                meno ? testo.substr(static_cast<std::size_t>(p.testo.data() - testo.data()),
+                                    pezzi[i + 1].testo.size() + 1)
+                     : p.testo;
+            i += meno ? 1 : 0;
+            const std::optional<Frazione> valore = leggiNumero(numero);
             if (!valore)
                 return std::nullopt;
             riga.push_back({Tipo::Numero, 0, *valore, -1});
             operando = false;
-            i = fine;
-        } else if (!operando && chiude(c) && aperte > 0) {
+        } else if (!operando && p.tipo == T::Chiude && aperte > 0) {
             riga.push_back({Tipo::Chiude, c, {}, -1});
             --aperte;
-            ++i;
-        } else if (!operando && segno(c)) {
+        } else if (!operando && p.tipo == T::Segno) {
             riga.push_back({Tipo::Segno, c, {}, -1});
             operando = true;
-            ++i;
         } else {
             return std::nullopt;
         }
@@ -323,14 +307,12 @@ struct Lavoro {
     int fatte = 0; // operations worked so far
 };
 
-enum class Esito { Nessuna, Fatta, Fallita };
-
 // Appends the run (numbers and signs, no brackets) to `out` with the pairs `fase` takes
 // combined, left to right. After a slip the rest of its chain waits for the next line, so
 // that the line shows the value written.
-Esito riduci(std::span<const Pezzo> corsa, Fase fase, Lavoro& lavoro, Riga& out) {
+EsitoPasso riduci(std::span<const Pezzo> corsa, Fase fase, Lavoro& lavoro, Riga& out) {
     out.push_back(corsa[0]);
-    Esito esito = Esito::Nessuna;
+    EsitoPasso esito = EsitoPasso::Nessuno;
     const bool testaMoltiplicativa = corsa.size() > 1 && moltiplicativo(corsa[1].carattere);
     bool inTesta = true;
     bool fermo = false;
@@ -352,7 +334,7 @@ Esito riduci(std::span<const Pezzo> corsa, Fase fase, Lavoro& lavoro, Riga& out)
         Pezzo& sinistra = out.back();
         std::optional<Frazione> valore = applica(s.carattere, sinistra.valore, numero.valore);
         if (!valore)
-            return Esito::Fallita;
+            return EsitoPasso::Fallito;
         const int indice = lavoro.fatte++;
         if (indice == lavoro.svista) {
             valore = lavoro.scritto;
@@ -363,22 +345,23 @@ Esito riduci(std::span<const Pezzo> corsa, Fase fase, Lavoro& lavoro, Riga& out)
                                           numero.valore, *valore, s.carattere});
         sinistra.valore = *valore;
         sinistra.origine = indice;
-        esito = Esito::Fatta;
+        esito = EsitoPasso::Fatto;
     }
     return esito;
 }
 
 // One step of a bracket-free run, appended to `out`: the first phase that finds a pair.
-Esito passoCorsa(std::span<const Pezzo> corsa, const Lettura& lettura, Lavoro& lavoro, Riga& out) {
+EsitoPasso passoCorsa(std::span<const Pezzo> corsa, const Lettura& lettura, Lavoro& lavoro,
+                      Riga& out) {
     const std::size_t prima = out.size();
     for (std::size_t f = 0; f < lettura.quante; ++f) {
-        const Esito esito = riduci(corsa, lettura.fasi[f], lavoro, out);
-        if (esito != Esito::Nessuna)
+        const EsitoPasso esito = riduci(corsa, lettura.fasi[f], lavoro, out);
+        if (esito != EsitoPasso::Nessuno)
             return esito;
         out.resize(prima);
     }
     out.insert(out.end(), corsa.begin(), corsa.end());
-    return Esito::Nessuna;
+    return EsitoPasso::Nessuno;
 }
 
 bool dentro(const Pezzo& pezzo) {
@@ -387,7 +370,7 @@ bool dentro(const Pezzo& pezzo) {
 
 // The next line: every innermost group takes one step and loses its brackets when it comes
 // down to one number; with no group left, the whole line takes one step.
-Esito passo(const Riga& riga, Riga& nuova, const Lettura& lettura, Lavoro& lavoro) {
+EsitoPasso passo(const Riga& riga, Riga& nuova, const Lettura& lettura, Lavoro& lavoro) {
     nuova.clear();
     bool gruppi = false;
     for (std::size_t i = 0; i < riga.size();) {
@@ -406,21 +389,21 @@ Esito passo(const Riga& riga, Riga& nuova, const Lettura& lettura, Lavoro& lavor
         const std::size_t prima = nuova.size();
         nuova.push_back(riga[i]);
         const std::span<const Pezzo> corsa(riga.data() + i + 1, j - i - 1);
-        const Esito esito = passoCorsa(corsa, lettura, lavoro, nuova);
-        if (esito == Esito::Fallita)
+        const EsitoPasso esito = passoCorsa(corsa, lettura, lavoro, nuova);
+        if (esito == EsitoPasso::Fallito)
             return esito;
         if (nuova.size() == prima + 2) {
             nuova[prima] = nuova[prima + 1];
             nuova.pop_back();
-        } else if (esito == Esito::Nessuna) {
-            return Esito::Fallita; // a group no phase can work: no reading leaves one
+        } else if (esito == EsitoPasso::Nessuno) {
+            return EsitoPasso::Fallito; // a group no phase can work: no reading leaves one
         } else {
             nuova.push_back(riga[j]);
         }
         i = j + 1;
     }
     if (gruppi)
-        return Esito::Fatta;
+        return EsitoPasso::Fatto;
     nuova.clear();
     return passoCorsa(riga, lettura, lavoro, nuova);
 }
@@ -435,7 +418,7 @@ std::optional<Frazione> lavora(Riga riga, const Lettura& lettura, Lavoro& lavoro
     }
     Riga nuova;
     while (riga.size() != 1) {
-        if (passo(riga, nuova, lettura, lavoro) != Esito::Fatta)
+        if (passo(riga, nuova, lettura, lavoro) != EsitoPasso::Fatto)
             return std::nullopt;
         std::swap(riga, nuova);
         if (lavoro.righe) {

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/forma.h"
 #include "testo/utf8.h"
 
 #include <array>
@@ -13,10 +14,6 @@
 
 namespace engine {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool isSignChar(char c) {
     return c == '+' || c == '-' || c == '*' || c == '/';
@@ -113,14 +110,14 @@ bool isNumber(std::string_view t) {
     if (i < t.size() && t[i] == '-')
         ++i;
     std::size_t intDigits = 0;
-    while (i < t.size() && isDigit(t[i])) {
+    while (i < t.size() && cifra(t[i])) {
         ++i;
         ++intDigits;
     }
     std::size_t fracDigits = 0;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && isDigit(t[i])) {
+        while (i < t.size() && cifra(t[i])) {
             ++i;
             ++fracDigits;
         }
@@ -133,7 +130,7 @@ bool isNumber(std::string_view t) {
             return false;
         ++i;
         std::size_t expDigits = 0;
-        while (i < t.size() && isDigit(t[i])) {
+        while (i < t.size() && cifra(t[i])) {
             ++i;
             ++expDigits;
         }
@@ -182,7 +179,7 @@ double leadingNumber(std::string_view text) {
             if (c == '-')
                 number += c;
             state = State::Mantissa;
-        } else if (state != State::Exponent && isDigit(c)) {
+        } else if (state != State::Exponent && cifra(c)) {
             number += c;
             mantissaDigits = true;
             state = State::Mantissa;
@@ -197,7 +194,7 @@ double leadingNumber(std::string_view text) {
         } else if (state == State::Exponent && (c == '+' || c == '-') &&
                    number.size() == exponentMark + 1) {
             number += c;
-        } else if (state == State::Exponent && isDigit(c)) {
+        } else if (state == State::Exponent && cifra(c)) {
             number += c;
             exponentDigits = true;
         } else {
@@ -224,7 +221,7 @@ std::string Eval(std::string_view Testo) {
             startNew = true;
         } else if (c == '(' || c == ')') {
             return std::string(kParentesiNonFiltrate);
-        } else if (isDigit(c) || c == '.') {
+        } else if (cifra(c) || c == '.') {
             if (startNew)
                 tokens.emplace_back();
             tokens.back() += c;

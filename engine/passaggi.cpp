@@ -8,6 +8,7 @@
 // writes it and read back as Eval reads it; and a group that comes down to one number is
 // spliced in exactly as risolvi splices it. So each line has the value of the exercise.
 #include "engine/engine.h"
+#include "engine/forma.h"
 
 #include <cmath>
 #include <optional>
@@ -19,24 +20,8 @@ namespace {
 // jumps to the value, instead of writing a line for every level.
 constexpr std::size_t kMaxWorkingBytes = std::size_t{1} << 22;
 
-bool isDigitOrPoint(char c) {
-    return (c >= '0' && c <= '9') || c == '.';
-}
-
-bool isOpening(char c) {
-    return c == '(' || c == '[' || c == '{';
-}
-
-bool isClosing(char c) {
-    return c == ')' || c == ']' || c == '}';
-}
-
-bool isShownSign(char c) {
-    return c == '+' || c == '-' || c == 'x' || c == '*' || c == ':' || c == '/';
-}
-
 bool isMultiplicative(std::string_view t) {
-    return t == "x" || t == "*" || t == ":" || t == "/";
+    return t.size() == 1 && moltiplicativo(t.front());
 }
 
 bool isAdditive(std::string_view t) {
@@ -65,10 +50,10 @@ std::optional<Tokens> tokenize(std::string_view text) {
     Tokens raw;
     bool startNew = true;
     for (char c : text) {
-        if (isShownSign(c)) {
+        if (segno(c)) {
             raw.push_back({std::string(1, c)});
             startNew = true;
-        } else if (isDigitOrPoint(c)) {
+        } else if (cifra(c) || c == '.') {
             if (startNew)
                 raw.emplace_back();
             raw.back().testo += c;
@@ -90,13 +75,11 @@ std::optional<Tokens> tokenize(std::string_view text) {
     return merged;
 }
 
-enum class Esito { Nessuna, Fatta, Fallita };
-
 // Reduces, left to right, every number-sign-number of one level, as Eval does. Fails where
 // Eval would give a message, and where a value needs the scientific notation: its "E" is no
 // sign of the shown form, so a line holding it could not be read back.
-Esito reduceLevel(Tokens& tokens, bool multiplicative) {
-    Esito esito = Esito::Nessuna;
+EsitoPasso reduceLevel(Tokens& tokens, bool multiplicative) {
+    EsitoPasso esito = EsitoPasso::Nessuno;
     std::size_t n = 0;
     for (std::size_t read = 0; read < tokens.size(); ++read) {
         if (read != n)
@@ -115,19 +98,19 @@ Esito reduceLevel(Tokens& tokens, bool multiplicative) {
             value = left * right;
         } else if (sign == ":" || sign == "/") {
             if (right == 0)
-                return Esito::Fallita;
+                return EsitoPasso::Fallito;
             value = left / right;
         } else {
             value = sign == "+" ? left + right : left - right;
         }
         if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(value))
-            return Esito::Fallita;
+            return EsitoPasso::Fallito;
         std::string text = numberText(value);
         if (text.find('E') != std::string::npos)
-            return Esito::Fallita;
+            return EsitoPasso::Fallito;
         n -= 2;
         tokens[n - 1] = {std::move(text), true};
-        esito = Esito::Fatta;
+        esito = EsitoPasso::Fatto;
     }
     tokens.resize(n);
     return esito;
@@ -135,9 +118,9 @@ Esito reduceLevel(Tokens& tokens, bool multiplicative) {
 
 // One step of a bracket-free level: its products and quotients if it has any, else its sums
 // and differences.
-Esito stepLevel(Tokens& tokens) {
-    const Esito products = reduceLevel(tokens, true);
-    if (products != Esito::Nessuna)
+EsitoPasso stepLevel(Tokens& tokens) {
+    const EsitoPasso products = reduceLevel(tokens, true);
+    if (products != EsitoPasso::Nessuno)
         return products;
     return reduceLevel(tokens, false);
 }
@@ -160,7 +143,7 @@ std::string textBetween(const std::vector<Pezzo>& pieces, std::size_t from, std:
 
 // The next line: every innermost group takes one step, and loses its brackets when it
 // comes down to one number; with no group left, the top level takes one step.
-Esito nextLine(std::vector<Pezzo>& pieces) {
+EsitoPasso nextLine(std::vector<Pezzo>& pieces) {
     std::vector<Pezzo> out;
     out.reserve(pieces.size());
     bool anyGroup = false;
@@ -179,17 +162,17 @@ Esito nextLine(std::vector<Pezzo>& pieces) {
         }
         std::optional<Tokens> tokens = tokenize(textBetween(pieces, i + 1, j));
         if (!tokens)
-            return Esito::Fallita;
+            return EsitoPasso::Fallito;
         const char kind = pieces[i].parentesi;
-        const Esito esito = stepLevel(*tokens);
-        if (esito == Esito::Fallita)
+        const EsitoPasso esito = stepLevel(*tokens);
+        if (esito == EsitoPasso::Fallito)
             return esito;
         if (isSingle(*tokens)) {
             // Spliced as risolvi splices it: no sign added, whatever stands either side.
             out.push_back(
                 {Tipo::Testo, tokens->empty() ? std::string() : tokens->front().testo, kind, true});
-        } else if (esito == Esito::Nessuna) {
-            return Esito::Fallita;
+        } else if (esito == EsitoPasso::Nessuno) {
+            return EsitoPasso::Fallito;
         } else {
             out.push_back(std::move(pieces[i]));
             appendTokens(out, *tokens, kind);
@@ -199,13 +182,13 @@ Esito nextLine(std::vector<Pezzo>& pieces) {
     }
     if (anyGroup) {
         pieces = std::move(out);
-        return Esito::Fatta;
+        return EsitoPasso::Fatto;
     }
     std::optional<Tokens> tokens = tokenize(textBetween(out, 0, out.size()));
     if (!tokens)
-        return Esito::Fallita;
-    const Esito esito = stepLevel(*tokens);
-    if (esito == Esito::Fatta) {
+        return EsitoPasso::Fallito;
+    const EsitoPasso esito = stepLevel(*tokens);
+    if (esito == EsitoPasso::Fatto) {
         pieces.clear();
         appendTokens(pieces, *tokens, 0);
     } else {
@@ -234,21 +217,23 @@ Passaggio render(const std::vector<Pezzo>& pieces) {
 // The pieces of the shown text, without the characters risolvi drops; brackets pair by
 // nesting, whatever their shapes, as they do once made computable.
 std::vector<Pezzo> parse(std::string_view esercizio) {
+    using T = PezzoMostrato::Tipo;
     std::vector<Pezzo> pieces;
     std::vector<char> open;
-    for (char c : esercizio) {
-        if (isOpening(c)) {
+    for (const PezzoMostrato& p : pezziMostrati(esercizio)) {
+        const char c = p.testo.front();
+        if (p.tipo == T::Apre) {
             pieces.push_back({Tipo::Apre, std::string(1, c), c, false});
             open.push_back(c);
-        } else if (isClosing(c)) {
+        } else if (p.tipo == T::Chiude) {
             const char kind = open.empty() ? c : open.back();
             if (!open.empty())
                 open.pop_back();
             pieces.push_back({Tipo::Chiude, std::string(1, c), kind, false});
-        } else if (isDigitOrPoint(c) || isShownSign(c)) {
+        } else if (p.tipo == T::Numero || p.tipo == T::Segno) {
             if (pieces.empty() || pieces.back().tipo != Tipo::Testo)
                 pieces.push_back({Tipo::Testo, {}, open.empty() ? '\0' : open.back(), false});
-            pieces.back().testo += c;
+            pieces.back().testo += p.testo;
         }
     }
     return pieces;
@@ -282,7 +267,7 @@ std::vector<Passaggio> passaggiDettaglio(std::string_view esercizio) {
     for (;;) {
         for (Pezzo& piece : pieces)
             piece.nuovo = false;
-        if (nextLine(pieces) != Esito::Fatta)
+        if (nextLine(pieces) != EsitoPasso::Fatto)
             break;
         Passaggio line = render(pieces);
         written += line.testo.size();
