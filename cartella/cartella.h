@@ -19,8 +19,8 @@ Ambiente ambienteDelProcesso();
 
 // The data folder, or why there is none.
 struct Cartella {
-    std::string dir;   // absolute, with one trailing "/"; empty when it could not be had
-    std::string error; // Italian; empty exactly when dir is not
+    std::string dir;    // absolute, with one trailing "/"; empty when it could not be had
+    std::string errore; // Italian; empty exactly when dir is not
 };
 
 // The program's data folder "$XDG_DATA_HOME/quorvani/" (by default

@@ -192,7 +192,7 @@ EnterAction Partita::enterAction() const {
     return cmdNextEnabled_ ? EnterAction::NewCalculation : EnterAction::Judge;
 }
 
-Verdict Partita::judge(std::string_view txtAnswer, generator::RandomSource& random) {
+Verdict Partita::giudica(std::string_view txtAnswer, generator::RandomSource& random) {
     // An answer beyond 16 bits (pasted, with an exponent) cannot equal risultato.
     const auto answer = toInt16(engine::leadingNumber(txtAnswer));
     Verdict verdict;

@@ -202,7 +202,7 @@ class Partita {
     // the score captions, enables and focuses cmdNext; returns the sound to play. The
     // sound is drawn also when the game has no sounds, so the draws that follow are
     // the same either way.
-    Verdict judge(std::string_view txtAnswer, generator::RandomSource& random);
+    Verdict giudica(std::string_view txtAnswer, generator::RandomSource& random);
 
     // Sets the countdown to the game's length; the window then starts Timer1.
     void ImpostaTimer() { countdown_.ImpostaTimer(); }

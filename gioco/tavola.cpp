@@ -309,7 +309,7 @@ void Tavola::newCalculation() {
     emit nuovoEsercizio(QString::fromUtf8(sessione_.partita().Label2()));
 }
 
-void Tavola::judge() {
+void Tavola::giudica() {
     const QString answer = vista_.txtAnswer->text();
     const game::Verdict verdict =
         sessione_.giudica(answer.toStdString(), world_.random, sessione::Orologio::now());
@@ -376,7 +376,7 @@ void Tavola::leave() {
         world_.dialogs.messageBox(this, QString::fromUtf8(game::kRecordSaved),
                                   QString::fromUtf8(game::kTitle));
     else if (salvato.result == record::SaveResult::Failed)
-        world_.dialogs.messageBox(this, QString::fromUtf8(game::recordNotSaved(salvato.error)),
+        world_.dialogs.messageBox(this, QString::fromUtf8(game::recordNotSaved(salvato.errore)),
                                   QString::fromUtf8(game::kTitle));
     endAfterHistory();
 }
@@ -437,7 +437,7 @@ bool Tavola::eventFilter(QObject* watched, QEvent* event) {
         if (sessione_.partita().enterAction() == game::EnterAction::NewCalculation)
             vista_.cmdNext->click();
         else
-            judge();
+            giudica();
         return true;
     }
     return false;

@@ -67,7 +67,7 @@ class Tavola : public QMainWindow {
     void buildMenu();
     void activate();
     void newCalculation();
-    void judge();
+    void giudica();
     void leave();
     void render();
     void showCaption();

@@ -103,7 +103,7 @@ AniParse parseAni(Bytes b) {
     AniParse result;
     auto fail = [&result](std::string why) {
         result.file = {};
-        result.error = std::move(why);
+        result.errore = std::move(why);
         return result;
     };
     if (b.size() > kMaxAniBytes)

@@ -53,8 +53,8 @@ struct AniFile {
 // Either the file or, when `error` is not empty, why it was refused.
 struct AniParse {
     AniFile file;
-    std::string error;
-    bool ok() const { return error.empty(); }
+    std::string errore;
+    bool ok() const { return errore.empty(); }
 };
 
 // Parses an animated pointer file; a damaged file yields an error, never a crash.

@@ -26,7 +26,7 @@ std::optional<AnimatedCursor> decodeAnimatedCursor(const QByteArray& bytes, QStr
         static_cast<std::size_t>(bytes.size()));
     const AniParse parsed = parseAni(view);
     if (!parsed.ok())
-        return refuse(error, QString::fromUtf8(parsed.error));
+        return refuse(error, QString::fromUtf8(parsed.errore));
 
     AnimatedCursor cursor;
     for (qsizetype i = 0; i < qsizetype(parsed.file.frames.size()); ++i) {

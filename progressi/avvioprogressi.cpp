@@ -22,7 +22,7 @@ int esegui(QApplication& app, const std::function<void(Progressi&)>& mostrata) {
     if (cartella.isEmpty()) {
         const record::SystemDir dir = record::GetSystemDir();
         if (dir.dir.empty()) {
-            std::fprintf(stderr, "quorvani-progressi: %s\n", dir.error.c_str());
+            std::fprintf(stderr, "quorvani-progressi: %s\n", dir.errore.c_str());
             return 1;
         }
         cartella = QString::fromUtf8(dir.dir);

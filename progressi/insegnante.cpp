@@ -108,7 +108,7 @@ Insegnante::~Insegnante() {
     lavoro_ = std::jthread();
 }
 
-void Insegnante::say(const QString& text) {
+void Insegnante::di(const QString& text) {
     stato_->setText(text);
     stato_->setAccessibleDescription(text);
 }
@@ -152,7 +152,7 @@ void Insegnante::parla(std::function<std::optional<Risposta>(classe::Connessione
 void Insegnante::entra() {
     utente_ = campoUtente_->text().toStdString();
     password_ = campoPassword_->text().toStdString();
-    say(QStringLiteral("Mi collego al server..."));
+    di(QStringLiteral("Mi collego al server..."));
     const std::string nomeClasse = configurazione_.classe;
     parla(
         [nomeClasse](classe::Connessione& server) -> std::optional<Risposta> {
@@ -165,8 +165,8 @@ void Insegnante::entra() {
             if (!e.risposta) {
                 dentro_ = false;
                 occupato(false);
-                say(QStringLiteral("Non è stato possibile entrare: %1.")
-                        .arg(QString::fromUtf8(e.errore.messaggio)));
+                di(QStringLiteral("Non è stato possibile entrare: %1.")
+                       .arg(QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             dentro_ = true;
@@ -187,10 +187,9 @@ void Insegnante::mostraBambini(const std::vector<classe::Bambino>& bambini) {
     const int at = bambini_->findData(shown);
     bambini_->setCurrentIndex(at >= 0 ? at : (bambini_->count() > 0 ? 0 : -1));
     occupato(false);
-    say(bambini.empty()
-            ? QStringLiteral("Sul server non c'è ancora nessuna partita della classe.")
-            : QStringLiteral("Sul server ci sono le partite di %1 bambini della classe.")
-                  .arg(bambini.size()));
+    di(bambini.empty() ? QStringLiteral("Sul server non c'è ancora nessuna partita della classe.")
+                       : QStringLiteral("Sul server ci sono le partite di %1 bambini della classe.")
+                             .arg(bambini.size()));
 }
 
 void Insegnante::cancella() {
@@ -201,7 +200,7 @@ void Insegnante::cancella() {
         return;
     const std::string chiave = bambini_->currentData().toString().toStdString();
     const std::string nomeClasse = configurazione_.classe;
-    say(QStringLiteral("Cancello le partite di %1 dal server...").arg(nome));
+    di(QStringLiteral("Cancello le partite di %1 dal server...").arg(nome));
     parla(
         [nomeClasse, chiave](classe::Connessione& server) -> std::optional<Risposta> {
             const auto gone = classe::cancellaBambino(server, nomeClasse, chiave);
@@ -214,12 +213,12 @@ void Insegnante::cancella() {
         },
         [this, nome](const Esito& e) {
             if (!e.risposta) {
-                say(QStringLiteral("Le partite di %1 non si sono potute cancellare: %2.")
-                        .arg(nome, QString::fromUtf8(e.errore.messaggio)));
+                di(QStringLiteral("Le partite di %1 non si sono potute cancellare: %2.")
+                       .arg(nome, QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             mostraBambini(std::get<std::vector<classe::Bambino>>(*e.risposta));
-            say(QStringLiteral("Le partite di %1 sono state cancellate dal server.").arg(nome));
+            di(QStringLiteral("Le partite di %1 sono state cancellate dal server.").arg(nome));
         });
 }
 
@@ -239,7 +238,7 @@ void Insegnante::esporta() {
     if (scelto.isEmpty())
         return;
     const QString file = scelte::conEstensioneCsv(scelto);
-    say(QStringLiteral("Leggo le partite della classe dal server..."));
+    di(QStringLiteral("Leggo le partite della classe dal server..."));
     const std::string classeScelta = configurazione_.classe;
     parla(
         [classeScelta](classe::Connessione& server) -> std::optional<Risposta> {
@@ -250,17 +249,17 @@ void Insegnante::esporta() {
         },
         [this, file](const Esito& e) {
             if (!e.risposta) {
-                say(QStringLiteral("Le partite della classe non si sono potute leggere: %1.")
-                        .arg(QString::fromUtf8(e.errore.messaggio)));
+                di(QStringLiteral("Le partite della classe non si sono potute leggere: %1.")
+                       .arg(QString::fromUtf8(e.errore.messaggio)));
                 return;
             }
             if (const QString why = scelte::scriviFile(file, std::get<std::string>(*e.risposta));
                 !why.isEmpty()) {
-                say(QStringLiteral("Impossibile scrivere il file %1: %2")
-                        .arg(QDir::toNativeSeparators(file), why));
+                di(QStringLiteral("Impossibile scrivere il file %1: %2")
+                       .arg(QDir::toNativeSeparators(file), why));
                 return;
             }
-            say(QStringLiteral("Le partite della classe sono state salvate in %1.")
-                    .arg(QDir::toNativeSeparators(file)));
+            di(QStringLiteral("Le partite della classe sono state salvate in %1.")
+                   .arg(QDir::toNativeSeparators(file)));
         });
 }

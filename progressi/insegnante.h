@@ -60,7 +60,7 @@ class Insegnante : public QDialog {
     void parla(std::function<std::optional<Risposta>(classe::Connessione&)> lavoro,
                std::function<void(const Esito&)> poi);
     void mostraBambini(const std::vector<classe::Bambino>& bambini);
-    void say(const QString& text);
+    void di(const QString& text);
     void occupato(bool si);
 
     classe::Configurazione configurazione_;

@@ -14,7 +14,7 @@
 
 using namespace vista;
 
-void Progressi::buildClasse(QWidget* page) {
+void Progressi::costruisciClasse(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     classeStato_ = new QLabel(page);
     classeStato_->setTextFormat(Qt::PlainText); // the class's name is only text
@@ -58,7 +58,8 @@ void Progressi::buildClasse(QWidget* page) {
                         "data"));
     layout->addWidget(classificaClasse_, 1);
 
-    connect(tabelloneClasse_, &QComboBox::currentIndexChanged, this, &Progressi::showClassBoard);
+    connect(tabelloneClasse_, &QComboBox::currentIndexChanged, this,
+            &Progressi::mostraTabelloneClasse);
     connect(aggiornaClasse_, &QPushButton::clicked, this, &Progressi::aggiornaClasse);
 }
 
@@ -137,11 +138,11 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
     }
     tabelloneClasse_->setEnabled(tabelloneClasse_->count() > 0);
     classificaClasse_->setVisible(!letta_.tabelloni.empty());
-    showClassBoard();
+    mostraTabelloneClasse();
     emit classeLetta();
 }
 
-void Progressi::showClassBoard() {
+void Progressi::mostraTabelloneClasse() {
     const int at = tabelloneClasse_->currentIndex();
     if (at < 0 || at >= static_cast<int>(letta_.tabelloni.size())) {
         classificaClasse_->setRowCount(0);

@@ -81,21 +81,21 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     layout->addWidget(schede_);
 
     auto* classificaPage = new QWidget(schede_);
-    buildClassifica(classificaPage);
+    costruisciClassifica(classificaPage);
     schede_->addTab(classificaPage, QStringLiteral("La &classifica"));
     auto* giocatorePage = new QWidget(schede_);
-    buildGiocatore(giocatorePage);
+    costruisciGiocatore(giocatorePage);
     schede_->addTab(giocatorePage, QStringLiteral("Per ogni &giocatore"));
     classe_ = classe::leggiConfigurazione();
     if (classe_.attiva()) {
         auto* classePage = new QWidget(schede_);
-        buildClasse(classePage);
+        costruisciClasse(classePage);
         schede_->addTab(classePage, QStringLiteral("La cla&sse"));
     }
     // A player's page is read when it is first shown: the window opens on the classifica.
     connect(schede_, &QTabWidget::currentChanged, this, [this] {
         if (paginaDaLeggere_ && schede_->currentIndex() == kPaginaGiocatore)
-            showPlayer();
+            mostraGiocatore();
     });
     nameTabScrollers(schede_);
 
@@ -110,12 +110,12 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     // What the window reads from, made the first time a window opens this file.
     storico_.preparaLetture();
     if (!storico_.pronto())
-        say(QStringLiteral("Le partite non si possono leggere: %1")
-                .arg(QString::fromUtf8(storico_.errore())));
+        di(QStringLiteral("Le partite non si possono leggere: %1")
+               .arg(QString::fromUtf8(storico_.errore())));
     else if (!storico_.messoDaParte().empty())
-        say(QStringLiteral("Il vecchio file delle partite era rovinato: è stato conservato come "
-                           "%1 e ne è stato cominciato uno nuovo.")
-                .arg(QString::fromUtf8(storico_.messoDaParte())));
+        di(QStringLiteral("Il vecchio file delle partite era rovinato: è stato conservato come "
+                          "%1 e ne è stato cominciato uno nuovo.")
+               .arg(QString::fromUtf8(storico_.messoDaParte())));
     aggiorna();
     if (classe_.attiva())
         aggiornaClasse();
@@ -207,7 +207,7 @@ scelte::DomandaCancella Progressi::domandaCancella(QWidget* parent, const QStrin
         QStringLiteral("Non si potranno più recuperare."));
 }
 
-void Progressi::buildClassifica(QWidget* page) {
+void Progressi::costruisciClassifica(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     auto* row = new QHBoxLayout();
     auto* label = new QLabel(QStringLiteral("&Tabellone:"), page);
@@ -246,10 +246,10 @@ void Progressi::buildClassifica(QWidget* page) {
     sbagliTitolo->setBuddy(sbagliClasse_);
     layout->addWidget(sbagliClasse_, 1);
 
-    connect(tabellone_, &QComboBox::currentIndexChanged, this, &Progressi::showBoard);
+    connect(tabellone_, &QComboBox::currentIndexChanged, this, &Progressi::mostraClassifica);
 }
 
-void Progressi::buildGiocatore(QWidget* page) {
+void Progressi::costruisciGiocatore(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     auto* row = new QHBoxLayout();
     auto* label = new QLabel(QStringLiteral("Gi&ocatore:"), page);
@@ -358,24 +358,24 @@ void Progressi::buildGiocatore(QWidget* page) {
     }
     nameTabScrollers(grafici);
 
-    connect(giocatore_, &QComboBox::currentIndexChanged, this, &Progressi::showPlayer);
+    connect(giocatore_, &QComboBox::currentIndexChanged, this, &Progressi::mostraGiocatore);
     connect(esporta_, &QPushButton::clicked, this, &Progressi::esporta);
     connect(cancella_, &QPushButton::clicked, this, &Progressi::cancella);
 }
 
-void Progressi::sayIfUnread() {
+void Progressi::diSeNonLetto() {
     // Before the opening succeeded, the window has already said why there is nothing.
     if (storico_.pronto() && !storico_.errore().empty())
-        say(QStringLiteral("Le partite non si possono leggere: %1")
-                .arg(QString::fromUtf8(storico_.errore())));
+        di(QStringLiteral("Le partite non si possono leggere: %1")
+               .arg(QString::fromUtf8(storico_.errore())));
 }
 
-void Progressi::say(const QString& text) {
+void Progressi::di(const QString& text) {
     stato_->setText(text);
     stato_->setAccessibleDescription(text);
 }
 
-QString Progressi::currentKey() const {
+QString Progressi::chiaveScelta() const {
     return giocatore_->currentData().toString();
 }
 
@@ -388,13 +388,13 @@ void Progressi::aggiorna() {
     const int livello = tabellone_->currentIndex() >= 0
                             ? tabellone_->currentData(Qt::UserRole + 1).toInt()
                             : game::kNumeroLivelloStandard;
-    fillBoards(durata, livello);
-    showClassMistakes();
+    riempiTabelloni(durata, livello);
+    mostraSbagliClasse();
 
     // The player shown stays shown; on the first filling none was, and the empty key would
     // pick the games without a name.
     const bool shown = giocatore_->currentIndex() >= 0;
-    const QString key = currentKey();
+    const QString key = chiaveScelta();
     {
         const QSignalBlocker block(giocatore_);
         giocatore_->clear();
@@ -417,12 +417,12 @@ void Progressi::aggiorna() {
     // The page of the player shown is read now only where it is seen; the choice of another
     // player reads it at once.
     if (schede_->currentIndex() == kPaginaGiocatore)
-        showPlayer();
+        mostraGiocatore();
     else
         paginaDaLeggere_ = true;
 }
 
-void Progressi::fillBoards(int durata, int livello) {
+void Progressi::riempiTabelloni(int durata, int livello) {
     const QSignalBlocker block(tabellone_);
     tabellone_->clear();
     // The standard game's board comes first, also before anybody has played it.
@@ -444,10 +444,10 @@ void Progressi::fillBoards(int durata, int livello) {
             tabellone_->itemData(i, Qt::UserRole + 1).toInt() == livello)
             at = i;
     tabellone_->setCurrentIndex(at);
-    showBoard();
+    mostraClassifica();
 }
 
-void Progressi::showBoard() {
+void Progressi::mostraClassifica() {
     const int durata = tabellone_->currentData(Qt::UserRole).toInt();
     const int livello = tabellone_->currentData(Qt::UserRole + 1).toInt();
     const auto rows = letto(storico_.classifica(durata, livello, 10));
@@ -462,7 +462,7 @@ void Progressi::showBoard() {
     classificaVuota_->setVisible(rows.empty());
 }
 
-void Progressi::showClassMistakes() {
+void Progressi::mostraSbagliClasse() {
     const auto rows = letto(storico_.sbagliDellaClasse());
     sbagliClasse_->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -475,9 +475,9 @@ void Progressi::showClassMistakes() {
     sbagliClasse_->resizeColumnsToContents();
 }
 
-void Progressi::showPlayer() {
+void Progressi::mostraGiocatore() {
     paginaDaLeggere_ = false;
-    const std::string key = currentKey().toStdString();
+    const std::string key = chiaveScelta().toStdString();
     const bool any = giocatore_->currentIndex() >= 0;
     // Never more than a few hundred points, whatever the games: a day's or some weeks' games
     // make one point, added up by the database.
@@ -495,7 +495,7 @@ void Progressi::showPlayer() {
 bool Progressi::esporta() {
     if (giocatore_->currentIndex() < 0)
         return false;
-    const std::string key = currentKey().toStdString();
+    const std::string key = chiaveScelta().toStdString();
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
     // A name is whatever a child typed: the file name made of it is cleaned in storico/.
     const QString fileName = QString::fromUtf8(
@@ -505,10 +505,10 @@ bool Progressi::esporta() {
         return false;
     path = scelte::conEstensioneCsv(path);
     if (const QString why = scelte::scriviFile(path, storico_.csv(key)); !why.isEmpty()) {
-        say(QStringLiteral("Il file %1 non si può scrivere: %2").arg(path, why));
+        di(QStringLiteral("Il file %1 non si può scrivere: %2").arg(path, why));
         return false;
     }
-    say(QStringLiteral("Le partite di %1 sono state salvate in %2.").arg(nome, path));
+    di(QStringLiteral("Le partite di %1 sono state salvate in %2.").arg(nome, path));
     return true;
 }
 
@@ -518,12 +518,12 @@ bool Progressi::cancella() {
     const QString nome = giocatore_->currentData(Qt::UserRole + 1).toString();
     if (!conferma_(this, nome))
         return false;
-    say(QStringLiteral("Cancello le partite di %1...").arg(nome));
+    di(QStringLiteral("Cancello le partite di %1...").arg(nome));
     giocatore_->setEnabled(false);
     esporta_->setEnabled(false);
     cancella_->setEnabled(false);
     cancellazione_ = std::thread([this, nome, cartella = cartella_,
-                                  chiave = currentKey().toStdString()] {
+                                  chiave = chiaveScelta().toStdString()] {
         storico::Esito esito;
         try {
             storico::Letture s = storico::Letture::apri(cartella);
@@ -542,13 +542,13 @@ void Progressi::cancellazioneFinita(const QString& nome, const storico::Esito& e
     cancellazione_.join();
     aggiorna();
     if (!e.ok) {
-        say(QString::fromUtf8(e.errore));
+        di(QString::fromUtf8(e.errore));
         emit cancellata(false);
         return;
     }
     QString text = QStringLiteral("Le partite di %1 sono state cancellate.").arg(nome);
     if (!e.avviso.empty())
         text += QLatin1Char(' ') + QString::fromUtf8(e.avviso);
-    say(text);
+    di(text);
     emit cancellata(true);
 }

@@ -97,24 +97,24 @@ class Progressi : public QWidget {
     // Watches the history's files and their folder (where the log comes and goes).
     void osserva();
     void cancellazioneFinita(const QString& nome, const storico::Esito& esito);
-    void buildClassifica(QWidget* page);
-    void buildClasse(QWidget* page);
+    void costruisciClassifica(QWidget* page);
+    void costruisciClasse(QWidget* page);
     void mostraClasse(const classe::ClassificaClasse& letta);
-    void showClassBoard();
-    void buildGiocatore(QWidget* page);
-    void fillBoards(int durata, int livello);
-    void showClassMistakes();
-    void showBoard();
-    void showPlayer();
-    void say(const QString& text);
+    void mostraTabelloneClasse();
+    void costruisciGiocatore(QWidget* page);
+    void riempiTabelloni(int durata, int livello);
+    void mostraSbagliClasse();
+    void mostraClassifica();
+    void mostraGiocatore();
+    void di(const QString& text);
     // Says on the message line why the read just made could not run to its end: what it
     // gave is then not "no games yet".
-    void sayIfUnread();
+    void diSeNonLetto();
     template <typename T> T letto(T valore) {
-        sayIfUnread();
+        diSeNonLetto();
         return valore;
     }
-    QString currentKey() const;
+    QString chiaveScelta() const;
 
     std::string cartella_;
     storico::Letture storico_;

@@ -482,7 +482,7 @@ std::string recover(const std::string& dir) {
 Record loadRecord(std::string_view dirsistema) {
     Record r;
     if (dirsistema.empty()) {
-        r.error = "Impossibile leggere il record: " + std::string(kNoDirectory);
+        r.errore = "Impossibile leggere il record: " + std::string(kNoDirectory);
         return r;
     }
     const std::string dir(dirsistema);
@@ -497,9 +497,9 @@ Record loadRecord(std::string_view dirsistema) {
                         !leftoversIn(dir).empty() || presence(scorePath) == ENOENT ||
                         presence(namePath) == ENOENT;
     if (repair && lock.held() && lock.change(LOCK_EX) == 0)
-        appendError(r.error, recover(dir));
-    appendError(r.error, ensureFile(scorePath));
-    appendError(r.error, ensureFile(namePath));
+        appendError(r.errore, recover(dir));
+    appendError(r.errore, ensureFile(scorePath));
+    appendError(r.errore, ensureFile(namePath));
 
     // A journal that could not be carried out still says which pair is the record.
     bool damaged = false;
@@ -510,9 +510,9 @@ Record loadRecord(std::string_view dirsistema) {
     }
     std::string error;
     r.punti = readText(scorePath, &error);
-    appendError(r.error, error);
+    appendError(r.errore, error);
     r.nome = readText(namePath, &error);
-    appendError(r.error, error);
+    appendError(r.errore, error);
     return r;
 }
 
@@ -685,8 +685,8 @@ SaveOutcome save(std::string_view dirsistema, std::string_view lblpunti, std::st
 SaveOutcome save(const SystemDir& cartella, std::string_view lblpunti, std::string_view lblScore,
                  std::string_view lblnome1, const SaveHook& hook) {
     SaveOutcome outcome = save(cartella.dir, lblpunti, lblScore, lblnome1, hook);
-    if (cartella.dir.empty() && outcome.result == SaveResult::Failed && !cartella.error.empty())
-        outcome.error = cartella.error;
+    if (cartella.dir.empty() && outcome.result == SaveResult::Failed && !cartella.errore.empty())
+        outcome.errore = cartella.errore;
     return outcome;
 }
 

@@ -47,9 +47,9 @@ inline SystemDir GetSystemDir() {
 
 // The record as the window shows it: the whole text of each file, line end included.
 struct Record {
-    std::string punti; // caption of lblpunti, from "qorv.txt"
-    std::string nome;  // caption of lblnome, from "nomqorv.txt"
-    std::string error; // why a file could not be created or read (Italian); empty if all went well
+    std::string punti;  // caption of lblpunti, from "qorv.txt"
+    std::string nome;   // caption of lblnome, from "nomqorv.txt"
+    std::string errore; // why a file could not be created or read (Italian); empty if all went well
 };
 
 // Beside the two record files every copy of the game on the folder shares a lock
@@ -76,7 +76,7 @@ enum class SaveResult {
 
 struct SaveOutcome {
     SaveResult result = SaveResult::NotARecord;
-    std::string error; // Italian, for the player; empty unless Failed
+    std::string errore; // Italian, for the player; empty unless Failed
 };
 
 // The steps of a save, in order. A test hook is asked at each; false makes the action

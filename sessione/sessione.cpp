@@ -75,7 +75,7 @@ void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMid
 
 game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSource& random,
                                 Orologio::time_point adesso) {
-    const game::Verdict verdict = partita_.judge(risposta, random);
+    const game::Verdict verdict = partita_.giudica(risposta, random);
     giudizio_ = giudizio(partita_.Label2(), risposta, verdict.correct);
     storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
                                 verdict.correct, secondiTra(esercizio_, adesso),

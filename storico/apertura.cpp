@@ -132,9 +132,9 @@ Apertura prova(const std::string& percorso, bool immutable) {
                                  " (SELECT count(*) FROM sqlite_schema)");
         const int stepped = s.step();
         if (stepped == SQLITE_ROW) {
-            appId = s.integer(0);
-            version = s.integer(1);
-            objects = s.integer(2);
+            appId = s.intero(0);
+            version = s.intero(1);
+            objects = s.intero(2);
         }
         return stepped;
     }();

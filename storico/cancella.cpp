@@ -24,7 +24,7 @@ Esito Letture::cancella(const std::string& chiave) {
         {
             sql::Query ids(db(), "SELECT id FROM partite WHERE chiave=?", chiave);
             if (const int rc =
-                    ids.perOgniRiga([&](const sql::Query& r) { games.push_back(r.integer(0)); });
+                    ids.perOgniRiga([&](const sql::Query& r) { games.push_back(r.intero(0)); });
                 rc != SQLITE_DONE)
                 return fail(rc);
         }

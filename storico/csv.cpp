@@ -49,19 +49,19 @@ std::string Letture::csv(const std::string& chiave) {
                  " secondi FROM partite WHERE chiave=? ORDER BY fine_utc, id",
                  chiave);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        const std::string locale = r.text(0);
-        const long long totale = r.integer(4);
+        const std::string locale = r.testo(0);
+        const long long totale = r.intero(4);
         const std::string share = totale > 0
-                                      ? decimaleCsv(100.0 * static_cast<double>(r.integer(2)) /
+                                      ? decimaleCsv(100.0 * static_cast<double>(r.intero(2)) /
                                                     static_cast<double>(totale))
                                       : std::string();
         const char sep = kSeparatoreCsv;
         out += campoCsv(locale.substr(0, 10), false) + sep +
                campoCsv(locale.size() >= 16 ? locale.substr(11, 5) : "", false) + sep +
-               campoCsv(r.text(1)) + sep + sql::numero(r.integer(2)) + sep +
-               sql::numero(r.integer(3)) + sep + sql::numero(totale) + sep +
-               sql::numero(r.integer(5)) + sep + sql::numero(r.integer(6)) + sep +
-               sql::numero(std::llround(r.real(7))) + sep + campoCsv(share, false) + "\r\n";
+               campoCsv(r.testo(1)) + sep + sql::numero(r.intero(2)) + sep +
+               sql::numero(r.intero(3)) + sep + sql::numero(totale) + sep +
+               sql::numero(r.intero(5)) + sep + sql::numero(r.intero(6)) + sep +
+               sql::numero(std::llround(r.reale(7))) + sep + campoCsv(share, false) + "\r\n";
     }));
     return out;
 }

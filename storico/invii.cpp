@@ -23,18 +23,18 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
                      dopo, destinazione, quante);
     int rc = games.perOgniRiga([&](const sql::Query& r) {
         DaInviare d;
-        d.riga = r.integer(0);
+        d.riga = r.intero(0);
         PartitaFinita& p = d.partita;
-        p.id = r.text(1);
-        p.pc = r.text(2);
-        p.fine = {r.integer(3), r.text(4)};
-        p.nome = r.text(5);
-        p.esatte = static_cast<int>(r.integer(6));
-        p.errate = static_cast<int>(r.integer(7));
-        p.totale = static_cast<int>(r.integer(8));
-        p.durataMinuti = static_cast<int>(r.integer(9));
-        p.livello = static_cast<int>(r.integer(10));
-        p.secondi = r.real(11);
+        p.id = r.testo(1);
+        p.pc = r.testo(2);
+        p.fine = {r.intero(3), r.testo(4)};
+        p.nome = r.testo(5);
+        p.esatte = static_cast<int>(r.intero(6));
+        p.errate = static_cast<int>(r.intero(7));
+        p.totale = static_cast<int>(r.intero(8));
+        p.durataMinuti = static_cast<int>(r.intero(9));
+        p.livello = static_cast<int>(r.intero(10));
+        p.secondi = r.reale(11);
         out.push_back(std::move(d));
     });
     sql::Query answers(db(), "SELECT esercizio, valore, data, esatta, secondi, sbaglio"
@@ -46,10 +46,10 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
         answers.bind(1, d.riga);
         rc = answers.perOgniRiga([&](const sql::Query& r) {
             // A kind kept by this version goes along; none for right or older answers.
-            const std::string kind = r.text(5);
+            const std::string kind = r.testo(5);
             d.partita.risposte.push_back(
-                {r.text(0), static_cast<int>(r.integer(1)), r.text(2), r.integer(3) != 0, r.real(4),
-                 kind.empty() ? std::nullopt : engine::sbaglioDaChiave(kind)});
+                {r.testo(0), static_cast<int>(r.intero(1)), r.testo(2), r.intero(3) != 0,
+                 r.reale(4), kind.empty() ? std::nullopt : engine::sbaglioDaChiave(kind)});
         });
     }
     errore_ = sql::dopoLettura(db(), rc);
@@ -84,8 +84,8 @@ Invii Coda::invii(std::string_view destinazione) {
                  " (SELECT 1 FROM inviate i WHERE i.partita = p.id AND i.servizio = ?1))",
                  destinazione);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        out.inviate = static_cast<int>(r.integer(0));
-        out.inAttesa = static_cast<int>(r.integer(1));
+        out.inviate = static_cast<int>(r.intero(0));
+        out.inAttesa = static_cast<int>(r.intero(1));
     }));
     return out;
 }

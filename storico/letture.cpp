@@ -66,10 +66,10 @@ std::vector<Piazzamento> Letture::classifica(int durataMinuti, int livello, int 
                  " ORDER BY esatte DESC, errate, fine_utc, id LIMIT ?",
                  durataMinuti, livello, quanti);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({testo::nomeMostrato(r.text(0)),
-                       static_cast<int>(r.integer(1)),
-                       static_cast<int>(r.integer(2)),
-                       {r.integer(3), r.text(4)}});
+        out.push_back({testo::nomeMostrato(r.testo(0)),
+                       static_cast<int>(r.intero(1)),
+                       static_cast<int>(r.intero(2)),
+                       {r.intero(3), r.testo(4)}});
     }));
     return out;
 }
@@ -94,15 +94,15 @@ std::vector<Tabellone> Letture::tabelloni(bool contare) {
                 level.bind(1, durata).bind(2, livello);
                 rc = level.step();
                 if (rc == SQLITE_ROW)
-                    livello = level.integer(0);
+                    livello = level.intero(0);
             }
             if (rc == SQLITE_DONE) {
                 length.reset();
                 length.bind(1, durata);
                 rc = length.step();
                 if (rc == SQLITE_ROW) {
-                    durata = length.integer(0);
-                    livello = length.integer(1);
+                    durata = length.intero(0);
+                    livello = length.intero(1);
                 }
             }
             if (rc != SQLITE_ROW) {
@@ -116,8 +116,8 @@ std::vector<Tabellone> Letture::tabelloni(bool contare) {
     sql::Query q(db(), "SELECT durata_minuti, livello, count(*) FROM partite"
                        " GROUP BY 1, 2 ORDER BY 1, 2");
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({static_cast<int>(r.integer(0)), static_cast<int>(r.integer(1)),
-                       static_cast<int>(r.integer(2))});
+        out.push_back({static_cast<int>(r.intero(0)), static_cast<int>(r.intero(1)),
+                       static_cast<int>(r.intero(2))});
     }));
     return out;
 }
@@ -131,14 +131,14 @@ std::vector<Giocatore> Letture::giocatori() {
     sql::Query q(db(), quoteRiassunte_ ? "SELECT chiave, partite FROM giocatori_partite"
                                        : "SELECT chiave, count(*) FROM partite GROUP BY chiave");
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({r.text(0), {}, static_cast<int>(r.integer(1))});
+        out.push_back({r.testo(0), {}, static_cast<int>(r.intero(1))});
     }));
     sql::Query nome(db(), "SELECT nome FROM partite WHERE chiave=?"
                           " ORDER BY fine_utc DESC, id DESC LIMIT 1");
     for (Giocatore& g : out) {
         nome.reset();
         nome.bind(1, std::string_view(g.chiave));
-        g.nome = testo::nomeMostrato(nome.step() == SQLITE_ROW ? nome.text(0) : std::string());
+        g.nome = testo::nomeMostrato(nome.step() == SQLITE_ROW ? nome.testo(0) : std::string());
     }
     if (errore_.empty() && nome.errore() != SQLITE_OK)
         errore_ = sql::motivo(db(), nome.errore());
@@ -159,11 +159,11 @@ std::vector<PuntoAndamento> Letture::andamento(const std::string& chiave) {
                  " FROM partite WHERE chiave=? ORDER BY fine_utc, id",
                  chiave);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        out.push_back({{r.integer(0), r.text(1)},
-                       static_cast<int>(r.integer(2)),
-                       static_cast<int>(r.integer(3)),
-                       static_cast<int>(r.integer(4)),
-                       static_cast<int>(r.integer(5))});
+        out.push_back({{r.intero(0), r.testo(1)},
+                       static_cast<int>(r.intero(2)),
+                       static_cast<int>(r.intero(3)),
+                       static_cast<int>(r.intero(4)),
+                       static_cast<int>(r.intero(5))});
     }));
     return out;
 }
@@ -177,7 +177,7 @@ Andamento Letture::andamentoInGruppi(const std::string& chiave, int massimo) {
     {
         sql::Query count(db(), "SELECT count(*) FROM partite WHERE chiave=?", chiave);
         if (count.step() == SQLITE_ROW)
-            games = count.integer(0);
+            games = count.intero(0);
     }
     if (games <= massimo) {
         out.punti = andamento(chiave);
@@ -193,12 +193,12 @@ Andamento Letture::andamentoInGruppi(const std::string& chiave, int massimo) {
                  " ORDER BY substr(fine_locale, 1, 10), min(fine_utc)",
                  chiave);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        days.push_back({{r.integer(1), r.text(0)},
-                        static_cast<int>(r.real(2)),
-                        static_cast<int>(r.real(3)),
-                        static_cast<int>(r.integer(5)),
-                        static_cast<int>(r.integer(6)),
-                        static_cast<int>(r.integer(4))});
+        days.push_back({{r.intero(1), r.testo(0)},
+                        static_cast<int>(r.reale(2)),
+                        static_cast<int>(r.reale(3)),
+                        static_cast<int>(r.intero(5)),
+                        static_cast<int>(r.intero(6)),
+                        static_cast<int>(r.intero(4))});
     }));
     if (static_cast<long long>(days.size()) <= massimo) {
         out.gruppo = Gruppo::Giorno;
@@ -234,8 +234,8 @@ std::vector<QuotaTipo> Letture::quote(const std::string& chiave) {
     // One row: the sums over all the player's answers.
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
         for (std::size_t i = 0; i < kTipi.size(); ++i) {
-            out[i].risposte = static_cast<int>(r.real(static_cast<int>(2 * i)));
-            out[i].esatte = static_cast<int>(r.real(static_cast<int>(2 * i + 1)));
+            out[i].risposte = static_cast<int>(r.reale(static_cast<int>(2 * i)));
+            out[i].esatte = static_cast<int>(r.reale(static_cast<int>(2 * i + 1)));
         }
     }));
     return out;
@@ -255,7 +255,7 @@ std::vector<Settimana> Letture::settimane(const std::string& chiave) {
                  " GROUP BY substr(fine_locale, 1, 10) ORDER BY substr(fine_locale, 1, 10)",
                  chiave, std::string_view(giorni.primo), std::string_view(giorni.ultimo));
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        aggiungiGiorno(out, r.text(0), static_cast<int>(r.integer(1)), r.real(2));
+        aggiungiGiorno(out, r.testo(0), static_cast<int>(r.intero(1)), r.reale(2));
     }));
     return out;
 }
@@ -277,7 +277,7 @@ std::vector<ContoSbaglio> Letture::sbagli(const std::string& chiave, int partite
                  " SELECT sbaglio, quante, esercizio, data FROM conti WHERE n = 1",
                  chiave, partite);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
-        addKind(out, r.text(0), static_cast<int>(r.integer(1)), r.text(2), r.text(3));
+        addKind(out, r.testo(0), static_cast<int>(r.intero(1)), r.testo(2), r.testo(3));
     }));
     sortKinds(out);
     return out;
@@ -301,7 +301,7 @@ std::vector<SbaglioFrequente> Letture::sbagliDellaClasse(int partite) {
         q.reset();
         q.bind(1, std::string_view(g.chiave)).bind(2, partite);
         const int rc = q.perOgniRiga([&](const sql::Query& r) {
-            addKind(kinds[g.chiave], r.text(0), static_cast<int>(r.integer(1)), {}, {});
+            addKind(kinds[g.chiave], r.testo(0), static_cast<int>(r.intero(1)), {}, {});
         });
         if (rc != SQLITE_DONE) {
             errore_ = sql::dopoLettura(db(), rc);

@@ -208,7 +208,7 @@ std::string colonneQuote(const char* dopo) {
 
 bool riassuntiPresenti(sqlite3* db) {
     sql::Query q(db, std::string("SELECT count(*) FROM sqlite_schema WHERE name IN ") + kRiassunti);
-    return q.step() == SQLITE_ROW && q.integer(0) == kQuantiRiassunti;
+    return q.step() == SQLITE_ROW && q.intero(0) == kQuantiRiassunti;
 }
 
 bool preparaLetture(sqlite3* db) {
@@ -237,7 +237,7 @@ Esito aggiorna(sqlite3* db) {
         const int rc = q.step();
         if (rc != SQLITE_ROW)
             return {rc, false};
-        version = q.integer(0);
+        version = q.intero(0);
     }
     for (long long v = version; v < kVersioneSchema; ++v)
         if (const int rc = sql::esegui(db, kMigrazioni[v]); rc != SQLITE_OK)

@@ -152,15 +152,15 @@ void Query::reset() {
     sqlite3_clear_bindings(st_);
 }
 
-long long Query::integer(int col) const {
+long long Query::intero(int col) const {
     return sqlite3_column_int64(st_, col);
 }
 
-double Query::real(int col) const {
+double Query::reale(int col) const {
     return sqlite3_column_double(st_, col);
 }
 
-std::string Query::text(int col) const {
+std::string Query::testo(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
              : std::string();

@@ -74,9 +74,9 @@ class Query {
     // Makes the statement ready to run again, with no parameter bound.
     void reset();
 
-    long long integer(int col) const;
-    double real(int col) const;
-    std::string text(int col) const;
+    long long intero(int col) const;
+    double reale(int col) const;
+    std::string testo(int col) const;
 
   private:
     void prepara(sqlite3* db, std::string_view sql);

@@ -46,7 +46,7 @@ Storico Storico::apri() {
     const cartella::Cartella dir = cartella::trova();
     if (dir.dir.empty()) {
         Storico s;
-        s.errore_ = dir.error;
+        s.errore_ = dir.errore;
         return s;
     }
     return apri(dir.dir);

@@ -51,7 +51,7 @@ std::optional<std::string> cartellaDati(const Riga& riga, std::ostream& err) {
         return *riga.cartella;
     const cartella::Cartella dir = cartella::trova();
     if (dir.dir.empty()) {
-        err << kNome << ": " << dir.error << '\n';
+        err << kNome << ": " << dir.errore << '\n';
         return std::nullopt;
     }
     return dir.dir;

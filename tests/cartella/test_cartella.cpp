@@ -106,22 +106,22 @@ class CartellaTest : public support::TempFolderTest {};
 
 TEST_F(CartellaTest, TheDataFolderIsMadeWhereXdgDataHomeSays) {
     const cartella::Cartella c = cartella::trova({(root() / "dati").string(), {}});
-    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.errore, "");
     EXPECT_EQ(c.dir, (root() / "dati" / "quorvani").string() + "/");
     EXPECT_TRUE(fs::is_directory(c.dir));
     EXPECT_EQ(fs::status(c.dir).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(CartellaTest, NoDataFolderSaysWhyInWords) {
-    EXPECT_EQ(cartella::trova({{}, {}}).error,
+    EXPECT_EQ(cartella::trova({{}, {}}).errore,
               "Impossibile trovare la cartella dei dati: né XDG_DATA_HOME né HOME indicano un "
               "percorso assoluto");
     put(root() / "file", "x");
-    EXPECT_EQ(cartella::trova({{}, (root() / "file").string()}).error,
+    EXPECT_EQ(cartella::trova({{}, (root() / "file").string()}).errore,
               "Impossibile creare la cartella " + (root() / "file").string() +
                   ": una parte del percorso non è una cartella");
     ASSERT_EQ(::symlink("giro", (root() / "giro").c_str()), 0);
-    EXPECT_EQ(cartella::trova({(root() / "giro").string(), {}}).error,
+    EXPECT_EQ(cartella::trova({(root() / "giro").string(), {}}).errore,
               "Impossibile creare la cartella " + (root() / "giro").string() + ": " +
                   cartella::motivo(ELOOP));
 }

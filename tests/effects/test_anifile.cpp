@@ -48,7 +48,7 @@ TEST(AniFile, ReadsTheGeneratedNumeriPointer) {
     const Bytes bytes = numeri();
     ASSERT_FALSE(bytes.empty()) << "numeri.ani was not generated";
     const auto parsed = parseAni(bytes);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_TRUE(parsed.ok()) << parsed.errore;
     const platform::AniFile& file = parsed.file;
 
     ASSERT_EQ(file.frames.size(), 10u);
@@ -151,7 +151,7 @@ TEST(AniFile, RefusesDamagedFilesWithAReason) {
         row.apply(b);
         const auto parsed = parseAni(b);
         ASSERT_FALSE(parsed.ok());
-        EXPECT_NE(parsed.error.find(row.expected), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.errore.find(row.expected), std::string::npos) << parsed.errore;
     }
 }
 
@@ -164,7 +164,7 @@ TEST(AniFile, FillsInWhatOptionalChunksLeaveOut) {
         rename(b, "rate", "junk");
         header(b, DisplayRate, 30);
         const auto parsed = parseAni(b);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_TRUE(parsed.ok()) << parsed.errore;
         EXPECT_FALSE(parsed.file.hasRates);
         for (const auto& step : parsed.file.steps)
             EXPECT_EQ(step.jiffies, 30u);
@@ -176,7 +176,7 @@ TEST(AniFile, FillsInWhatOptionalChunksLeaveOut) {
         header(b, Flags, 1);
         header(b, Steps, 4);
         const auto parsed = parseAni(b);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_TRUE(parsed.ok()) << parsed.errore;
         ASSERT_EQ(parsed.file.steps.size(), 4u);
         EXPECT_EQ(parsed.file.steps[3].frame, 3u);
     }
@@ -185,7 +185,7 @@ TEST(AniFile, FillsInWhatOptionalChunksLeaveOut) {
         Bytes b = whole;
         set32(b, chunk(b, "seq ") + 8 + 4, 7);
         const auto parsed = parseAni(b);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_TRUE(parsed.ok()) << parsed.errore;
         EXPECT_EQ(parsed.file.steps[1].frame, 7u);
     }
     {
@@ -194,7 +194,7 @@ TEST(AniFile, FillsInWhatOptionalChunksLeaveOut) {
         set32(b, chunk(b, "rate") + 8, 0);
         set32(b, chunk(b, "rate") + 12, 0xFFFFFFFF);
         const auto parsed = parseAni(b);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        ASSERT_TRUE(parsed.ok()) << parsed.errore;
         EXPECT_EQ(parsed.file.steps[0].jiffies, 1u);
         EXPECT_EQ(parsed.file.steps[1].jiffies, platform::kMaxJiffies);
         EXPECT_GT(platform::jiffiesToMs(platform::kMaxJiffies), 0);
@@ -226,7 +226,7 @@ TEST(AniFile, SurvivesRandomDamage) {
             b.resize(random() % b.size());
         const auto parsed = parseAni(b);
         if (!parsed.ok()) {
-            EXPECT_FALSE(parsed.error.empty());
+            EXPECT_FALSE(parsed.errore.empty());
             continue;
         }
         ++accepted;
@@ -250,7 +250,7 @@ TEST(AniFile, RefusesFilesAboveTheSizeLimit) {
     set32(b, 4, std::uint32_t(b.size() - 8));
     const auto parsed = parseAni(b);
     ASSERT_FALSE(parsed.ok());
-    EXPECT_NE(parsed.error.find("larger"), std::string::npos) << parsed.error;
+    EXPECT_NE(parsed.errore.find("larger"), std::string::npos) << parsed.errore;
 }
 
 } // namespace

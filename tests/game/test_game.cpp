@@ -166,7 +166,7 @@ TEST_P(GameJudging, VerdictSoundMessageAndCounters) {
     partita.finish(exerciseOf(row.TxtExpr));
     auto random = looping({row.draw});
 
-    const game::Verdict verdict = partita.judge(row.answer, random);
+    const game::Verdict verdict = partita.giudica(row.answer, random);
 
     EXPECT_EQ(verdict.correct, row.correct);
     EXPECT_EQ(verdict.sound, row.sound);
@@ -213,13 +213,13 @@ TEST(GameScoring, ThreeCorrectTwoWrongAndLblScore1OnlyOnWrong) {
     auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
 
-    partita.judge("1", random);
+    partita.giudica("1", random);
     EXPECT_EQ(partita.lblScore1(), "1");
-    partita.judge("42", random);
+    partita.giudica("42", random);
     EXPECT_EQ(partita.lblScore1(), "1");
-    partita.judge("42", random);
-    partita.judge("2", random);
-    partita.judge("42", random);
+    partita.giudica("42", random);
+    partita.giudica("2", random);
+    partita.giudica("42", random);
 
     EXPECT_EQ(partita.esatte(), 3);
     EXPECT_EQ(partita.errate(), 2);
@@ -233,18 +233,18 @@ TEST(GameScoring, CountersAndTheirSumStopAt32767) {
     auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
     for (int i = 0; i < 32768; ++i)
-        partita.judge("42", random);
+        partita.giudica("42", random);
     EXPECT_EQ(partita.esatte(), 32767);
     EXPECT_EQ(partita.lblScore(), "32767");
     EXPECT_EQ(partita.lblScore2(), "32767");
 
-    partita.judge("0", random);
+    partita.giudica("0", random);
     EXPECT_EQ(partita.errate(), 1);
     EXPECT_EQ(partita.lblScore1(), "1");
     EXPECT_EQ(partita.lblScore2(), "32767");
 
     for (int i = 0; i < 32767; ++i)
-        partita.judge("0", random);
+        partita.giudica("0", random);
     EXPECT_EQ(partita.errate(), 32767);
     EXPECT_EQ(partita.lblScore1(), "32767");
 }
@@ -255,7 +255,7 @@ TEST(GameNewCalculation, FinishLeavesTheGameWaitingForTheAnswer) {
     Partita partita;
     auto random = looping({0.3F});
     partita.finish(exerciseOf("6*7"));
-    partita.judge("41", random);
+    partita.giudica("41", random);
     ASSERT_EQ(partita.lblMessage(), "Sbagliato!! 42");
 
     partita.finish(exerciseOf("(8-2)*(1+1)"));
@@ -283,7 +283,8 @@ TEST(GameNewCalculation, RisultatoIsTheValueOfTheExerciseOnScreen) {
         EXPECT_FALSE(partita.cmdNextEnabled());
 
         // The right answer typed by the player is judged correct.
-        const game::Verdict verdict = partita.judge(game::counterText(partita.risultato()), random);
+        const game::Verdict verdict =
+            partita.giudica(game::counterText(partita.risultato()), random);
         EXPECT_TRUE(verdict.correct) << partita.Label2() << " = " << value;
     }
     EXPECT_EQ(random.reseedTimes(), (std::vector<int>{3600, 3601, 3602, 3603, 3604}));
@@ -295,7 +296,7 @@ TEST(GameDefaultButton, EnterJudgesOnlyWhileAnExerciseWaitsForItsAnswer) {
     EXPECT_EQ(partita.enterAction(), game::EnterAction::Judge);
     partita.finish(exerciseOf("6*7"));
     EXPECT_EQ(partita.enterAction(), game::EnterAction::Judge);
-    partita.judge("42", random);
+    partita.giudica("42", random);
     EXPECT_EQ(partita.enterAction(), game::EnterAction::NewCalculation);
     partita.finish(exerciseOf("1+1"));
     EXPECT_EQ(partita.enterAction(), game::EnterAction::Judge);
@@ -306,8 +307,8 @@ TEST(GameNewGame, StartsAgainFromTheStateAtLoad) {
     auto random = looping({0.3F});
     partita.ImpostaTimer();
     partita.finish(exerciseOf("6*7"));
-    partita.judge("42", random);
-    partita.judge("1", random);
+    partita.giudica("42", random);
+    partita.giudica("1", random);
     partita.tick();
 
     partita.newGame();
@@ -723,7 +724,7 @@ TEST(GameWithSettings, NewGameKeepsTheSettingsOrTakesNewOnes) {
     auto random = looping({0.3F});
     partita.ImpostaTimer();
     partita.finish(exerciseOf("6*7"));
-    partita.judge("42", random);
+    partita.giudica("42", random);
     partita.tick();
 
     partita.newGame();
@@ -771,8 +772,8 @@ TEST(GameWithSettings, WithoutSoundsTheVerdictIsSilentAndTheDrawsStayTheSame) {
         generator::UniformRandom random(11);
         generator::UniformRandom reference(11);
         partita.finish(exerciseOf("6*7"));
-        const game::Verdict right = partita.judge("42", random);
-        const game::Verdict wrong = partita.judge("41", random);
+        const game::Verdict right = partita.giudica("42", random);
+        const game::Verdict wrong = partita.giudica("41", random);
         EXPECT_TRUE(right.correct);
         EXPECT_EQ(partita.lblMessage(), "Sbagliato!! 42");
         if (suoni) {

@@ -74,7 +74,7 @@ int race(const std::string& dir, const std::string& nome, int count, unsigned se
         const auto outcome = record::save(dir, r.punti, text, nome + "-" + text);
         std::printf("%d %d\n", score, static_cast<int>(outcome.result));
         if (outcome.result == record::SaveResult::Failed)
-            std::fprintf(stderr, "%s\n", outcome.error.c_str());
+            std::fprintf(stderr, "%s\n", outcome.errore.c_str());
     }
     return 0;
 }
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
         waitForStart();
         const auto outcome = record::save(argv[2], argv[3], argv[4], argv[5]);
         std::printf("%d\n", static_cast<int>(outcome.result));
-        if (!outcome.error.empty())
-            std::fprintf(stderr, "%s\n", outcome.error.c_str());
+        if (!outcome.errore.empty())
+            std::fprintf(stderr, "%s\n", outcome.errore.c_str());
         return 0;
     }
     if (command == "race" && argc == 6)

@@ -114,10 +114,10 @@ Report startAndEnd(const std::string& cartella) {
         storico::Letture history = storico::Letture::apri(cartella);
         const storico::Esito kept =
             history.registra(support::partita("Sole", "2026-03-02 10:00:00", 1, 0, {"1+(1)"}));
-        const std::string text = r.error + '\x1f' + std::to_string(static_cast<int>(saved.result)) +
-                                 '\x1f' + saved.error + '\x1f' + (history.pronto() ? "1" : "0") +
-                                 '\x1f' + history.messoDaParte() + '\x1f' + (kept.ok ? "1" : "0") +
-                                 '\x1f' + kept.errore;
+        const std::string text =
+            r.errore + '\x1f' + std::to_string(static_cast<int>(saved.result)) + '\x1f' +
+            saved.errore + '\x1f' + (history.pronto() ? "1" : "0") + '\x1f' +
+            history.messoDaParte() + '\x1f' + (kept.ok ? "1" : "0") + '\x1f' + kept.errore;
         const bool sent =
             ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::_exit(sent ? 0 : 1);

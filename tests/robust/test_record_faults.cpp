@@ -208,7 +208,7 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
         EXPECT_EQ(game.lblpunti, "");
         expectTruthfulEnd(game, root() / "nowhere", false, std::nullopt, std::nullopt);
         // The last box tells why there was no record folder, as found at the start.
-        const std::string why = record::GetSystemDir({{}, {}}).error;
+        const std::string why = record::GetSystemDir({{}, {}}).errore;
         ASSERT_FALSE(why.empty());
         ASSERT_EQ(game.leaving.size(), 2);
         EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(why)))
@@ -222,7 +222,7 @@ TEST_F(RecordFaults, AMissingHomeIsMadeAndNoHomeAtAllIsReported) {
                           std::nullopt);
         EXPECT_EQ(bytesOf(root() / "file"), "x");
         const std::string why =
-            record::GetSystemDir({{}, (root() / "file" / "home").string()}).error;
+            record::GetSystemDir({{}, (root() / "file" / "home").string()}).errore;
         ASSERT_FALSE(why.empty());
         ASSERT_EQ(game.leaving.size(), 2);
         EXPECT_TRUE(game.leaving[1].endsWith(QString::fromUtf8(why)))

@@ -96,9 +96,9 @@ TEST_P(Decisione, RecordRowAndEnd) {
     EXPECT_EQ(congedo.record, c.congedo.record);
     if (congedo.record) {
         const record::SaveOutcome esito = s.salvaRecord();
-        EXPECT_EQ(esito.result, c.salvataggio) << esito.error;
+        EXPECT_EQ(esito.result, c.salvataggio) << esito.errore;
         if (!c.cartella) {
-            EXPECT_EQ(esito.error, "niente HOME");
+            EXPECT_EQ(esito.errore, "niente HOME");
         }
     }
     const auto dopo = support::bytesOf(folder() / "qorv.txt");

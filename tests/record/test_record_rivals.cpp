@@ -273,7 +273,7 @@ TEST_F(RecordRivals, ASaveGivesUpOnACopyThatHoldsTheFolderTooLong) {
     if (pid == 0) {
         ::close(lock);
         const auto first = record::save(cartella(), "4\r\n", "9", "Nuovo");
-        std::string text = std::to_string(static_cast<int>(first.result)) + "|" + first.error;
+        std::string text = std::to_string(static_cast<int>(first.result)) + "|" + first.errore;
         // The wait given up still lets the lock go once it comes: the next save gets it.
         char byte = 0;
         (void)!::write(report[1], "x", 1);

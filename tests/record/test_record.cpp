@@ -52,19 +52,19 @@ TEST_F(RecordDir, FirstRunCreatesEmptyFilesAndOnlyAPositiveScoreIsSaved) {
     const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "");
-    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.errore, "");
     EXPECT_EQ(bytesOf(score()), "");
     EXPECT_EQ(bytesOf(name()), "");
 
     const auto none = record::save(cartella(), r.punti, "0", "Sole");
     EXPECT_EQ(none.result, SaveResult::NotARecord);
-    EXPECT_EQ(none.error, "");
+    EXPECT_EQ(none.errore, "");
     EXPECT_EQ(bytesOf(score()), "");
     EXPECT_EQ(bytesOf(name()), "");
 
     const auto saved = record::save(cartella(), r.punti, "1", "Sole");
     EXPECT_EQ(saved.result, SaveResult::Saved);
-    EXPECT_EQ(saved.error, "");
+    EXPECT_EQ(saved.errore, "");
     EXPECT_EQ(bytesOf(score()), "1\r\n");
     EXPECT_EQ(bytesOf(name()), "Sole\r\n");
     EXPECT_EQ(entries(), recordFiles());
@@ -110,7 +110,7 @@ TEST_F(RecordDir, TheScoreMustBeStrictlyAboveTheNumberTheRecordBeginsWith) {
         EXPECT_EQ(bytesOf(score()), row.scoreFile) << "load changed the file";
 
         const auto outcome = record::save(cartella(), r.punti, row.lblScore, "Nuovo");
-        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.errore, "");
         if (row.saves) {
             EXPECT_EQ(outcome.result, SaveResult::Saved);
             EXPECT_EQ(bytesOf(score()), row.lblScore + "\r\n"s);
@@ -157,7 +157,7 @@ TEST_F(RecordDir, GarbageAndInvalidUtf8ReadAsWindows1252AndCountAsNoRecord) {
     const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "\0\u009DÃ(ÿ"s);
     EXPECT_EQ(r.nome, "èÃ\r\n");
-    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.errore, "");
     EXPECT_EQ(record::save(cartella(), r.punti, "1", "Sole").result, SaveResult::Saved);
     EXPECT_EQ(bytesOf(score()), "1\r\n");
 }
@@ -174,7 +174,7 @@ TEST_F(RecordDir, AHugeRecordFileIsReadUpToTheLimitWithoutBreakingACharacter) {
     put(name(), garbage);
 
     const record::Record r = record::load(cartella());
-    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.errore, "");
     std::string expected = "5\r\n";
     while (expected.size() + 2 <= record::kMaxReadBytes)
         expected += "è";
@@ -215,9 +215,9 @@ TEST_F(RecordDir, SystemDirFollowsXdgDataHomeThenHomeAndIsCreated) {
         const auto got = record::GetSystemDir({expand(row.xdgDataHome), expand(row.home)});
         EXPECT_EQ(got.dir, expand(row.expected));
         if (row.expected.empty()) {
-            EXPECT_NE(got.error, "");
+            EXPECT_NE(got.errore, "");
         } else {
-            EXPECT_EQ(got.error, "");
+            EXPECT_EQ(got.errore, "");
             EXPECT_TRUE(fs::is_directory(got.dir));
         }
     }
@@ -234,7 +234,7 @@ TEST_F(RecordDir, SystemDirReportsABaseThatIsAFile) {
     put(root().string() + "/file", "x");
     const auto got = record::GetSystemDir({root().string() + "/file", ""});
     EXPECT_EQ(got.dir, "");
-    EXPECT_NE(got.error.find(root().string() + "/file"), std::string::npos) << got.error;
+    EXPECT_NE(got.errore.find(root().string() + "/file"), std::string::npos) << got.errore;
 }
 
 TEST_F(RecordDir, SystemDirOfTheProcessReadsItsEnvironment) {
@@ -259,10 +259,10 @@ TEST_F(RecordDir, NoRecordDirectoryMeansAnEmptyRecordAndAFailedSave) {
     const record::Record r = record::load("");
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "");
-    EXPECT_NE(r.error, "");
+    EXPECT_NE(r.errore, "");
     const auto outcome = record::save("", "", "3", "Sole");
     EXPECT_EQ(outcome.result, SaveResult::Failed);
-    EXPECT_NE(outcome.error, "");
+    EXPECT_NE(outcome.errore, "");
     EXPECT_EQ(record::save("", "5", "3", "Sole").result, SaveResult::NotARecord);
 }
 
@@ -272,11 +272,11 @@ TEST_F(RecordDir, ARecordDirectoryThatIsAFileGivesAnEmptyRecordAndAReason) {
     const record::Record r = record::load(file + "/");
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "");
-    EXPECT_NE(r.error, "");
+    EXPECT_NE(r.errore, "");
     const auto outcome = record::save(file + "/", r.punti, "3", "Sole");
     EXPECT_EQ(outcome.result, SaveResult::Failed);
-    EXPECT_EQ(outcome.error, "Impossibile scrivere nella cartella " + file +
-                                 "/: una parte del percorso non è una cartella");
+    EXPECT_EQ(outcome.errore, "Impossibile scrivere nella cartella " + file +
+                                  "/: una parte del percorso non è una cartella");
     EXPECT_EQ(bytesOf(file), "x");
 }
 
@@ -309,7 +309,7 @@ TEST_F(RecordDir, ADirectoryWithoutWritePermissionKeepsTheOldRecord) {
         const record::Record r = record::load(cartella());
         const auto outcome = record::save(cartella(), r.punti, "9", "Nuovo");
         const std::string report =
-            r.punti + '|' + std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
+            r.punti + '|' + std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.errore;
         const bool sent =
             ::write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
         ::_exit(sent ? 0 : 4);
@@ -360,11 +360,11 @@ TEST_F(RecordDir, ARecordFileThatIsADirectoryIsShownEmptyAndNeverHalfReplaced) {
         const record::Record r = record::load(cartella());
         EXPECT_EQ(row.scoreIsDirectory ? r.punti : r.nome, "");
         EXPECT_EQ(row.scoreIsDirectory ? r.nome : r.punti, "2\r\n");
-        EXPECT_NE(r.error.find(blocked), std::string::npos) << r.error;
+        EXPECT_NE(r.errore.find(blocked), std::string::npos) << r.errore;
 
         const auto outcome = record::save(cartella(), "", "3", "Nuovo");
         EXPECT_EQ(outcome.result, SaveResult::Failed);
-        EXPECT_EQ(outcome.error, "Impossibile scrivere il file " + blocked + ": è una cartella");
+        EXPECT_EQ(outcome.errore, "Impossibile scrivere il file " + blocked + ": è una cartella");
         EXPECT_TRUE(fs::is_directory(blocked));
         EXPECT_EQ(bytesOf(other), "2\r\n");
         EXPECT_EQ(entries(), recordFiles());
@@ -377,7 +377,7 @@ TEST_F(RecordDir, AFifoInPlaceOfARecordFileDoesNotHoldUpTheLoad) {
     const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "");
     EXPECT_EQ(r.nome, "Sole\r\n");
-    EXPECT_NE(r.error.find(score()), std::string::npos) << r.error;
+    EXPECT_NE(r.errore.find(score()), std::string::npos) << r.errore;
 }
 
 TEST_F(RecordDir, ARecordStoredSinceStartUpIsNeverOverwrittenByALowerOne) {
@@ -406,7 +406,7 @@ TEST_F(RecordDir, ARecordStoredSinceStartUpIsNeverOverwrittenByALowerOne) {
         SCOPED_TRACE(row.name);
         const auto outcome = record::save(cartella(), shown.punti, row.lblScore, "Bruno");
         EXPECT_EQ(outcome.result, row.result);
-        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.errore, "");
         EXPECT_EQ(bytesOf(score()), row.scoreAfter);
         EXPECT_EQ(bytesOf(name()), row.nameAfter);
         EXPECT_EQ(entries(), recordFiles());
@@ -493,7 +493,7 @@ TEST_F(SaveSteps, ACrashAtAnyStepEndsInTheOldPairOrTheNewOne) {
         const std::string nameAfter = row.decided ? "Nuovo\r\n" : "Vecchio\r\n";
         EXPECT_EQ(r.punti, scoreAfter);
         EXPECT_EQ(r.nome, nameAfter);
-        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.errore, "");
         EXPECT_EQ(bytesOf(score()), scoreAfter);
         EXPECT_EQ(bytesOf(name()), nameAfter);
         EXPECT_EQ(modeOf(score()), 0600u);
@@ -535,7 +535,7 @@ TEST_F(SaveSteps, AFailureAtAnyStepKeepsTheOldRecordAndCleansUp) {
         std::string expected = row.failure;
         if (const auto at = expected.find('@'); at != std::string::npos)
             expected.replace(at, 1, cartella());
-        EXPECT_EQ(outcome.error, expected);
+        EXPECT_EQ(outcome.errore, expected);
         if (expected.empty()) {
             // Only the clean-up failed: the record is saved, and the next start tidies up.
             EXPECT_EQ(outcome.result, SaveResult::Saved);
@@ -600,7 +600,7 @@ TEST_F(RecordDir, AJournalThatCannotBeCarriedOutIsStillTheRecordShown) {
     const record::Record r = record::load(cartella());
     EXPECT_EQ(r.punti, "9\r\n");
     EXPECT_EQ(r.nome, "Nuovo\r\n");
-    EXPECT_NE(r.error, "");
+    EXPECT_NE(r.errore, "");
     EXPECT_TRUE(fs::exists(path(record::kJournalFileName)));
 }
 
@@ -699,7 +699,7 @@ TEST_F(RecordDir, InASharedFolderOnlyTheOwnersFilesAreReplaced) {
             const record::Record r = record::load(cartella());
             const auto outcome = record::save(cartella(), r.punti, "9", "Nuovo");
             const std::string report =
-                std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.error;
+                std::to_string(static_cast<int>(outcome.result)) + '|' + outcome.errore;
             ::_exit(::write(fds[1], report.data(), report.size()) ==
                             static_cast<ssize_t>(report.size())
                         ? 0
@@ -766,7 +766,7 @@ TEST_F(RecordDir, TheFolderIsLockedThroughALockFileOpenForWriting) {
             flags = openFlagsOn(path(record::kLockFileName));
         return true;
     });
-    EXPECT_EQ(outcome.result, SaveResult::Saved) << outcome.error;
+    EXPECT_EQ(outcome.result, SaveResult::Saved) << outcome.errore;
     ASSERT_EQ(flags.size(), 1u);
     EXPECT_NE(flags[0] & O_ACCMODE, O_RDONLY);
     EXPECT_NE(flags[0] & O_CLOEXEC, 0) << "a program the game starts would hold the lock";
@@ -816,10 +816,10 @@ TEST_F(RecordDir, TheReasonFoundAtStartUpIsTheReasonTheSaveFails) {
     put(root().string() + "/file", "x");
     const record::SystemDir cartella = record::GetSystemDir({root().string() + "/file", ""});
     ASSERT_EQ(cartella.dir, "");
-    ASSERT_NE(cartella.error, "");
+    ASSERT_NE(cartella.errore, "");
     const auto outcome = record::save(cartella, "", "3", "Sole");
     EXPECT_EQ(outcome.result, SaveResult::Failed);
-    EXPECT_EQ(outcome.error, cartella.error);
+    EXPECT_EQ(outcome.errore, cartella.errore);
     EXPECT_EQ(record::save(cartella, "5", "3", "Sole").result, SaveResult::NotARecord);
 
     const record::SystemDir found = record::GetSystemDir({root().string(), ""});
