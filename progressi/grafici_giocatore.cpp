@@ -13,7 +13,8 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPercentBarSeries>
-#include <QTableWidget>
+#include <QTableView>
+#include <QVBarModelMapper>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,16 @@ namespace grafici {
 
 using namespace vista;
 
-void mostraAndamento(QChartView* view, QTableWidget* table, const storico::Andamento& andamento) {
+namespace {
+
+// The column of the right answers in the table of the kinds; the wrong ones follow it.
+constexpr int kColonnaEsatte = 2;
+// The column of the games in the table of the weeks.
+constexpr int kColonnaPartite = 1;
+
+} // namespace
+
+void mostraAndamento(QChartView* view, QTableView* table, const storico::Andamento& andamento) {
     const auto& games = andamento.punti;
     const bool perGame = andamento.gruppo == storico::Gruppo::Partita;
     QString title = QStringLiteral("Risposte esatte su 100");
@@ -53,10 +63,9 @@ void mostraAndamento(QChartView* view, QTableWidget* table, const storico::Andam
                                     : QStringLiteral("per gruppo di settimane"));
     }
     QChart* chart = freshChart(view, title);
-    table->setColumnCount(static_cast<int>(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
+    righeDi(table)->setHeaders(headers);
     table->setAccessibleDescription(description);
-    table->setRowCount(static_cast<int>(games.size()));
+    std::vector<QStringList> rows;
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     // A game at an impossible moment (a PC's clock gone wrong) is in the table, never on
     // the time axis, which it would stretch over decades.
@@ -72,20 +81,18 @@ void mostraAndamento(QChartView* view, QTableWidget* table, const storico::Andam
         const QString share =
             QString::number(std::lround(storico::quotaEsatte(g.esatte, g.errate)));
         if (perGame) {
-            setRow(table, i,
-                   {when, QString::number(g.esatte), QString::number(g.errate), share,
-                    QString::number(g.durataMinuti), levelName(g.livello)});
+            rows.push_back({when, QString::number(g.esatte), QString::number(g.errate), share,
+                            QString::number(g.durataMinuti), levelName(g.livello)});
         } else {
             const double n = std::max(g.partite, 1);
-            setRow(table, i,
-                   {when, QString::number(g.partite), italian.toString(g.esatte / n, 'f', 1),
-                    italian.toString(g.errate / n, 'f', 1), share, QString::number(g.durataMinuti),
-                    levelName(g.livello)});
+            rows.push_back({when, QString::number(g.partite),
+                            italian.toString(g.esatte / n, 'f', 1),
+                            italian.toString(g.errate / n, 'f', 1), share,
+                            QString::number(g.durataMinuti), levelName(g.livello)});
         }
-        // A word, not a number: read from the left.
-        table->item(i, static_cast<int>(headers.size()) - 1)
-            ->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    // The level is a word, not a number: read from the left.
+    righeDi(table)->setRows(std::move(rows), {static_cast<int>(headers.size()) - 1});
     table->resizeColumnsToContents();
     if (onAxis.empty()) {
         chart->setTitle(kNessunaPartita);
@@ -131,36 +138,33 @@ void mostraAndamento(QChartView* view, QTableWidget* table, const storico::Andam
     }
 }
 
-void mostraTipi(QChartView* view, QTableWidget* table, const std::vector<storico::QuotaTipo>& kinds,
+void mostraTipi(QChartView* view, QTableView* table, const std::vector<storico::QuotaTipo>& kinds,
                 bool nessunaPartita) {
     QChart* chart = freshChart(view, QStringLiteral("Esatte e sbagliate per tipo"));
     QStringList categories;
-    auto* right = new QBarSet(QStringLiteral("Esatte"), chart);
-    auto* wrong = new QBarSet(QStringLiteral("Sbagliate"), chart);
-    right->setColor(kVerde);
-    wrong->setColor(kRosso);
+    std::vector<QStringList> rows;
     int answers = 0;
-    table->setRowCount(static_cast<int>(kinds.size()));
-    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
-        const auto& q = kinds[static_cast<std::size_t>(i)];
-        const QString kind = QString::fromUtf8(std::string(storico::nomeTipo(q.tipo)));
+    for (const storico::QuotaTipo& q : kinds) {
+        const QString kind = QString::fromUtf8(storico::nomeTipo(q.tipo));
         categories << kind;
-        *right << q.esatte;
-        *wrong << q.risposte - q.esatte;
         answers += q.risposte;
-        setRow(table, i,
-               {kind, QString::number(q.risposte), QString::number(q.esatte),
-                QString::number(q.risposte - q.esatte), percent(q.esatte, q.risposte)});
+        rows.push_back({kind, QString::number(q.risposte), QString::number(q.esatte),
+                        QString::number(q.risposte - q.esatte), percent(q.esatte, q.risposte)});
     }
+    righeDi(table)->setRows(std::move(rows));
     table->resizeColumnsToContents();
     if (answers == 0) {
         chart->setTitle(nessunaPartita ? kNessunaPartita : kNessunaRisposta);
-        delete right;
-        delete wrong;
     } else {
+        // The bars read the table's own columns "Esatte" and "Sbagliate".
         auto* series = new QPercentBarSeries(chart);
-        series->append(right);
-        series->append(wrong);
+        auto* mapper = new QVBarModelMapper(series);
+        mapper->setFirstBarSetColumn(kColonnaEsatte);
+        mapper->setLastBarSetColumn(kColonnaEsatte + 1);
+        mapper->setModel(righeDi(table));
+        mapper->setSeries(series);
+        series->barSets().at(0)->setColor(kVerde);
+        series->barSets().at(1)->setColor(kRosso);
         chart->addSeries(series);
         auto* xAxis = new QBarCategoryAxis(chart);
         xAxis->append(categories);
@@ -176,10 +180,10 @@ void mostraTipi(QChartView* view, QTableWidget* table, const std::vector<storico
     }
 }
 
-void mostraSettimane(QChartView* view, QTableWidget* table,
+void mostraSettimane(QChartView* view, QTableView* table,
                      const std::vector<storico::Settimana>& weeks) {
     QChart* chart = freshChart(view, QStringLiteral("Partite e minuti di ogni settimana"));
-    table->setRowCount(static_cast<int>(weeks.size()));
+    std::vector<QStringList> rows;
     int mostGames = 0;
     double mostMinutes = 0.0;
     QStringList categories;
@@ -193,28 +197,31 @@ void mostraSettimane(QChartView* view, QTableWidget* table,
         categories << (w.vuote > 0 ? QStringLiteral("…") : monday.left(5));
         mostGames = std::max(mostGames, w.partite);
         mostMinutes = std::max(mostMinutes, w.secondi / 60.0);
-        setRow(
-            table, i,
+        rows.push_back(
             {monday, QString::number(w.partite), QString::number(std::lround(w.secondi / 60.0))});
     }
+    righeDi(table)->setRows(std::move(rows));
     table->resizeColumnsToContents();
     if (weeks.empty()) {
         chart->setTitle(kNessunaPartita);
     } else {
-        auto* played = new QBarSet(QStringLiteral("Partite"), chart);
-        played->setColor(kColorePartite);
-        played->setBorderColor(kColorePartite.darker(130));
         auto* minutes = new QLineSeries(chart);
         minutes->setName(QStringLiteral("Minuti di gioco"));
         minutes->setPen(QPen(kColoreMinuti, 3));
         minutes->setPointsVisible(true);
-        for (int i = 0; i < static_cast<int>(weeks.size()); ++i) {
-            const auto& w = weeks[static_cast<std::size_t>(i)];
-            *played << w.partite;
-            minutes->append(i, w.secondi / 60.0);
-        }
+        // The line of the minutes as they were played, not as the table rounds them.
+        for (int i = 0; i < static_cast<int>(weeks.size()); ++i)
+            minutes->append(i, weeks[static_cast<std::size_t>(i)].secondi / 60.0);
+        // The bars read the table's own column "Partite".
         auto* bars = new QBarSeries(chart);
-        bars->append(played);
+        auto* mapper = new QVBarModelMapper(bars);
+        mapper->setFirstBarSetColumn(kColonnaPartite);
+        mapper->setLastBarSetColumn(kColonnaPartite);
+        mapper->setModel(righeDi(table));
+        mapper->setSeries(bars);
+        QBarSet* played = bars->barSets().at(0);
+        played->setColor(kColorePartite);
+        played->setBorderColor(kColorePartite.darker(130));
         // The line comes after the bars, so that it is drawn over them.
         chart->addSeries(bars);
         chart->addSeries(minutes);
@@ -242,25 +249,26 @@ void mostraSettimane(QChartView* view, QTableWidget* table,
     }
 }
 
-void mostraSbagli(QChartView* view, QTableWidget* table,
+void mostraSbagli(QChartView* view, QTableView* table,
                   const std::vector<storico::ContoSbaglio>& mistakes) {
     QChart* chart = freshChart(
         view, mistakes.empty() ? QStringLiteral("Nessuno sbaglio registrato %1").arg(latestGames())
                                : QStringLiteral("Gli sbagli più frequenti %1").arg(latestGames()));
     auto* set = new QBarSet(QStringLiteral("Risposte sbagliate"), chart);
     QStringList categories;
-    table->setRowCount(static_cast<int>(mistakes.size()));
+    std::vector<QStringList> rows;
     int most = 1;
-    for (int i = static_cast<int>(mistakes.size()) - 1; i >= 0; --i) {
-        const auto& m = mistakes[static_cast<std::size_t>(i)];
-        categories << kindName(m.sbaglio);
-        *set << m.risposte;
-        most = std::max(most, m.risposte);
-        setRow(table, i,
-               {kindName(m.sbaglio), QString::number(m.risposte), QString::fromUtf8(m.esercizio),
-                QString::fromUtf8(m.data)});
-        table->item(i, 2)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const storico::ContoSbaglio& m : mistakes)
+        rows.push_back({kindName(m.sbaglio), QString::number(m.risposte),
+                        QString::fromUtf8(m.esercizio), QString::fromUtf8(m.data)});
+    // The bars bottom up: the most frequent, the first row, on top.
+    for (auto m = mistakes.rbegin(); m != mistakes.rend(); ++m) {
+        categories << kindName(m->sbaglio);
+        *set << m->risposte;
+        most = std::max(most, m->risposte);
     }
+    // The example exercise is read from the left.
+    righeDi(table)->setRows(std::move(rows), {2});
     auto* series = new QHorizontalBarSeries(chart);
     series->append(set);
     chart->addSeries(series);

@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace vista;
@@ -97,7 +97,7 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
         if (letta_.tabelloni.empty()) {
             tabelloneClasse_->clear();
             tabelloneClasse_->setEnabled(false);
-            classificaClasse_->setRowCount(0);
+            righeDi(classificaClasse_)->setRows({});
             // The message alone, not an empty table under it.
             classificaClasse_->hide();
         }
@@ -144,18 +144,13 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
 
 void Progressi::mostraTabelloneClasse() {
     const int at = tabelloneClasse_->currentIndex();
-    if (at < 0 || at >= static_cast<int>(letta_.tabelloni.size())) {
-        classificaClasse_->setRowCount(0);
-        return;
-    }
-    const auto& posti = letta_.tabelloni[static_cast<std::size_t>(at)].posti;
-    classificaClasse_->setRowCount(static_cast<int>(posti.size()));
-    for (int i = 0; i < static_cast<int>(posti.size()); ++i) {
-        const auto& p = posti[static_cast<std::size_t>(i)];
-        setRow(classificaClasse_, i,
-               {QString::number(p.posto) + QStringLiteral("°"), QString::fromUtf8(p.nome),
-                QString::number(p.esatte), QString::number(p.errate), QString::fromUtf8(p.pc),
-                QDateTime::fromSecsSinceEpoch(p.fine).toString(QStringLiteral("dd/MM/yyyy"))});
-    }
+    std::vector<QStringList> rows;
+    if (at >= 0 && at < static_cast<int>(letta_.tabelloni.size()))
+        for (const auto& p : letta_.tabelloni[static_cast<std::size_t>(at)].posti)
+            rows.push_back(
+                {QString::number(p.posto) + QStringLiteral("°"), QString::fromUtf8(p.nome),
+                 QString::number(p.esatte), QString::number(p.errate), QString::fromUtf8(p.pc),
+                 QDateTime::fromSecsSinceEpoch(p.fine).toString(QStringLiteral("dd/MM/yyyy"))});
+    righeDi(classificaClasse_)->setRows(std::move(rows));
     classificaClasse_->resizeColumnsToContents();
 }

@@ -28,7 +28,7 @@ class QMessageBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QChartView;
 
 class Progressi : public QWidget {
@@ -129,20 +129,20 @@ class Progressi : public QWidget {
     QTabWidget* schede_ = nullptr;
     QLabel* stato_ = nullptr;
     QComboBox* tabellone_ = nullptr;
-    QTableWidget* classifica_ = nullptr;
+    QTableView* classifica_ = nullptr;
     QLabel* classificaVuota_ = nullptr;
-    QTableWidget* sbagliClasse_ = nullptr;
+    QTableView* sbagliClasse_ = nullptr;
     QComboBox* giocatore_ = nullptr;
     QPushButton* esporta_ = nullptr;
     QPushButton* cancella_ = nullptr;
     QChartView* andamentoGrafico_ = nullptr;
-    QTableWidget* andamentoTabella_ = nullptr;
+    QTableView* andamentoTabella_ = nullptr;
     QChartView* tipiGrafico_ = nullptr;
-    QTableWidget* tipiTabella_ = nullptr;
+    QTableView* tipiTabella_ = nullptr;
     QChartView* settimaneGrafico_ = nullptr;
-    QTableWidget* settimaneTabella_ = nullptr;
+    QTableView* settimaneTabella_ = nullptr;
     QChartView* sbagliGrafico_ = nullptr;
-    QTableWidget* sbagliTabella_ = nullptr;
+    QTableView* sbagliTabella_ = nullptr;
 
     classe::Configurazione classe_;
     classe::ClassificaClasse letta_; // the class board as last read
@@ -150,7 +150,7 @@ class Progressi : public QWidget {
     QLabel* classeStato_ = nullptr;
     QComboBox* tabelloneClasse_ = nullptr;
     QPushButton* aggiornaClasse_ = nullptr;
-    QTableWidget* classificaClasse_ = nullptr;
+    QTableView* classificaClasse_ = nullptr;
     // Last, so that it is stopped and joined first: its end posts to this window.
     std::jthread lettura_;
 };

@@ -11,7 +11,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QValueAxis>
 #include <cmath>
@@ -83,9 +83,52 @@ void nameTabScrollers(QTabWidget* tabs) {
     }
 }
 
-QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
-    auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    t->setHorizontalHeaderLabels(headers);
+void Righe::setHeaders(const QStringList& headers) {
+    beginResetModel();
+    headers_ = headers;
+    endResetModel();
+}
+
+void Righe::setRows(std::vector<QStringList> rows, QList<int> sinistra) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    sinistra_ = std::move(sinistra);
+    endResetModel();
+}
+
+int Righe::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int Righe::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+}
+
+QVariant Righe::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const QStringList& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole)
+        return index.column() < row.size() ? row[index.column()] : QString();
+    if (role == Qt::TextAlignmentRole) {
+        const bool left = index.column() == 0 || sinistra_.contains(index.column());
+        return QVariant::fromValue(Qt::Alignment(left ? Qt::AlignLeft | Qt::AlignVCenter
+                                                      : Qt::AlignRight | Qt::AlignVCenter));
+    }
+    return {};
+}
+
+QVariant Righe::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
+        return headers_[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QTableView* makeTable(QWidget* parent, const QStringList& headers) {
+    auto* t = new QTableView(parent);
+    auto* righe = new Righe(t);
+    righe->setHeaders(headers);
+    t->setModel(righe);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setAlternatingRowColors(true);
@@ -95,13 +138,8 @@ QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
     return t;
 }
 
-void setRow(QTableWidget* t, int row, const QStringList& cells) {
-    for (int c = 0; c < cells.size(); ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        if (c > 0)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setItem(row, c, item);
-    }
+Righe* righeDi(QTableView* table) {
+    return static_cast<Righe*>(table->model());
 }
 
 QChartView* makeChartView(QWidget* parent) {
@@ -134,7 +172,7 @@ void wholeTicks(QValueAxis* axis, const storico::Scala& scala) {
     axis->setLabelFormat(QStringLiteral("%d"));
 }
 
-QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table) {
+QWidget* chartPage(QWidget* parent, QChartView* view, QTableView* table) {
     auto* split = new QSplitter(Qt::Vertical, parent);
     split->addWidget(view);
     split->addWidget(table);

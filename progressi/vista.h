@@ -6,16 +6,18 @@
 #include "engine/diagnosi.h"
 #include "storico/grafici.h"
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QChart;
 class QChartView;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QValueAxis;
 class QWidget;
 
@@ -61,12 +63,35 @@ void name(QWidget* w, const char* objectName, const QString& accessibleName,
 // The arrows Qt puts on a tab bar too narrow for its tabs speak English: name them in Italian.
 void nameTabScrollers(QTabWidget* tabs);
 
-// A read-only table of whole rows with `headers`, which Tab leaves rather than walks through.
-QTableWidget* makeTable(QWidget* parent, const QStringList& headers);
+// The rows a table of the window shows, as texts: the model each table reads, which a chart
+// beside it may read too (Qt Charts' model mappers). The first column and the columns said
+// read from the left, the numbers of the others from the right.
+class Righe : public QAbstractTableModel {
+  public:
+    explicit Righe(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-// Fills row `row` of `t` with `cells`, the first read from the left and the numbers after it
-// from the right.
-void setRow(QTableWidget* t, int row, const QStringList& cells);
+    void setHeaders(const QStringList& headers);
+    // Replaces every row; `sinistra`: the columns after the first that read from the left.
+    void setRows(std::vector<QStringList> rows, QList<int> sinistra = {});
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    QStringList headers_;
+    std::vector<QStringList> rows_;
+    QList<int> sinistra_;
+};
+
+// A read-only table of whole rows with `headers` over a Righe of its own, which Tab leaves
+// rather than walks through.
+QTableView* makeTable(QWidget* parent, const QStringList& headers);
+
+// The rows of a table makeTable() made.
+Righe* righeDi(QTableView* table);
 
 // A chart view that takes the focus, its legend below, low enough for a small laptop.
 QChartView* makeChartView(QWidget* parent);
@@ -78,6 +103,6 @@ QChart* freshChart(QChartView* view, const QString& title);
 void wholeTicks(QValueAxis* axis, const storico::Scala& scala);
 
 // A chart above and its numbers below, in one page of the tabs.
-QWidget* chartPage(QWidget* parent, QChartView* view, QTableWidget* table);
+QWidget* chartPage(QWidget* parent, QChartView* view, QTableView* table);
 
 } // namespace vista

@@ -9,6 +9,7 @@
 #include "support/domanda.h"
 #include "support/files.h"
 #include "support/partite.h"
+#include "support/tabelle.h"
 #include "support/tempfolder.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -80,13 +81,13 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
               QStringLiteral("15 minuti, %1 (la partita normale)")
                   .arg(QString::fromUtf8(
                       std::string(game::descrizioneLivello(generator::Livello::Terzo)))));
-    auto* table = w->findChild<QTableWidget*>("classificaClasse");
-    ASSERT_GE(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 1)->text(), QString::fromUtf8("Zoë 🦊"));
-    EXPECT_EQ(table->item(0, 2)->text(), "14");
-    EXPECT_EQ(table->item(0, 4)->text(), "aula-2");
-    EXPECT_EQ(table->item(1, 1)->text(), "Sole");
-    EXPECT_EQ(table->item(0, 5)->text(), "02/03/2026");
+    auto* table = w->findChild<QTableView*>("classificaClasse");
+    ASSERT_GE(support::righe(table), 2);
+    EXPECT_EQ(support::cella(table, 0, 1), QString::fromUtf8("Zoë 🦊"));
+    EXPECT_EQ(support::cella(table, 0, 2), "14");
+    EXPECT_EQ(support::cella(table, 0, 4), "aula-2");
+    EXPECT_EQ(support::cella(table, 1, 1), "Sole");
+    EXPECT_EQ(support::cella(table, 0, 5), "02/03/2026");
     EXPECT_FALSE(table->isHidden());
     for (QWidget* named : {static_cast<QWidget*>(boards), static_cast<QWidget*>(table)}) {
         EXPECT_FALSE(named->accessibleName().isEmpty());
@@ -105,12 +106,12 @@ TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
     EXPECT_TRUE(state(*w).contains("non si può leggere: il server non risponde"))
         << state(*w).toStdString();
     EXPECT_TRUE(state(*w).contains("partiranno da sole")) << state(*w).toStdString();
-    EXPECT_EQ(w->findChild<QTableWidget*>("classificaClasse")->rowCount(), 0);
-    EXPECT_TRUE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
+    EXPECT_EQ(w->findChild<QTableView*>("classificaClasse")->model()->rowCount(), 0);
+    EXPECT_TRUE(w->findChild<QTableView*>("classificaClasse")->isHidden());
     EXPECT_FALSE(w->findChild<QComboBox*>("tabelloneClasse")->isEnabled());
-    auto* local = w->findChild<QTableWidget*>("classifica");
-    ASSERT_EQ(local->rowCount(), 1);
-    EXPECT_EQ(local->item(0, 1)->text(), "Luna");
+    auto* local = w->findChild<QTableView*>("classifica");
+    ASSERT_EQ(support::righe(local), 1);
+    EXPECT_EQ(support::cella(local, 0, 1), "Luna");
     ASSERT_TRUE(server->riparti()) << server->log();
     // The game kept while the server was down goes now; Aggiorna reads the board again.
     playAndSend("Luna", 9, "aula-1");
@@ -118,7 +119,7 @@ TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
     w->aggiornaClasse();
     ASSERT_TRUE(read.wait(10000));
     EXPECT_TRUE(state(*w).startsWith("Classe 4B: le dieci")) << state(*w).toStdString();
-    EXPECT_FALSE(w->findChild<QTableWidget*>("classificaClasse")->isHidden());
+    EXPECT_FALSE(w->findChild<QTableView*>("classificaClasse")->isHidden());
 }
 
 TEST_F(PaginaClasseTest, TheWindowNeitherWaitsForAHungServerNorLingersWhenClosed) {
@@ -244,7 +245,7 @@ TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {
     Progressi w(QString::fromUtf8(cartella()));
     EXPECT_FALSE(w.haClasse());
     EXPECT_EQ(w.findChild<QTabWidget*>("schede")->count(), 2);
-    EXPECT_EQ(w.findChild<QTableWidget*>("classificaClasse"), nullptr);
+    EXPECT_EQ(w.findChild<QTableView*>("classificaClasse"), nullptr);
 }
 
 } // namespace

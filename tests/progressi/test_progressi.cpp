@@ -11,6 +11,7 @@
 #include "support/fakes.h"
 #include "support/partite.h"
 #include "support/sql.h"
+#include "support/tabelle.h"
 
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
@@ -39,7 +40,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,11 +58,8 @@
 
 namespace {
 
-QStringList column(QTableWidget* t, int c) {
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->item(r, c) ? t->item(r, c)->text() : QString());
-    return out;
+QStringList column(QTableView* t, int c) {
+    return support::colonna(t, c);
 }
 
 QStringList items(QComboBox* box) {
@@ -141,7 +139,7 @@ TEST_F(ProgressiTest, ShowsTheClassificaOfTheStandardBoardFirstAndEveryBoardPlay
               (QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
                            "normale)",
                            "5 minuti, Primo: solo parentesi tonde, numeri piccoli"}));
-    auto* table = w->findChild<QTableWidget*>("classifica");
+    auto* table = w->findChild<QTableView*>("classifica");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(column(table, 0).size(), 10);
     EXPECT_EQ(column(table, 1).mid(0, 4), (QStringList{"SOLE", "Luna", "Luna", "sole"}));
@@ -163,7 +161,7 @@ TEST_F(ProgressiTest, AnEmptyHistoryShowsTheStandardBoardEmptyAndNoPlayer) {
     EXPECT_EQ(items(w.findChild<QComboBox*>("tabellone")),
               QStringList{"15 minuti, Terzo: parentesi tonde, quadre e graffe (la partita "
                           "normale)"});
-    EXPECT_EQ(w.findChild<QTableWidget*>("classifica")->rowCount(), 0);
+    EXPECT_EQ(support::righe(w.findChild<QTableView*>("classifica")), 0);
     EXPECT_TRUE(w.findChild<QLabel*>("classificaVuota")->isVisible());
     EXPECT_EQ(w.findChild<QComboBox*>("giocatore")->count(), 0);
     EXPECT_FALSE(w.findChild<QPushButton*>("cancella")->isEnabled());
@@ -178,7 +176,7 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
                                            "sole (3 partite)", "Senza nome (2 partite)"}));
     pick(*w, "sole");
 
-    auto* games = w->findChild<QTableWidget*>("andamentoTabella");
+    auto* games = w->findChild<QTableView*>("andamentoTabella");
     EXPECT_EQ(column(games, 0), (QStringList{"10/03/2026", "12/03/2026", "15/03/2026"}));
     EXPECT_EQ(column(games, 1), (QStringList{"30", "45", "33"}));
     EXPECT_EQ(column(games, 2), (QStringList{"2", "2", "2"}));
@@ -193,7 +191,7 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     ASSERT_EQ(right->count(), 3);
     EXPECT_DOUBLE_EQ(right->at(1).y(), 100.0 * 45 / 47);
 
-    auto* kinds = w->findChild<QTableWidget*>("tipiTabella");
+    auto* kinds = w->findChild<QTableView*>("tipiTabella");
     EXPECT_EQ(column(kinds, 0), (QStringList{"( )", "[ ]", "{ }", "x", ":"}));
     EXPECT_EQ(column(kinds, 1), (QStringList{"6", "6", "3", "6", "3"}));
     EXPECT_EQ(column(kinds, 2), (QStringList{"6", "6", "3", "6", "3"}));
@@ -209,14 +207,14 @@ TEST_F(ProgressiTest, PlayersAreGroupedAndEachChartHasItsNumbersInATable) {
     EXPECT_EQ(shares->barSets().at(1)->at(2), 0.0);
 
     // 2026-03-09 and 2026-03-16 are Mondays.
-    auto* weeks = w->findChild<QTableWidget*>("settimaneTabella");
+    auto* weeks = w->findChild<QTableView*>("settimaneTabella");
     EXPECT_EQ(column(weeks, 0), (QStringList{"09/03/2026"}));
     EXPECT_EQ(column(weeks, 1), (QStringList{"3"}));
     EXPECT_EQ(column(weeks, 2), (QStringList{"45"}));
     pick(*w, "luna");
     EXPECT_EQ(column(weeks, 0), (QStringList{"09/03/2026", "16/03/2026"}));
     EXPECT_EQ(column(weeks, 1), (QStringList{"2", "4"}));
-    EXPECT_EQ(w->findChild<QTableWidget*>("andamentoTabella")->rowCount(), 6);
+    EXPECT_EQ(support::righe(w->findChild<QTableView*>("andamentoTabella")), 6);
 }
 
 // A PC whose clock battery went flat saves a game in 1970: it stays in the table, shown as
@@ -228,7 +226,7 @@ TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
     }
     auto w = open();
     pick(*w, "sole");
-    auto* games = w->findChild<QTableWidget*>("andamentoTabella");
+    auto* games = w->findChild<QTableView*>("andamentoTabella");
     EXPECT_EQ(column(games, 0),
               (QStringList{"data non valida", "10/03/2026", "12/03/2026", "15/03/2026"}));
     const auto series = w->findChild<QChartView*>("andamentoGrafico")->chart()->series();
@@ -239,7 +237,7 @@ TEST_F(ProgressiTest, AnImpossibleDateIsKeptButLeftOutOfTheTimeCharts) {
     auto* time = qobject_cast<QDateTimeAxis*>(axes[0]);
     ASSERT_NE(time, nullptr);
     EXPECT_GE(time->min().date().year(), 2026);
-    EXPECT_EQ(column(w->findChild<QTableWidget*>("settimaneTabella"), 0),
+    EXPECT_EQ(column(w->findChild<QTableView*>("settimaneTabella"), 0),
               (QStringList{"09/03/2026"}));
 }
 
@@ -274,7 +272,7 @@ TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     auto w = open();
 
     // The class: each child's most frequent kind, a known one before what nothing explains.
-    auto* classe = w->findChild<QTableWidget*>("sbagliClasse");
+    auto* classe = w->findChild<QTableView*>("sbagliClasse");
     ASSERT_NE(classe, nullptr);
     EXPECT_EQ(column(classe, 0), (QStringList{"Luna", "Sole"}));
     EXPECT_EQ(column(classe, 1),
@@ -283,7 +281,7 @@ TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     EXPECT_EQ(column(classe, 3), (QStringList{"3", "5"}));
 
     pick(*w, "sole");
-    auto* table = w->findChild<QTableWidget*>("sbagliTabella");
+    auto* table = w->findChild<QTableView*>("sbagliTabella");
     ASSERT_NE(table, nullptr);
     const QStringList kinds{"Da sinistra a destra", "Addizioni prima delle sottrazioni",
                             "Parentesi ignorate", "Svista in un calcolo"};
@@ -305,13 +303,13 @@ TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     QStringList bottomUp = axis->categories();
     std::reverse(bottomUp.begin(), bottomUp.end());
     EXPECT_EQ(bottomUp, column(table, 0));
-    ASSERT_EQ(set->count(), table->rowCount());
+    ASSERT_EQ(set->count(), support::righe(table));
     for (int i = 0; i < set->count(); ++i)
-        EXPECT_EQ(QString::number(set->at(set->count() - 1 - i)), table->item(i, 1)->text()) << i;
+        EXPECT_EQ(QString::number(set->at(set->count() - 1 - i)), support::cella(table, i, 1)) << i;
 
     // A player with no mistake kept: an empty table and a title that says so.
     pick(*w, "corto");
-    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(support::righe(table), 0);
     QChart* empty = w->findChild<QChartView*>("sbagliGrafico")->chart();
     EXPECT_EQ(empty->title(), "Nessuno sbaglio registrato nelle ultime 20 partite");
     EXPECT_EQ(qobject_cast<QHorizontalBarSeries*>(empty->series()[0])->barSets()[0]->count(), 0);
@@ -358,7 +356,7 @@ TEST_F(ProgressiTest, ChartsTellRightFromWrongAndBoardsApartOnWholeTicks) {
         EXPECT_GT(c.green(), std::max(c.red(), c.blue())) << "green, as right answers";
     }
     EXPECT_NE(qobject_cast<QLineSeries*>(lines[0])->pen().style(), shorter->pen().style());
-    EXPECT_EQ(column(w->findChild<QTableWidget*>("andamentoTabella"), 5).last(), "Primo");
+    EXPECT_EQ(column(w->findChild<QTableView*>("andamentoTabella"), 5).last(), "Primo");
 
     const auto kinds = w->findChild<QChartView*>("tipiGrafico")->chart()->series();
     ASSERT_EQ(kinds.size(), 1);
@@ -489,7 +487,7 @@ TEST_F(ProgressiTest, DeletesAPlayersHistoryOnlyAfterTheConfirmation) {
     auto* players = w->findChild<QComboBox*>("giocatore");
     EXPECT_EQ(players->findData("luna"), -1);
     EXPECT_EQ(players->count(), 3);
-    EXPECT_FALSE(column(w->findChild<QTableWidget*>("classifica"), 1).contains("Luna"));
+    EXPECT_FALSE(column(w->findChild<QTableView*>("classifica"), 1).contains("Luna"));
     EXPECT_TRUE(w->findChild<QLabel*>("stato")->text().contains("Luna"));
 }
 
@@ -572,14 +570,14 @@ TEST_F(ProgressiTest, AChartOverManyGamesHasAtMostAFewHundredPoints) {
         }
     }
     EXPECT_LE(points, storico::kPuntiMassimi);
-    auto* table = w->findChild<QTableWidget*>("andamentoTabella");
-    ASSERT_EQ(table->rowCount(), points + 1);
+    auto* table = w->findChild<QTableView*>("andamentoTabella");
+    ASSERT_EQ(support::righe(table), points + 1);
     int played = 0;
-    for (int r = 0; r < table->rowCount(); ++r)
-        played += table->item(r, 1)->text().toInt();
+    for (int r = 0; r < support::righe(table); ++r)
+        played += support::cella(table, r, 1).toInt();
     EXPECT_EQ(played, 2401);
-    EXPECT_EQ(table->item(0, 2)->text(), "10,0"); // the mean of a game, not the sum of the group
-    EXPECT_EQ(table->item(table->rowCount() - 1, 0)->text(), "data non valida");
+    EXPECT_EQ(support::cella(table, 0, 2), "10,0"); // the mean of a game, not the sum of the group
+    EXPECT_EQ(support::cella(table, support::righe(table) - 1, 0), "data non valida");
 }
 
 // The deletion of a player of many games runs beside the window's thread: an event posted
@@ -621,7 +619,7 @@ TEST_F(ProgressiTest, EveryControlHasAnItalianNameAndDescription) {
     int checked = 0;
     for (QWidget* c : w->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
-                             qobject_cast<QTableWidget*>(c) || qobject_cast<QTabWidget*>(c) ||
+                             qobject_cast<QTableView*>(c) || qobject_cast<QTabWidget*>(c) ||
                              qobject_cast<QChartView*>(c);
         // Buttons that Qt makes inside its own widgets (tab scrollers, table corners) are
         // theirs.
@@ -919,9 +917,9 @@ TEST(NomiOstili, EveryViewShowsANameAsTypedAndTheExportStaysSafe) {
         ASSERT_EQ(players->count(), 1);
         EXPECT_TRUE(players->itemText(0).startsWith(shown));
         EXPECT_LE(w.width(), 2000) << "a long name does not widen the window";
-        auto* board = w.findChild<QTableWidget*>("classifica");
-        ASSERT_EQ(board->rowCount(), 1);
-        EXPECT_EQ(board->item(0, 1)->text(), shown);
+        auto* board = w.findChild<QTableView*>("classifica");
+        ASSERT_EQ(support::righe(board), 1);
+        EXPECT_EQ(support::cella(board, 0, 1), shown);
 
         ASSERT_TRUE(w.esporta());
         auto* state = w.findChild<QLabel*>("stato");
