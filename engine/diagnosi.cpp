@@ -173,7 +173,8 @@ std::string inRiga(Frazione f) {
 
 // ---------------------------------------------------------------- lines
 
-enum class Tipo : std::uint8_t { Numero, Segno, Apre, Chiude };
+// A piece of a line is one of the shown form's: a number, a sign or a bracket.
+using Tipo = PezzoMostrato::Tipo;
 
 struct Pezzo {
     Tipo tipo = Tipo::Numero;

@@ -28,10 +28,10 @@ bool isAdditive(std::string_view t) {
     return t == "+" || t == "-";
 }
 
-enum class Tipo { Testo, Apre, Chiude };
+enum class Parte { Testo, Apre, Chiude };
 
 struct Pezzo {
-    Tipo tipo = Tipo::Testo;
+    Parte tipo = Parte::Testo;
     std::string testo;
     char parentesi = 0; // the group it lies in, or that it opens or closes
     bool nuovo = false; // written by the step that made this line
@@ -131,7 +131,7 @@ bool isSingle(const Tokens& tokens) {
 
 void appendTokens(std::vector<Pezzo>& out, Tokens& tokens, char parentesi) {
     for (Token& token : tokens)
-        out.push_back({Tipo::Testo, std::move(token.testo), parentesi, token.nuovo});
+        out.push_back({Parte::Testo, std::move(token.testo), parentesi, token.nuovo});
 }
 
 std::string textBetween(const std::vector<Pezzo>& pieces, std::size_t from, std::size_t to) {
@@ -148,15 +148,15 @@ EsitoPasso nextLine(std::vector<Pezzo>& pieces) {
     out.reserve(pieces.size());
     bool anyGroup = false;
     for (std::size_t i = 0; i < pieces.size();) {
-        if (pieces[i].tipo != Tipo::Apre) {
+        if (pieces[i].tipo != Parte::Apre) {
             out.push_back(std::move(pieces[i++]));
             continue;
         }
         anyGroup = true;
         std::size_t j = i + 1;
-        while (j < pieces.size() && pieces[j].tipo == Tipo::Testo)
+        while (j < pieces.size() && pieces[j].tipo == Parte::Testo)
             ++j;
-        if (j == pieces.size() || pieces[j].tipo != Tipo::Chiude) {
+        if (j == pieces.size() || pieces[j].tipo != Parte::Chiude) {
             out.push_back(std::move(pieces[i++]));
             continue;
         }
@@ -169,8 +169,8 @@ EsitoPasso nextLine(std::vector<Pezzo>& pieces) {
             return esito;
         if (isSingle(*tokens)) {
             // Spliced as risolvi splices it: no sign added, whatever stands either side.
-            out.push_back(
-                {Tipo::Testo, tokens->empty() ? std::string() : tokens->front().testo, kind, true});
+            out.push_back({Parte::Testo, tokens->empty() ? std::string() : tokens->front().testo,
+                           kind, true});
         } else if (esito == EsitoPasso::Nessuno) {
             return EsitoPasso::Fallito;
         } else {
@@ -223,16 +223,16 @@ std::vector<Pezzo> parse(std::string_view esercizio) {
     for (const PezzoMostrato& p : pezziMostrati(esercizio)) {
         const char c = p.testo.front();
         if (p.tipo == T::Apre) {
-            pieces.push_back({Tipo::Apre, std::string(1, c), c, false});
+            pieces.push_back({Parte::Apre, std::string(1, c), c, false});
             open.push_back(c);
         } else if (p.tipo == T::Chiude) {
             const char kind = open.empty() ? c : open.back();
             if (!open.empty())
                 open.pop_back();
-            pieces.push_back({Tipo::Chiude, std::string(1, c), kind, false});
+            pieces.push_back({Parte::Chiude, std::string(1, c), kind, false});
         } else if (p.tipo == T::Numero || p.tipo == T::Segno) {
-            if (pieces.empty() || pieces.back().tipo != Tipo::Testo)
-                pieces.push_back({Tipo::Testo, {}, open.empty() ? '\0' : open.back(), false});
+            if (pieces.empty() || pieces.back().tipo != Parte::Testo)
+                pieces.push_back({Parte::Testo, {}, open.empty() ? '\0' : open.back(), false});
             pieces.back().testo += p.testo;
         }
     }

@@ -122,14 +122,14 @@ void Insegnante::occupato(bool si) {
 }
 
 void Insegnante::parla(std::function<std::optional<Risposta>(classe::Connessione&)> lavoro,
-                       std::function<void(const Esito&)> poi) {
+                       std::function<void(const Colloquio&)> poi) {
     if (occupato_)
         return;
     occupato(true);
     lavoro_ = std::jthread([this, lavoro = std::move(lavoro), poi = std::move(poi),
                             servizio = configurazione_.servizio, utente = utente_,
                             password = password_](std::stop_token stop) {
-        auto esito = std::make_shared<Esito>();
+        auto esito = std::make_shared<Colloquio>();
         classe::Connessione server =
             classe::Connessione::apriCome(servizio, utente, password, {}, stop);
         if (server.aperta())
@@ -161,7 +161,7 @@ void Insegnante::entra() {
                 return std::nullopt;
             return Risposta(std::move(*bambini));
         },
-        [this](const Esito& e) {
+        [this](const Colloquio& e) {
             if (!e.risposta) {
                 dentro_ = false;
                 occupato(false);
@@ -211,7 +211,7 @@ void Insegnante::cancella() {
                 return std::nullopt;
             return Risposta(std::move(*bambini));
         },
-        [this, nome](const Esito& e) {
+        [this, nome](const Colloquio& e) {
             if (!e.risposta) {
                 di(QStringLiteral("Le partite di %1 non si sono potute cancellare: %2.")
                        .arg(nome, QString::fromUtf8(e.errore.messaggio)));
@@ -247,7 +247,7 @@ void Insegnante::esporta() {
                 return std::nullopt;
             return Risposta(std::move(*csv));
         },
-        [this, file](const Esito& e) {
+        [this, file](const Colloquio& e) {
             if (!e.risposta) {
                 di(QStringLiteral("Le partite della classe non si sono potute leggere: %1.")
                        .arg(QString::fromUtf8(e.errore.messaggio)));

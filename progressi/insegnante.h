@@ -51,14 +51,14 @@ class Insegnante : public QDialog {
     // The answer of a talk with the server: the children, a count of deleted games, or CSV
     // text; or why it failed.
     using Risposta = std::variant<std::vector<classe::Bambino>, long long, std::string>;
-    struct Esito {
+    struct Colloquio {
         std::optional<Risposta> risposta;
         classe::Errore errore;
     };
 
     // Runs `lavoro` over a new teacher's connection on a thread of its own, then `poi` here.
     void parla(std::function<std::optional<Risposta>(classe::Connessione&)> lavoro,
-               std::function<void(const Esito&)> poi);
+               std::function<void(const Colloquio&)> poi);
     void mostraBambini(const std::vector<classe::Bambino>& bambini);
     void di(const QString& text);
     void occupato(bool si);

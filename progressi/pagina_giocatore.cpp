@@ -111,7 +111,7 @@ void Progressi::costruisciGiocatore(QWidget* page) {
          "Tabella degli sbagli più frequenti",
          "Una riga per tipo di sbaglio, il più frequente prima: risposte sbagliate nelle ultime "
          "partite, e l'ultimo esempio con l'esercizio e la risposta data",
-         {"Tipo di sbaglio", "Risposte sbagliate", "Esempio: esercizio", "Risposta data"}},
+         {"TipoEsercizio di sbaglio", "Risposte sbagliate", "Esempio: esercizio", "Risposta data"}},
     };
     for (const Pagina& p : pagine) {
         QChartView* view = makeChartView(grafici);

@@ -172,7 +172,7 @@ Apertura prova(const std::string& percorso, bool immutable) {
         sql::Transazione upgrade(a.db.get());
         if (upgrade.iniziata() != SQLITE_OK)
             return fail(upgrade.iniziata(), "Impossibile preparare lo storico");
-        if (const schema::Esito e = schema::aggiorna(a.db.get()); e.rc != SQLITE_OK)
+        if (const schema::Aggiornamento e = schema::aggiorna(a.db.get()); e.rc != SQLITE_OK)
             return fail(e.rc, e.tabelle ? "Impossibile aggiornare lo storico"
                                         : "Impossibile preparare lo storico");
         if (const int committed = upgrade.conferma(); committed != SQLITE_OK)

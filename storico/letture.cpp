@@ -210,7 +210,7 @@ Andamento Letture::andamentoInGruppi(const std::string& chiave, int massimo) {
 
 std::vector<QuotaTipo> Letture::quote(const std::string& chiave) {
     std::vector<QuotaTipo> out;
-    for (Tipo t : kTipi)
+    for (TipoEsercizio t : kTipi)
         out.push_back({t, 0, 0});
     if (!db_)
         return out;

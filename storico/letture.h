@@ -38,7 +38,7 @@ struct Giocatore {
 
 // The answers of a player to exercises of one kind.
 struct QuotaTipo {
-    Tipo tipo = Tipo::Tonde;
+    TipoEsercizio tipo = TipoEsercizio::Tonde;
     int risposte = 0;
     int esatte = 0;
 };

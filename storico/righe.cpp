@@ -6,17 +6,17 @@
 
 namespace storico {
 
-std::string_view nomeTipo(Tipo tipo) {
+std::string_view nomeTipo(TipoEsercizio tipo) {
     switch (tipo) {
-    case Tipo::Tonde:
+    case TipoEsercizio::Tonde:
         return "( )";
-    case Tipo::Quadre:
+    case TipoEsercizio::Quadre:
         return "[ ]";
-    case Tipo::Graffe:
+    case TipoEsercizio::Graffe:
         return "{ }";
-    case Tipo::Per:
+    case TipoEsercizio::Per:
         return "x";
-    case Tipo::Diviso:
+    case TipoEsercizio::Diviso:
         return ":";
     }
     return "";
@@ -24,15 +24,15 @@ std::string_view nomeTipo(Tipo tipo) {
 
 unsigned tipiEsercizio(std::string_view mostrato) {
     unsigned tipi = 0;
-    const auto mark = [&](char c, Tipo tipo) {
+    const auto mark = [&](char c, TipoEsercizio tipo) {
         if (mostrato.find(c) != std::string_view::npos)
             tipi |= 1u << static_cast<unsigned>(tipo);
     };
-    mark('(', Tipo::Tonde);
-    mark('[', Tipo::Quadre);
-    mark('{', Tipo::Graffe);
-    mark('x', Tipo::Per);
-    mark(':', Tipo::Diviso);
+    mark('(', TipoEsercizio::Tonde);
+    mark('[', TipoEsercizio::Quadre);
+    mark('{', TipoEsercizio::Graffe);
+    mark('x', TipoEsercizio::Per);
+    mark(':', TipoEsercizio::Diviso);
     return tipi;
 }
 

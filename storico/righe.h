@@ -9,14 +9,15 @@
 namespace storico {
 
 // The kinds of exercise, by what the shown text contains.
-enum class Tipo { Tonde, Quadre, Graffe, Per, Diviso };
-inline constexpr std::array<Tipo, 5> kTipi{Tipo::Tonde, Tipo::Quadre, Tipo::Graffe, Tipo::Per,
-                                           Tipo::Diviso};
+enum class TipoEsercizio { Tonde, Quadre, Graffe, Per, Diviso };
+inline constexpr std::array<TipoEsercizio, 5> kTipi{TipoEsercizio::Tonde, TipoEsercizio::Quadre,
+                                                    TipoEsercizio::Graffe, TipoEsercizio::Per,
+                                                    TipoEsercizio::Diviso};
 
 // How the kind is written: "( )", "[ ]", "{ }", "x", ":".
-std::string_view nomeTipo(Tipo tipo);
+std::string_view nomeTipo(TipoEsercizio tipo);
 
-// The kinds an exercise as shown belongs to, as a set of bits (1 << Tipo).
+// The kinds an exercise as shown belongs to, as a set of bits (1 << TipoEsercizio).
 unsigned tipiEsercizio(std::string_view mostrato);
 
 // A new stable id for a game: a random UUID (version 4, from std::random_device), written in

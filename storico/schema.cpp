@@ -230,7 +230,7 @@ void registraFunzioni(sqlite3* db) {
                             nullptr, nullptr);
 }
 
-Esito aggiorna(sqlite3* db) {
+Aggiornamento aggiorna(sqlite3* db) {
     long long version = 0;
     {
         sql::Query q(db, "SELECT user_version FROM pragma_user_version");

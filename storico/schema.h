@@ -18,7 +18,7 @@ inline constexpr int kApplicationId = 0x51756F72;
 void registraFunzioni(sqlite3* db);
 
 // How an upgrade went.
-struct Esito {
+struct Aggiornamento {
     int rc = SQLITE_OK;   // SQLITE_OK, or the code of the step that failed
     bool tabelle = false; // the failing step changed the tables (else it read or marked
                           // the version)
@@ -27,7 +27,7 @@ struct Esito {
 // Inside a write transaction of the caller's: reads the version of the file again
 // (another game may have upgraded it meanwhile), runs every upgrade after it and marks
 // the file as this program's, of version kVersioneSchema.
-Esito aggiorna(sqlite3* db);
+Aggiornamento aggiorna(sqlite3* db);
 
 // True when the file holds the sums the progress window reads (the answers per kind of each
 // game, the games of each player) with the triggers that keep them.

@@ -144,12 +144,12 @@ TEST(Errori, AFailedLoginIsSaidInItalian) {
     EXPECT_NE(noDb.messaggio.find("database"), std::string::npos);
 }
 
-struct Esito {
+struct Uscita {
     int status;
     std::string out, err;
 };
 
-Esito cli(const std::vector<std::string>& args) {
+Uscita cli(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = classe::programma::esegui(args, out, err);
     return {status, out.str(), err.str()};
@@ -166,7 +166,7 @@ TEST(Comando, AWrongCommandLineExitsWith2AndTheUsage) {
                                                {"invia", "--servizio", "x"},
                                                {"prepara", "--cartella", "/tmp"},
                                                {"prepara", "--servizio", "a", "--servizio=b"}}) {
-        const Esito e = cli(args);
+        const Uscita e = cli(args);
         EXPECT_EQ(e.status, 2) << testing::PrintToString(args);
         EXPECT_NE(e.err.find("Uso: quorvani-classe"), std::string::npos);
         EXPECT_EQ(e.err.rfind("quorvani-classe: ", 0), 0u) << e.err;
@@ -177,7 +177,7 @@ TEST(Comando, AWrongCommandLineExitsWith2AndTheUsage) {
 
 TEST(Comando, HelpAndVersionGoToStandardOutput) {
     for (const char* help : {"-h", "--help"}) {
-        const Esito e = cli({help});
+        const Uscita e = cli({help});
         EXPECT_EQ(e.status, 0);
         EXPECT_NE(e.out.find("prepara [--servizio NOME]"), std::string::npos);
         EXPECT_NE(e.out.find("Stato d'uscita"), std::string::npos);
@@ -188,10 +188,10 @@ TEST(Comando, HelpAndVersionGoToStandardOutput) {
 
 TEST(Comando, WithoutAClassInviaSaysSoAndFails) {
     ::setenv("XDG_CONFIG_DIRS", "/nessuna-cartella-quorvani", 1);
-    const Esito e = cli({"invia", "--cartella", "/nessuna"});
+    const Uscita e = cli({"invia", "--cartella", "/nessuna"});
     EXPECT_EQ(e.status, 1);
     EXPECT_NE(e.err.find("nessuna classe è configurata"), std::string::npos) << e.err;
-    const Esito s = cli({"stato", "--cartella", "/nessuna"});
+    const Uscita s = cli({"stato", "--cartella", "/nessuna"});
     EXPECT_EQ(s.status, 1);
     EXPECT_NE(s.out.find("Classe: nessuna"), std::string::npos) << s.out;
     ::unsetenv("XDG_CONFIG_DIRS");

@@ -14,20 +14,20 @@
 
 namespace pdf {
 
-struct Esito {
+struct Uscita {
     int uscita = -1;
     QString out;
     QString err;
 };
 
 // Runs `programma` with `argomenti` (and `ambiente` when given) to its end.
-inline Esito esegui(const QString& programma, const QStringList& argomenti,
-                    const std::optional<QProcessEnvironment>& ambiente = std::nullopt) {
+inline Uscita esegui(const QString& programma, const QStringList& argomenti,
+                     const std::optional<QProcessEnvironment>& ambiente = std::nullopt) {
     QProcess processo;
     if (ambiente)
         processo.setProcessEnvironment(*ambiente);
     processo.start(programma, argomenti);
-    Esito esito;
+    Uscita esito;
     if (!processo.waitForFinished(60000)) {
         processo.kill();
         processo.waitForFinished();

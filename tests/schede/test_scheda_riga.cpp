@@ -34,7 +34,8 @@ class SchedaDaRiga : public testing::Test {
     }
 
     // The program with no display at all and a settings folder of its own.
-    pdf::Esito quorvani(const QStringList& argomenti, const QString& programma = kProgramma) const {
+    pdf::Uscita quorvani(const QStringList& argomenti,
+                         const QString& programma = kProgramma) const {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         for (const char* via : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             ambiente.remove(QString::fromLatin1(via));
@@ -126,7 +127,7 @@ TEST_F(SchedaDaRiga, WritesTheSheetOfTheCodeAtEveryLevelAndLength) {
                               "--codice",   QString::number(r.codice)};
         if (r.soluzioni)
             argomenti << "--soluzioni";
-        const pdf::Esito esito = quorvani(argomenti);
+        const pdf::Uscita esito = quorvani(argomenti);
         ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
         EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(r.codice));
         EXPECT_EQ(esito.err, QString());
@@ -163,7 +164,7 @@ TEST_F(SchedaDaRiga, DefaultsAreTheSettingsLevelARandomCodeAndTwenty) {
     if (!pdf::strumenti())
         GTEST_SKIP() << "poppler-utils is not installed";
     impostaLivello(1);
-    const pdf::Esito esito = quorvani({"--scheda", file("primo.pdf")});
+    const pdf::Uscita esito = quorvani({"--scheda", file("primo.pdf")});
     ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^Scheda (\\d+)\n$")).match(esito.out);
@@ -173,7 +174,7 @@ TEST_F(SchedaDaRiga, DefaultsAreTheSettingsLevelARandomCodeAndTwenty) {
     controlla(file("primo.pdf"), Livello::Primo, 20, codice, false);
 
     // --livello goes over the settings for this run.
-    const pdf::Esito terzo = quorvani({"--scheda", file("terzo.pdf"), "--livello", "3"});
+    const pdf::Uscita terzo = quorvani({"--scheda", file("terzo.pdf"), "--livello", "3"});
     ASSERT_EQ(terzo.uscita, 0) << terzo.err.toStdString();
     controlla(file("terzo.pdf"), Livello::Terzo, 20, terzo.out.mid(7).trimmed().toInt(), false);
 }
@@ -205,7 +206,7 @@ TEST_F(SchedaDaRiga, AFileThatCannotBeWrittenEndsWithOneAndLeavesNothing) {
     }
     for (const Riga& r : righe) {
         SCOPED_TRACE(r.percorso.toStdString());
-        const pdf::Esito esito = quorvani({"--scheda", r.percorso, "--codice", "12"});
+        const pdf::Uscita esito = quorvani({"--scheda", r.percorso, "--codice", "12"});
         EXPECT_EQ(esito.uscita, 1);
         EXPECT_EQ(esito.out, QString());
         EXPECT_EQ(esito.err, QStringLiteral("quorvani: Impossibile scrivere il file %1: %2\n")
@@ -248,7 +249,7 @@ TEST_F(SchedaDaRiga, WithoutItsPrintingModuleEndsWithOneAndSaysWhy) {
             ASSERT_TRUE(modulo.open(QIODevice::WriteOnly));
             modulo.write(r.modulo);
         }
-        const pdf::Esito esito =
+        const pdf::Uscita esito =
             quorvani({"--scheda", file("scheda.pdf"), "--codice", "12"}, programma);
         EXPECT_EQ(esito.uscita, 1);
         EXPECT_EQ(esito.out, QString());
@@ -283,7 +284,7 @@ TEST_F(SchedaDaRiga, WrongValuesEndWithTwoAndTheUsage) {
     };
     for (const Riga& r : righe) {
         SCOPED_TRACE(r.argomenti.join(' ').toStdString());
-        const pdf::Esito esito = quorvani(r.argomenti);
+        const pdf::Uscita esito = quorvani(r.argomenti);
         EXPECT_EQ(esito.uscita, 2);
         EXPECT_EQ(esito.out, QString());
         EXPECT_TRUE(esito.err.startsWith(
@@ -295,7 +296,7 @@ TEST_F(SchedaDaRiga, WrongValuesEndWithTwoAndTheUsage) {
 
 // The help names the sheet's options.
 TEST_F(SchedaDaRiga, TheHelpNamesTheSheetsOptions) {
-    const pdf::Esito esito = quorvani({"--help"});
+    const pdf::Uscita esito = quorvani({"--help"});
     EXPECT_EQ(esito.uscita, 0);
     for (const char* opzione : {"--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
         EXPECT_TRUE(esito.out.contains(QString::fromUtf8(opzione))) << opzione;

@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 using storico::Esito;
 using storico::Letture;
 using storico::PartitaFinita;
-using storico::Tipo;
+using storico::TipoEsercizio;
 
 // Set by main(): this program has a mount namespace of its own.
 inline bool privateMounts = false;

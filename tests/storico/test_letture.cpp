@@ -90,13 +90,13 @@ TEST_F(StoricoTest, ShareRightIsCountedPerBracketKindAndSign) {
     const auto q = s.quote("sole");
     ASSERT_EQ(q.size(), 5u);
     const struct {
-        Tipo tipo;
+        TipoEsercizio tipo;
         int risposte, esatte;
-    } expected[] = {{Tipo::Tonde, 4, 2},
-                    {Tipo::Quadre, 3, 2},
-                    {Tipo::Graffe, 1, 1},
-                    {Tipo::Per, 2, 1},
-                    {Tipo::Diviso, 2, 1}};
+    } expected[] = {{TipoEsercizio::Tonde, 4, 2},
+                    {TipoEsercizio::Quadre, 3, 2},
+                    {TipoEsercizio::Graffe, 1, 1},
+                    {TipoEsercizio::Per, 2, 1},
+                    {TipoEsercizio::Diviso, 2, 1}};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(std::string(storico::nomeTipo(expected[i].tipo)));
         EXPECT_EQ(q[i].tipo, expected[i].tipo);

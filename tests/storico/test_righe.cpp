@@ -6,17 +6,19 @@ namespace {
 using namespace storico_test;
 
 TEST(Regole, ExercisesAreClassifiedByWhatTheShownTextHolds) {
-    const auto bits = [](std::initializer_list<Tipo> tipi) {
+    const auto bits = [](std::initializer_list<TipoEsercizio> tipi) {
         unsigned b = 0;
-        for (Tipo t : tipi)
+        for (TipoEsercizio t : tipi)
             b |= 1u << static_cast<unsigned>(t);
         return b;
     };
     EXPECT_EQ(storico::tipiEsercizio("7x{[4+3x2+(6+5)+(8-4)]+8}"),
-              bits({Tipo::Tonde, Tipo::Quadre, Tipo::Graffe, Tipo::Per}));
+              bits({TipoEsercizio::Tonde, TipoEsercizio::Quadre, TipoEsercizio::Graffe,
+                    TipoEsercizio::Per}));
     EXPECT_EQ(storico::tipiEsercizio("7+[6:3x2+(9-5)+(8-4)]"),
-              bits({Tipo::Tonde, Tipo::Quadre, Tipo::Per, Tipo::Diviso}));
-    EXPECT_EQ(storico::tipiEsercizio("1+2+3-4+(5-2)+(7-1)"), bits({Tipo::Tonde}));
+              bits({TipoEsercizio::Tonde, TipoEsercizio::Quadre, TipoEsercizio::Per,
+                    TipoEsercizio::Diviso}));
+    EXPECT_EQ(storico::tipiEsercizio("1+2+3-4+(5-2)+(7-1)"), bits({TipoEsercizio::Tonde}));
     EXPECT_EQ(storico::tipiEsercizio(""), 0u);
 }
 
