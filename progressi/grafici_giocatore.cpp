@@ -31,6 +31,16 @@ constexpr int kColonnaEsatte = 2;
 // The column of the games in the table of the weeks.
 constexpr int kColonnaPartite = 1;
 
+// An axis of shares from 0 to 100, a tick every 20, its labels written by `format`.
+QValueAxis* shareAxis(QChart* chart, const QString& format) {
+    auto* axis = new QValueAxis(chart);
+    axis->setRange(0, 100);
+    axis->setTickCount(6);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(format);
+    return axis;
+}
+
 } // namespace
 
 void mostraAndamento(QChartView* view, QTableView* table, const storico::Andamento& andamento) {
@@ -108,12 +118,8 @@ void mostraAndamento(QChartView* view, QTableView* table, const storico::Andamen
         // A single day still gets an axis a day wide.
         xAxis->setRange(QDateTime::fromSecsSinceEpoch(first - 43200),
                         QDateTime::fromSecsSinceEpoch(std::max(last, first) + 43200));
-        auto* yAxis = new QValueAxis(chart);
-        yAxis->setRange(0, 100);
-        yAxis->setTickCount(6);
-        yAxis->setMinorTickCount(0);
         // The chart's title says what the numbers are: no room is taken by the axis's.
-        yAxis->setLabelFormat(QStringLiteral("%d"));
+        auto* yAxis = shareAxis(chart, QStringLiteral("%d"));
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         // Greens, as the right answers in the game, told apart by their line as well.
@@ -168,11 +174,7 @@ void mostraTipi(QChartView* view, QTableView* table, const std::vector<storico::
         chart->addSeries(series);
         auto* xAxis = new QBarCategoryAxis(chart);
         xAxis->append(categories);
-        auto* yAxis = new QValueAxis(chart);
-        yAxis->setRange(0, 100);
-        yAxis->setTickCount(6);
-        yAxis->setMinorTickCount(0);
-        yAxis->setLabelFormat(QStringLiteral("%d %%"));
+        auto* yAxis = shareAxis(chart, QStringLiteral("%d %%"));
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
         series->attachAxis(xAxis);

@@ -14,7 +14,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using vista::makeButton;
+using vista::makeChoice;
+using vista::makeMessageLine;
 using vista::name;
+using vista::Scelta;
 
 Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* parent)
     : QDialog(parent), configurazione_(configurazione) {
@@ -54,41 +58,30 @@ Insegnante::Insegnante(const classe::Configurazione& configurazione, QWidget* pa
     form->addRow(QStringLiteral("&Utente:"), campoUtente_);
     form->addRow(QStringLiteral("&Password:"), campoPassword_);
     layout->addLayout(form);
-    entra_ = new QPushButton(QStringLiteral("&Entra"), this);
-    name(entra_, "entra", QStringLiteral("Entra"),
-         QStringLiteral("Si collega al server con l'utente e la password scritti"));
+    entra_ = makeButton(this, QStringLiteral("&Entra"), "entra",
+                        QStringLiteral("Si collega al server con l'utente e la password scritti"));
     layout->addWidget(entra_);
 
-    auto* row = new QHBoxLayout();
-    auto* label = new QLabel(QStringLiteral("&Bambino:"), this);
-    bambini_ = new QComboBox(this);
-    bambini_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    bambini_->setMinimumContentsLength(24);
-    name(bambini_, "bambiniClasse", QStringLiteral("Bambino"),
-         QStringLiteral("I bambini della classe con le loro partite sul server"));
-    label->setBuddy(bambini_);
-    row->addWidget(label);
-    row->addWidget(bambini_, 1);
-    layout->addLayout(row);
+    const Scelta scelta =
+        makeChoice(this, QStringLiteral("&Bambino:"), "bambiniClasse", QStringLiteral("Bambino"),
+                   QStringLiteral("I bambini della classe con le loro partite sul server"), true);
+    bambini_ = scelta.box;
+    layout->addLayout(scelta.riga);
     auto* buttons = new QHBoxLayout();
-    cancella_ = new QPushButton(QStringLiteral("&Cancella le sue partite dal server..."), this);
-    name(cancella_, "cancellaDalServer", QStringLiteral("Cancella le sue partite dal server"),
-         QStringLiteral("Cancella dal server tutte le partite del bambino scelto, dopo una "
-                        "domanda di conferma"));
-    esporta_ = new QPushButton(QStringLiteral("E&sporta la classe in CSV..."), this);
-    name(esporta_, "esportaClasse", QStringLiteral("Esporta la classe in CSV"),
-         QStringLiteral("Salva le partite di tutta la classe in un file per il foglio di "
-                        "calcolo"));
+    cancella_ = makeButton(
+        this, QStringLiteral("&Cancella le sue partite dal server..."), "cancellaDalServer",
+        QStringLiteral("Cancella dal server tutte le partite del bambino scelto, dopo una "
+                       "domanda di conferma"));
+    esporta_ =
+        makeButton(this, QStringLiteral("E&sporta la classe in CSV..."), "esportaClasse",
+                   QStringLiteral("Salva le partite di tutta la classe in un file per il foglio di "
+                                  "calcolo"));
     buttons->addWidget(cancella_);
     buttons->addWidget(esporta_);
     layout->addLayout(buttons);
 
-    stato_ = new QLabel(this);
-    stato_->setTextFormat(Qt::PlainText);
-    stato_->setWordWrap(true);
-    stato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    name(stato_, "statoInsegnante", QStringLiteral("Messaggi"),
-         QStringLiteral("Che cosa è successo all'ultima azione"));
+    stato_ = makeMessageLine(this, "statoInsegnante", QStringLiteral("Messaggi"),
+                             QStringLiteral("Che cosa è successo all'ultima azione"));
     layout->addWidget(stato_);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     name(close, "chiudiInsegnante", QStringLiteral("Chiudi"),

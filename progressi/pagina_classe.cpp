@@ -16,29 +16,24 @@ using namespace vista;
 
 void Progressi::costruisciClasse(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    classeStato_ = new QLabel(page);
-    classeStato_->setTextFormat(Qt::PlainText); // the class's name is only text
-    classeStato_->setWordWrap(true);
-    classeStato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    name(classeStato_, "classeStato", QStringLiteral("La classe sul server"),
-         QStringLiteral("Di quale classe è il tabellone, e se il server della classe risponde"));
+    classeStato_ = makeMessageLine(
+        page, "classeStato", QStringLiteral("La classe sul server"),
+        QStringLiteral("Di quale classe è il tabellone, e se il server della classe risponde"));
     layout->addWidget(classeStato_);
 
-    auto* row = new QHBoxLayout();
-    auto* label = new QLabel(QStringLiteral("Ta&bellone:"), page);
-    tabelloneClasse_ = new QComboBox(page);
-    name(tabelloneClasse_, "tabelloneClasse", QStringLiteral("Tabellone della classe"),
-         QStringLiteral("Scegli la durata e il livello delle partite della classe da confrontare"));
-    label->setBuddy(tabelloneClasse_);
-    aggiornaClasse_ = new QPushButton(QStringLiteral("&Aggiorna"), page);
-    name(aggiornaClasse_, "aggiornaClasse", QStringLiteral("Aggiorna"),
-         QStringLiteral("Legge di nuovo il tabellone della classe dal server"));
-    auto* insegnante = new QPushButton(QStringLiteral("Per l'&insegnante..."), page);
-    name(insegnante, "insegnante", QStringLiteral("Per l'insegnante"),
-         QStringLiteral("Con l'utente dell'insegnante: esporta le partite della classe, "
-                        "cancella dal server quelle di un bambino"));
-    row->addWidget(label);
-    row->addWidget(tabelloneClasse_, 1);
+    const Scelta scelta = makeChoice(
+        page, QStringLiteral("Ta&bellone:"), "tabelloneClasse",
+        QStringLiteral("Tabellone della classe"),
+        QStringLiteral("Scegli la durata e il livello delle partite della classe da confrontare"));
+    tabelloneClasse_ = scelta.box;
+    auto* row = scelta.riga;
+    aggiornaClasse_ =
+        makeButton(page, QStringLiteral("&Aggiorna"), "aggiornaClasse",
+                   QStringLiteral("Legge di nuovo il tabellone della classe dal server"));
+    auto* insegnante =
+        makeButton(page, QStringLiteral("Per l'&insegnante..."), "insegnante",
+                   QStringLiteral("Con l'utente dell'insegnante: esporta le partite della classe, "
+                                  "cancella dal server quelle di un bambino"));
     row->addWidget(aggiornaClasse_);
     row->addWidget(insegnante);
     layout->addLayout(row);
@@ -115,24 +110,16 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
                   .arg(nome);
     classeStato_->setText(text);
     classeStato_->setAccessibleDescription(text);
-    const int durata = tabelloneClasse_->currentIndex() >= 0
-                           ? tabelloneClasse_->currentData(Qt::UserRole).toInt()
-                           : game::kDurataStandard;
-    const int livello = tabelloneClasse_->currentIndex() >= 0
-                            ? tabelloneClasse_->currentData(Qt::UserRole + 1).toInt()
-                            : game::kNumeroLivelloStandard;
+    const Tabellone scelto = chosenBoard(tabelloneClasse_);
     {
         const QSignalBlocker block(tabelloneClasse_);
         tabelloneClasse_->clear();
         // The board shown stays shown; at first the standard game's, else the first.
         int at = 0;
         for (const auto& t : letta_.tabelloni) {
-            const int i = tabelloneClasse_->count();
-            tabelloneClasse_->addItem(boardName(t.durataMinuti, t.livello));
-            tabelloneClasse_->setItemData(i, t.durataMinuti, Qt::UserRole);
-            tabelloneClasse_->setItemData(i, t.livello, Qt::UserRole + 1);
-            if (t.durataMinuti == durata && t.livello == livello)
-                at = i;
+            if (t.durataMinuti == scelto.durata && t.livello == scelto.livello)
+                at = tabelloneClasse_->count();
+            addBoard(tabelloneClasse_, t.durataMinuti, t.livello);
         }
         tabelloneClasse_->setCurrentIndex(tabelloneClasse_->count() > 0 ? at : -1);
     }

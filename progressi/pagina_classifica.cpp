@@ -14,15 +14,11 @@ using namespace vista;
 
 void Progressi::costruisciClassifica(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    auto* row = new QHBoxLayout();
-    auto* label = new QLabel(QStringLiteral("&Tabellone:"), page);
-    tabellone_ = new QComboBox(page);
-    name(tabellone_, "tabellone", QStringLiteral("Tabellone"),
-         QStringLiteral("Scegli la durata e il livello delle partite da confrontare"));
-    label->setBuddy(tabellone_);
-    row->addWidget(label);
-    row->addWidget(tabellone_, 1);
-    layout->addLayout(row);
+    const Scelta scelta =
+        makeChoice(page, QStringLiteral("&Tabellone:"), "tabellone", QStringLiteral("Tabellone"),
+                   QStringLiteral("Scegli la durata e il livello delle partite da confrontare"));
+    tabellone_ = scelta.box;
+    layout->addLayout(scelta.riga);
 
     classifica_ = makeTable(page, {QStringLiteral("Posto"), QStringLiteral("Nome"),
                                    QStringLiteral("Esatte"), QStringLiteral("Data")});
@@ -58,17 +54,12 @@ void Progressi::riempiTabelloni(int durata, int livello) {
     const QSignalBlocker block(tabellone_);
     tabellone_->clear();
     // The standard game's board comes first, also before anybody has played it.
-    tabellone_->addItem(boardName(game::kDurataStandard, game::kNumeroLivelloStandard));
-    tabellone_->setItemData(0, game::kDurataStandard, Qt::UserRole);
-    tabellone_->setItemData(0, game::kNumeroLivelloStandard, Qt::UserRole + 1);
+    addBoard(tabellone_, game::kDurataStandard, game::kNumeroLivelloStandard);
     // The boards alone, not their games: a few looks into an index, however long the history.
     for (const auto& t : letto(storico_.tabelloni(false))) {
         if (t.durataMinuti == game::kDurataStandard && t.livello == game::kNumeroLivelloStandard)
             continue;
-        const int i = tabellone_->count();
-        tabellone_->addItem(boardName(t.durataMinuti, t.livello));
-        tabellone_->setItemData(i, t.durataMinuti, Qt::UserRole);
-        tabellone_->setItemData(i, t.livello, Qt::UserRole + 1);
+        addBoard(tabellone_, t.durataMinuti, t.livello);
     }
     int at = 0;
     for (int i = 0; i < tabellone_->count(); ++i)
@@ -80,9 +71,8 @@ void Progressi::riempiTabelloni(int durata, int livello) {
 }
 
 void Progressi::mostraClassifica() {
-    const int durata = tabellone_->currentData(Qt::UserRole).toInt();
-    const int livello = tabellone_->currentData(Qt::UserRole + 1).toInt();
-    const auto posti = letto(storico_.classifica(durata, livello, 10));
+    const Tabellone scelto = chosenBoard(tabellone_);
+    const auto posti = letto(storico_.classifica(scelto.durata, scelto.livello, 10));
     std::vector<QStringList> rows;
     for (const storico::Piazzamento& p : posti)
         rows.push_back({QString::number(rows.size() + 1) + QStringLiteral("°"),

@@ -22,25 +22,19 @@ using namespace vista;
 
 void Progressi::costruisciGiocatore(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    auto* row = new QHBoxLayout();
-    auto* label = new QLabel(QStringLiteral("Gi&ocatore:"), page);
-    giocatore_ = new QComboBox(page);
-    // A name of any length keeps the box, and the window, as wide as the others.
-    giocatore_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    giocatore_->setMinimumContentsLength(24);
-    name(giocatore_, "giocatore", QStringLiteral("Giocatore"),
-         QStringLiteral("Scegli di chi vedere i progressi"));
-    label->setBuddy(giocatore_);
-    esporta_ = new QPushButton(QStringLiteral("&Esporta in CSV..."), page);
-    name(esporta_, "esporta", QStringLiteral("Esporta in CSV"),
-         QStringLiteral("Salva le partite del giocatore scelto in un file per il foglio di "
-                        "calcolo"));
-    cancella_ = new QPushButton(QStringLiteral("Ca&ncella la sua storia..."), page);
-    name(cancella_, "cancella", QStringLiteral("Cancella la sua storia"),
-         QStringLiteral("Cancella per sempre tutte le partite del giocatore scelto, dopo una "
-                        "domanda di conferma"));
-    row->addWidget(label);
-    row->addWidget(giocatore_, 1);
+    const Scelta scelta =
+        makeChoice(page, QStringLiteral("Gi&ocatore:"), "giocatore", QStringLiteral("Giocatore"),
+                   QStringLiteral("Scegli di chi vedere i progressi"), true);
+    giocatore_ = scelta.box;
+    auto* row = scelta.riga;
+    esporta_ = makeButton(
+        page, QStringLiteral("&Esporta in CSV..."), "esporta",
+        QStringLiteral("Salva le partite del giocatore scelto in un file per il foglio di "
+                       "calcolo"));
+    cancella_ = makeButton(
+        page, QStringLiteral("Ca&ncella la sua storia..."), "cancella",
+        QStringLiteral("Cancella per sempre tutte le partite del giocatore scelto, dopo una "
+                       "domanda di conferma"));
     row->addWidget(esporta_);
     row->addWidget(cancella_);
     layout->addLayout(row);

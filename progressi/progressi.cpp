@@ -76,12 +76,8 @@ Progressi::Progressi(const QString& cartella, QWidget* parent)
     });
     nameTabScrollers(schede_);
 
-    stato_ = new QLabel(this);
-    stato_->setTextFormat(Qt::PlainText); // it names players: their names are only text
-    stato_->setWordWrap(true);
-    stato_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    name(stato_, "stato", QStringLiteral("Messaggi"),
-         QStringLiteral("Che cosa è successo all'ultima azione"));
+    stato_ = makeMessageLine(this, "stato", QStringLiteral("Messaggi"),
+                             QStringLiteral("Che cosa è successo all'ultima azione"));
     layout->addWidget(stato_);
 
     // What the window reads from, made the first time a window opens this file.
@@ -203,13 +199,8 @@ QString Progressi::chiaveScelta() const {
 void Progressi::aggiorna() {
     // What is read now is the history as these files hold it.
     firma_ = firma();
-    const int durata = tabellone_->currentIndex() >= 0
-                           ? tabellone_->currentData(Qt::UserRole).toInt()
-                           : game::kDurataStandard;
-    const int livello = tabellone_->currentIndex() >= 0
-                            ? tabellone_->currentData(Qt::UserRole + 1).toInt()
-                            : game::kNumeroLivelloStandard;
-    riempiTabelloni(durata, livello);
+    const Tabellone scelto = chosenBoard(tabellone_);
+    riempiTabelloni(scelto.durata, scelto.livello);
     mostraSbagliClasse();
 
     // The player shown stays shown; on the first filling none was, and the empty key would

@@ -6,8 +6,12 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDate>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,6 +76,56 @@ void name(QWidget* w, const char* objectName, const QString& accessibleName,
     w->setObjectName(QString::fromLatin1(objectName));
     w->setAccessibleName(accessibleName);
     w->setAccessibleDescription(description);
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& text, const char* objectName,
+                        const QString& description) {
+    auto* button = new QPushButton(text, parent);
+    QString spoken = text;
+    spoken.remove(QLatin1Char('&'));
+    if (spoken.endsWith(QStringLiteral("...")))
+        spoken.chop(3);
+    name(button, objectName, spoken, description);
+    return button;
+}
+
+QLabel* makeMessageLine(QWidget* parent, const char* objectName, const QString& accessibleName,
+                        const QString& description) {
+    auto* line = new QLabel(parent);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    name(line, objectName, accessibleName, description);
+    return line;
+}
+
+Scelta makeChoice(QWidget* parent, const QString& etichetta, const char* objectName,
+                  const QString& accessibleName, const QString& description, bool largo) {
+    auto* label = new QLabel(etichetta, parent);
+    auto* box = new QComboBox(parent);
+    if (largo) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(24);
+    }
+    name(box, objectName, accessibleName, description);
+    label->setBuddy(box);
+    auto* riga = new QHBoxLayout();
+    riga->addWidget(label);
+    riga->addWidget(box, 1);
+    return {riga, box};
+}
+
+void addBoard(QComboBox* box, int durata, int livello) {
+    const int i = box->count();
+    box->addItem(boardName(durata, livello));
+    box->setItemData(i, durata, Qt::UserRole);
+    box->setItemData(i, livello, Qt::UserRole + 1);
+}
+
+Tabellone chosenBoard(const QComboBox* box) {
+    if (box->currentIndex() < 0)
+        return {game::kDurataStandard, game::kNumeroLivelloStandard};
+    return {box->currentData(Qt::UserRole).toInt(), box->currentData(Qt::UserRole + 1).toInt()};
 }
 
 void nameTabScrollers(QTabWidget* tabs) {

@@ -16,6 +16,10 @@
 
 class QChart;
 class QChartView;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class QValueAxis;
@@ -59,6 +63,35 @@ extern const QColor kColoreMinuti;
 // Gives `w` its object name and what a screen reader says of it.
 void name(QWidget* w, const char* objectName, const QString& accessibleName,
           const QString& description);
+
+// A push button reading `text`, whose name for a screen reader is that text without its
+// mnemonic and its dots.
+QPushButton* makeButton(QWidget* parent, const QString& text, const char* objectName,
+                        const QString& description);
+
+// A message line: plain text (it names players, whose names are only text), wrapped, and
+// selectable so that a teacher can copy what it says.
+QLabel* makeMessageLine(QWidget* parent, const char* objectName, const QString& accessibleName,
+                        const QString& description);
+
+// A drop-down after its label, in a row of its own that more buttons may join.
+struct Scelta {
+    QHBoxLayout* riga = nullptr;
+    QComboBox* box = nullptr;
+};
+// `etichetta` with its mnemonic is the box's buddy; a `largo` box keeps the room of 24
+// characters whatever its items, so that a long name does not widen the window.
+Scelta makeChoice(QWidget* parent, const QString& etichetta, const char* objectName,
+                  const QString& accessibleName, const QString& description, bool largo = false);
+
+// A board as an item of a drop-down, which keeps its length and level.
+void addBoard(QComboBox* box, int durata, int livello);
+struct Tabellone {
+    int durata = 0;
+    int livello = 0;
+};
+// The board chosen in `box`; the standard game's while none is.
+Tabellone chosenBoard(const QComboBox* box);
 
 // The arrows Qt puts on a tab bar too narrow for its tabs speak English: name them in Italian.
 void nameTabScrollers(QTabWidget* tabs);

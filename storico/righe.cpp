@@ -1,5 +1,6 @@
 #include "storico/righe.h"
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <unistd.h>
@@ -7,19 +8,10 @@
 namespace storico {
 
 std::string_view nomeTipo(TipoEsercizio tipo) {
-    switch (tipo) {
-    case TipoEsercizio::Tonde:
-        return "( )";
-    case TipoEsercizio::Quadre:
-        return "[ ]";
-    case TipoEsercizio::Graffe:
-        return "{ }";
-    case TipoEsercizio::Per:
-        return "x";
-    case TipoEsercizio::Diviso:
-        return ":";
-    }
-    return "";
+    // In the order of the kinds.
+    constexpr std::array<std::string_view, kTipi.size()> kNomi{"( )", "[ ]", "{ }", "x", ":"};
+    const auto i = static_cast<std::size_t>(tipo);
+    return i < kNomi.size() ? kNomi[i] : std::string_view{};
 }
 
 unsigned tipiEsercizio(std::string_view mostrato) {

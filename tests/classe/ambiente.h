@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -66,6 +67,23 @@ inline int avviaServerDellaClasse(std::unique_ptr<ServerPg>& own, std::string& s
         return 1;
     }
     return 0;
+}
+
+// A classe test program's main: the tests run by `corri` over a server started for them,
+// `server` pointing at it meanwhile; listing the tests starts nothing.
+template <class Corri>
+int conServerDellaClasse(int& argc, char** argv, ServerPg*& server, std::string& serviceFile,
+                         Corri corri) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    std::unique_ptr<ServerPg> own;
+    if (const int status = avviaServerDellaClasse(own, serviceFile); status != 0)
+        return status;
+    server = own.get();
+    const int status = corri();
+    server = nullptr;
+    return status;
 }
 
 } // namespace support

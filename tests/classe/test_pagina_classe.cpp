@@ -251,17 +251,9 @@ TEST_F(PaginaClasseTest, WithoutAClassThereIsNoClassPage) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    std::unique_ptr<support::ServerPg> own;
     std::string serviceFile;
-    if (const int status = support::avviaServerDellaClasse(own, serviceFile); status != 0)
-        return status;
-    server = own.get();
-    QApplication app(argc, argv);
-    const int status = RUN_ALL_TESTS();
-    server = nullptr;
-    own.reset();
-    return status;
+    return support::conServerDellaClasse(argc, argv, server, serviceFile, [&] {
+        QApplication app(argc, argv);
+        return RUN_ALL_TESTS();
+    });
 }

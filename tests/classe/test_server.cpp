@@ -121,6 +121,19 @@ class ClasseTest : public support::TempFolderTest {
         storico::Storico s = storico::Storico::apri(dir);
         return s.registra(p).ok;
     }
+    // The teacher's own login and the class's children as it lists them.
+    struct TeachersView {
+        Connessione teacher;
+        std::vector<classe::Bambino> children;
+    };
+    TeachersView asTheTeacher() {
+        Connessione teacher =
+            Connessione::apriCome(conf().servizio, "maestra", support::kMaestraPassword);
+        EXPECT_TRUE(teacher.aperta()) << teacher.errore().dettaglio;
+        const auto children = classe::bambiniDellaClasse(teacher, "4B");
+        EXPECT_TRUE(children) << teacher.errore().dettaglio;
+        return {std::move(teacher), children.value_or(std::vector<classe::Bambino>{})};
+    }
     storico::Invii waiting(const std::string& dir) const {
         return storico::Coda::apri(dir).invii(conf().servizio);
     }
@@ -247,19 +260,15 @@ TEST_F(ClasseTest, TheServerTellsChildrenApartByTheSameNameRuleAsThePCs) {
     const auto here = storico::Letture::apri(b).giocatori();
     ASSERT_EQ(here.size(), 2u);
 
-    Connessione teacher =
-        Connessione::apriCome(conf().servizio, "maestra", support::kMaestraPassword);
-    ASSERT_TRUE(teacher.aperta()) << teacher.errore().dettaglio;
-    const auto children = classe::bambiniDellaClasse(teacher, "4B");
-    ASSERT_TRUE(children) << teacher.errore().dettaglio;
-    ASSERT_EQ(children->size(), 2u);
-    EXPECT_EQ((*children)[0].chiave, "stefan");
-    EXPECT_EQ((*children)[1].chiave, here[1].chiave);
-    EXPECT_EQ((*children)[1].chiave, testo::chiave("Ștefan"));
-    EXPECT_EQ((*children)[1].nome, "ștefan"); // the latest game's, without its tab
-    EXPECT_EQ((*children)[1].partite, 2);
+    auto [teacher, children] = asTheTeacher();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].chiave, "stefan");
+    EXPECT_EQ(children[1].chiave, here[1].chiave);
+    EXPECT_EQ(children[1].chiave, testo::chiave("Ștefan"));
+    EXPECT_EQ(children[1].nome, "ștefan"); // the latest game's, without its tab
+    EXPECT_EQ(children[1].partite, 2);
 
-    const auto gone = classe::cancellaBambino(teacher, "4B", (*children)[1].chiave);
+    const auto gone = classe::cancellaBambino(teacher, "4B", children[1].chiave);
     ASSERT_TRUE(gone) << teacher.errore().dettaglio;
     EXPECT_EQ(*gone, 2);
     EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE classe = '4B'"), 1);
@@ -276,17 +285,13 @@ TEST_F(ClasseTest, TheTeachersLoginListsExportsAndDeletesAChildsGames) {
     ASSERT_TRUE(admin(db_, "INSERT INTO quorvani.partite VALUES (gen_random_uuid(), 'Sole', 9,"
                            " 0, 9, 15, 3, 900, '5A', 'aula-9', now(), now())"));
 
-    Connessione teacher =
-        Connessione::apriCome(conf().servizio, "maestra", support::kMaestraPassword);
-    ASSERT_TRUE(teacher.aperta()) << teacher.errore().dettaglio;
-    const auto children = classe::bambiniDellaClasse(teacher, "4B");
-    ASSERT_TRUE(children) << teacher.errore().dettaglio;
-    ASSERT_EQ(children->size(), 3u);
-    EXPECT_EQ((*children)[0].nome, "Luna, \"la\" bella");
-    EXPECT_EQ((*children)[1].chiave, "sole");
-    EXPECT_EQ((*children)[1].nome, "SOLE"); // as the latest game wrote it
-    EXPECT_EQ((*children)[1].partite, 2);
-    EXPECT_EQ((*children)[2].nome, "Senza nome");
+    auto [teacher, children] = asTheTeacher();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].nome, "Luna, \"la\" bella");
+    EXPECT_EQ(children[1].chiave, "sole");
+    EXPECT_EQ(children[1].nome, "SOLE"); // as the latest game wrote it
+    EXPECT_EQ(children[1].partite, 2);
+    EXPECT_EQ(children[2].nome, "Senza nome");
 
     const auto csv = classe::csvDellaClasse(teacher, "4B");
     ASSERT_TRUE(csv);
@@ -733,15 +738,6 @@ TEST_F(ClasseTest, ClosingTheGameAbandonsASendInFlightAndTheGameStaysPending) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    std::unique_ptr<support::ServerPg> own;
-    if (const int status = support::avviaServerDellaClasse(own, serviceFile); status != 0)
-        return status;
-    server = own.get();
-    const int status = RUN_ALL_TESTS();
-    server = nullptr;
-    own.reset();
-    return status;
+    return support::conServerDellaClasse(argc, argv, server, serviceFile,
+                                         [] { return RUN_ALL_TESTS(); });
 }

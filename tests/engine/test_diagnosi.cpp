@@ -311,40 +311,34 @@ INSTANTIATE_TEST_SUITE_P(
         Overlap{"swapBeforeSlip", "7x3", "12", Sbaglio::CifreScambiate, Sbaglio::Svista}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Chiave, IsStableAndReadBack) {
-    const std::array<std::string_view, 9> keys{"nessuno",
-                                               "sinistra-a-destra",
-                                               "piu-prima-del-per",
-                                               "per-prima-del-diviso",
-                                               "piu-prima-del-meno",
-                                               "senza-parentesi",
-                                               "cifre-scambiate",
-                                               "svista",
-                                               "ignoto"};
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto kind = static_cast<Sbaglio>(i);
-        EXPECT_EQ(engine::chiave(kind), keys[i]);
-        EXPECT_EQ(engine::sbaglioDaChiave(keys[i]), kind);
+// The keys are stored in the history and on the class server: they never change.
+TEST(Chiave, EveryKindHasAStableKeyReadBackAndATeachersWords) {
+    struct Row {
+        Sbaglio kind;
+        std::string_view key;
+        std::string_view name;
+    };
+    const Row rows[] = {
+        {Sbaglio::Nessuno, "nessuno", "Nessuno sbaglio"},
+        {Sbaglio::SinistraADestra, "sinistra-a-destra", "Da sinistra a destra"},
+        {Sbaglio::PiuPrimaDelPer, "piu-prima-del-per", "Addizioni prima delle moltiplicazioni"},
+        {Sbaglio::PerPrimaDelDiviso, "per-prima-del-diviso",
+         "Moltiplicazioni prima delle divisioni"},
+        {Sbaglio::PiuPrimaDelMeno, "piu-prima-del-meno", "Addizioni prima delle sottrazioni"},
+        {Sbaglio::SenzaParentesi, "senza-parentesi", "Parentesi ignorate"},
+        {Sbaglio::CifreScambiate, "cifre-scambiate", "Cifre scambiate"},
+        {Sbaglio::Svista, "svista", "Svista in un calcolo"},
+        {Sbaglio::Ignoto, "ignoto", "Non riconosciuto"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(engine::chiave(row.kind), row.key);
+        EXPECT_EQ(engine::sbaglioDaChiave(row.key), row.kind);
+        EXPECT_EQ(engine::nome(row.kind), row.name);
+        EXPECT_EQ(engine::regolaDiOrdine(row.kind), isRule(row.kind));
     }
     EXPECT_EQ(engine::sbaglioDaChiave("Svista"), std::nullopt);
     EXPECT_EQ(engine::sbaglioDaChiave(""), std::nullopt);
-}
-
-TEST(Nome, EveryKindHasATeachersWords) {
-    const std::array<std::string_view, 9> names{"Nessuno sbaglio",
-                                                "Da sinistra a destra",
-                                                "Addizioni prima delle moltiplicazioni",
-                                                "Moltiplicazioni prima delle divisioni",
-                                                "Addizioni prima delle sottrazioni",
-                                                "Parentesi ignorate",
-                                                "Cifre scambiate",
-                                                "Svista in un calcolo",
-                                                "Non riconosciuto"};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto kind = static_cast<Sbaglio>(i);
-        EXPECT_EQ(engine::nome(kind), names[i]);
-        EXPECT_EQ(engine::regolaDiOrdine(kind), isRule(kind)) << engine::chiave(kind);
-    }
 }
 
 // ---------------------------------------------------------------- one exercise by one way

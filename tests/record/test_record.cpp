@@ -124,10 +124,11 @@ TEST_F(RecordDir, TheScoreMustBeStrictlyAboveTheNumberTheRecordBeginsWith) {
     }
 }
 
+// A name as given, and what becomes of it.
 struct NameRow {
     const char* name;
     std::string nome;
-    std::string bytes;
+    std::string atteso;
 };
 
 TEST_F(RecordDir, NamesAreStoredInWindows1252WhereTheyFitAndAlwaysReadBack) {
@@ -146,7 +147,7 @@ TEST_F(RecordDir, NamesAreStoredInWindows1252WhereTheyFitAndAlwaysReadBack) {
         const auto outcome = record::save(cartella(), "", "5", row.nome);
         EXPECT_EQ(outcome.result, SaveResult::Saved);
         EXPECT_EQ(bytesOf(score()), "5\r\n");
-        EXPECT_EQ(bytesOf(name()), row.bytes);
+        EXPECT_EQ(bytesOf(name()), row.atteso);
         EXPECT_EQ(record::load(cartella()).nome, row.nome + "\r\n");
     }
 }
@@ -772,14 +773,8 @@ TEST_F(RecordDir, TheFolderIsLockedThroughALockFileOpenForWriting) {
     EXPECT_NE(flags[0] & O_CLOEXEC, 0) << "a program the game starts would hold the lock";
 }
 
-struct LineRow {
-    const char* name;
-    std::string nome;
-    std::string line;
-};
-
 TEST(NomeSuUnaRiga, ANameBecomesOneLineWithoutControlCharacters) {
-    const LineRow rows[] = {
+    const NameRow rows[] = {
         {"plain", "Sole", "Sole"},
         {"blanks and accents kept", " Piè  李 ", " Piè  李 "},
         {"LF between words", "Anna\nBruno", "Anna Bruno"},
@@ -801,7 +796,7 @@ TEST(NomeSuUnaRiga, ANameBecomesOneLineWithoutControlCharacters) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string line = record::nomeSuUnaRiga(row.nome);
-        EXPECT_EQ(line, row.line);
+        EXPECT_EQ(line, row.atteso);
         EXPECT_TRUE(record::isValidUtf8(line));
     }
 }

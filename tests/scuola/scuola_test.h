@@ -58,11 +58,16 @@ inline QString userFile() {
     return configHome() + QStringLiteral("/quorvani/quorvani.conf");
 }
 
-inline void writeUserFile(const QByteArray& content) {
-    QDir().mkpath(configHome() + QStringLiteral("/quorvani"));
-    QFile file(userFile());
+// Writes `content` as the settings file of the config folder `folder`.
+inline void writeConfFile(const QString& folder, const QByteArray& content) {
+    QDir().mkpath(folder + QStringLiteral("/quorvani"));
+    QFile file(folder + QStringLiteral("/quorvani/quorvani.conf"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
+}
+
+inline void writeUserFile(const QByteArray& content) {
+    writeConfFile(configHome(), content);
 }
 
 inline QByteArray readUserFile() {
@@ -98,10 +103,7 @@ inline QString schoolFile() {
 }
 
 inline void writeSchoolFile(const QByteArray& content) {
-    QDir().mkpath(systemFolder() + QStringLiteral("/quorvani"));
-    QFile file(schoolFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    writeConfFile(systemFolder(), content);
 }
 
 class SchoolFile : public SettingsFile {
