@@ -1,8 +1,9 @@
 #include "cartella/errori.h"
 
+#include "testo/numeri.h"
+
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -67,9 +68,7 @@ std::optional<std::string_view> paroleDi(int err) {
 std::string motivo(int err) {
     if (const auto parole = paroleDi(err))
         return std::string(*parole);
-    char code[16];
-    const auto end = std::to_chars(code, code + sizeof code, err).ptr;
-    return "errore imprevisto del sistema (codice " + std::string(code, end) + ")";
+    return "errore imprevisto del sistema (codice " + testo::numero(err) + ")";
 }
 
 std::string motivo(const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "cartella/sistema.h"
 
 #include "cartella/lettura.h"
+#include "testo/nome.h"
 #include "testo/utf8.h"
 
 #include <cstdlib>
@@ -12,14 +13,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 int hexDigit(char c) {
@@ -155,7 +148,7 @@ std::optional<std::string> valoreIni(std::string_view testo, std::string_view gr
         std::size_t end = testo.find_first_of("\r\n", at);
         if (end == std::string_view::npos)
             end = testo.size();
-        const std::string_view line = trimmed(testo.substr(at, end - at));
+        const std::string_view line = testo::senzaSpaziAiLati(testo.substr(at, end - at));
         at = end + 1;
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
@@ -168,10 +161,10 @@ std::optional<std::string> valoreIni(std::string_view testo, std::string_view gr
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || group != gruppo)
             continue;
-        if (unescapedKey(trimmed(line.substr(0, equals))) != chiave)
+        if (unescapedKey(testo::senzaSpaziAiLati(line.substr(0, equals))) != chiave)
             continue;
         // As QSettings: a key written twice in a group keeps its last value.
-        found = unescapedValue(trimmed(line.substr(equals + 1)));
+        found = unescapedValue(testo::senzaSpaziAiLati(line.substr(equals + 1)));
     }
     return found;
 }
@@ -208,7 +201,7 @@ std::optional<ValoreDiSistema> valoreDiSistema(std::string_view gruppo, std::str
         if (!text)
             continue;
         if (std::optional<std::string> v = valoreIni(*text, gruppo, chiave))
-            return ValoreDiSistema{std::string(trimmed(*v)), file};
+            return ValoreDiSistema{std::string(testo::senzaSpaziAiLati(*v)), file};
     }
     return std::nullopt;
 }

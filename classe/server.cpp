@@ -4,6 +4,7 @@
 #include "storico/csv.h"
 #include "storico/righe.h"
 #include "testo/nome.h"
+#include "testo/numeri.h"
 
 #include <algorithm>
 #include <charconv>
@@ -144,10 +145,6 @@ std::string number(double v) {
     return std::string(buf, r.ptr);
 }
 
-std::string number(long long v) {
-    return std::to_string(v);
-}
-
 // An array literal of whole numbers or words, which need no quotes.
 template <typename T, typename F> std::string plainArray(const std::vector<T>& items, F value) {
     std::string out = "{";
@@ -188,11 +185,9 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
     if (!server.esegui("BEGIN"))
         return false;
     const auto game = server.esegui(
-        kPartita,
-        {p.id, p.nome, number(static_cast<long long>(p.esatte)),
-         number(static_cast<long long>(p.errate)), number(static_cast<long long>(p.totale)),
-         number(static_cast<long long>(p.durataMinuti)), number(static_cast<long long>(p.livello)),
-         number(p.secondi), nomeClasse, p.pc, number(static_cast<long long>(p.fine.utc))});
+        kPartita, {p.id, p.nome, testo::numero(p.esatte), testo::numero(p.errate),
+                   testo::numero(p.totale), testo::numero(p.durataMinuti), testo::numero(p.livello),
+                   number(p.secondi), nomeClasse, p.pc, testo::numero(p.fine.utc)});
     if (!game)
         return fail();
     // No row added: the server already had this game, and its answers with it.
@@ -213,12 +208,9 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
         }
         const auto done = server.esegui(
             kRisposte,
-            {p.id, plainArray(numbers, [](int n) { return number(static_cast<long long>(n)); }),
+            {p.id, plainArray(numbers, [](int n) { return testo::numero(n); }),
              arrayDiTesti(exercises),
-             plainArray(rs,
-                        [](const storico::Risposta& r) {
-                            return number(static_cast<long long>(r.valore));
-                        }),
+             plainArray(rs, [](const storico::Risposta& r) { return testo::numero(r.valore); }),
              arrayDiTesti(answers),
              plainArray(
                  rs, [](const storico::Risposta& r) { return std::string(r.esatta ? "t" : "f"); }),

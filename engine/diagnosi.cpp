@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/forma.h"
+#include "testo/numeri.h"
 
 #include <algorithm>
 #include <array>
@@ -146,14 +147,6 @@ std::optional<Frazione> leggiNumero(std::string_view testo) {
     return frazione(negativo ? -num : num, den);
 }
 
-// A whole number written in full, without the locale.
-std::string intero(std::int64_t valore) {
-    std::array<char, 24> buffer{};
-    const auto [fine, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), valore);
-    (void)ec; // 24 characters hold every 64-bit integer
-    return std::string(buffer.data(), fine);
-}
-
 // A value as the engine writes it: the fields of a slip show what la lavagna would show.
 std::string comeMotore(Frazione f) {
     return numberText(static_cast<double>(f.num) / static_cast<double>(f.den));
@@ -164,11 +157,11 @@ std::string comeMotore(Frazione f) {
 // is exact arithmetic.
 std::string inRiga(Frazione f) {
     if (f.intera())
-        return intero(f.num);
+        return testo::numero(f.num);
     std::string testo = comeMotore(f);
     if (leggiNumero(testo) == f)
         return testo;
-    return "(" + intero(f.num) + ":" + intero(f.den) + ")";
+    return "(" + testo::numero(f.num) + ":" + testo::numero(f.den) + ")";
 }
 
 // ---------------------------------------------------------------- lines
@@ -447,7 +440,7 @@ std::vector<std::string> percorso(std::string_view esercizio, const Riga& riga,
 bool cifreScambiate(Frazione giusto, std::int64_t risposta) {
     if (!giusto.intera())
         return false;
-    std::string cifre = intero(giusto.num < 0 ? -giusto.num : giusto.num);
+    std::string cifre = testo::numero(giusto.num < 0 ? -giusto.num : giusto.num);
     for (std::size_t i = 0; i + 1 < cifre.size(); ++i) {
         if (cifre[i] == cifre[i + 1] || (i == 0 && cifre[1] == '0'))
             continue;
@@ -655,7 +648,7 @@ Diagnosi diagnosi(std::string_view esercizio, std::string_view risposta) {
         esito.sbaglio = Sbaglio::Svista;
         esito.operazione = comeMotore(op.a) + op.segno + comeMotore(op.b);
         esito.giusto = comeMotore(op.risultato);
-        esito.scritto = intero(c.scritto);
+        esito.scritto = testo::numero(c.scritto);
         Lavoro lavoro;
         lavoro.svista = static_cast<int>(k);
         lavoro.scritto = {c.scritto, 1};

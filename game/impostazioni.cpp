@@ -1,5 +1,7 @@
 #include "game/impostazioni.h"
 
+#include "testo/numeri.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -19,10 +21,9 @@ std::optional<int> intero(std::string_view testo) {
     return value;
 }
 
+// A minute count as the settings file writes it.
 std::string testoDi(int value) {
-    char buffer[12];
-    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
-    return std::string(buffer, end);
+    return testo::numero(value);
 }
 
 } // namespace
@@ -216,7 +217,7 @@ constexpr Voce voce(std::string_view chiave, std::optional<std::string> TestiImp
 }
 
 std::string testoDiLivello(generator::Livello livello) {
-    return testoDi(numeroDelLivello(livello));
+    return testo::numero(numeroDelLivello(livello));
 }
 
 std::string testoDiScelta(bool scelta) {

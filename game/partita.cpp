@@ -1,6 +1,7 @@
 #include "game/partita.h"
 
 #include "engine/engine.h"
+#include "testo/numeri.h"
 
 #include <algorithm>
 #include <charconv>
@@ -96,9 +97,7 @@ std::int16_t risultatoFromText(std::string_view resolverText) {
 }
 
 std::string counterText(long long value) {
-    char buffer[24];
-    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
-    return std::string(buffer, end);
+    return testo::numero(value);
 }
 
 std::string clockText(std::int16_t ore, std::int16_t minuti, float secondi) {

@@ -1,6 +1,7 @@
 #include "generator/generator.h"
 
-#include <charconv>
+#include "testo/numeri.h"
+
 #include <utility>
 
 namespace generator {
@@ -28,13 +29,6 @@ void fillState(std::array<std::uint32_t, 4>& s, std::uint64_t seed) {
     if ((s[0] | s[1] | s[2] | s[3]) == 0) {
         s[0] = 1;
     }
-}
-
-void appendNumber(std::string& out, int value) {
-    char buffer[12];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec; // a 32-bit int always fits in 12 characters
-    out.append(buffer, end);
 }
 
 } // namespace
@@ -175,25 +169,25 @@ Draws drawExercise(RandomSource& random, Livello livello) {
 std::string evaluatedText(const Draws& d) {
     // N2 op2 N3 op3 N4 op4 (N5 op5 N6)+(N7 op6 N8): the part all templates share.
     std::string chain;
-    appendNumber(chain, d.N2);
+    chain += testo::numero(d.N2);
     chain += d.op[1];
-    appendNumber(chain, d.N3);
+    chain += testo::numero(d.N3);
     chain += d.op[2];
-    appendNumber(chain, d.N4);
+    chain += testo::numero(d.N4);
     chain += d.op[3];
     chain += '(';
-    appendNumber(chain, d.N5);
+    chain += testo::numero(d.N5);
     chain += d.op[4];
-    appendNumber(chain, d.N6);
+    chain += testo::numero(d.N6);
     chain += ")+(";
-    appendNumber(chain, d.N7);
+    chain += testo::numero(d.N7);
     chain += d.op[5];
-    appendNumber(chain, d.N8);
+    chain += testo::numero(d.N8);
     chain += ')';
 
     std::string text;
     text.reserve(chain.size() + 12);
-    appendNumber(text, d.N1);
+    text += testo::numero(d.N1);
     text += d.op[0];
     if (d.modello == 1) {
         text += chain;
@@ -201,7 +195,7 @@ std::string evaluatedText(const Draws& d) {
         text += "((";
         text += chain;
         text += ")+";
-        appendNumber(text, d.N9);
+        text += testo::numero(d.N9);
         text += ')';
     } else {
         text += '(';

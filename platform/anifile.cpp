@@ -1,7 +1,8 @@
 #include "platform/anifile.h"
 
+#include "testo/numeri.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace platform {
@@ -21,12 +22,6 @@ std::uint16_t le16(Bytes b, std::size_t at) {
 
 bool isId(Bytes b, std::size_t at, const char (&id)[5]) {
     return std::memcmp(b.data() + at, id, 4) == 0;
-}
-
-std::string number(std::size_t n) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof text, n).ptr;
-    return std::string(text, end);
 }
 
 std::string idText(Bytes b, std::size_t at) {
@@ -55,12 +50,12 @@ std::string walkChunks(Bytes b, std::size_t begin, std::size_t end, Visit visit)
         if (end - at < 8) {
             if (end - at == 1)
                 break; // the pad byte of an odd-sized last chunk
-            return "a chunk header is cut short at byte " + number(at);
+            return "a chunk header is cut short at byte " + testo::numero(at);
         }
         const std::size_t size = le32(b, at + 4);
         if (size > end - at - 8)
-            return "chunk " + idText(b, at) + " at byte " + number(at) + " claims " + number(size) +
-                   " bytes, more than the file holds";
+            return "chunk " + idText(b, at) + " at byte " + testo::numero(at) + " claims " +
+                   testo::numero(size) + " bytes, more than the file holds";
         if (std::string error = visit(at, Chunk{at + 8, size}); !error.empty())
             return error;
         at += 8 + size + (size & 1);
@@ -107,13 +102,13 @@ AniParse parseAni(Bytes b) {
         return result;
     };
     if (b.size() > kMaxAniBytes)
-        return fail("the file is larger than " + number(kMaxAniBytes) + " bytes");
+        return fail("the file is larger than " + testo::numero(kMaxAniBytes) + " bytes");
     if (b.size() < 12 || !isId(b, 0, "RIFF"))
         return fail("not a RIFF file");
     const std::size_t riffSize = le32(b, 4);
     if (riffSize < 4 || riffSize > b.size() - 8)
-        return fail("the RIFF size " + number(riffSize) + " does not fit a file of " +
-                    number(b.size()) + " bytes");
+        return fail("the RIFF size " + testo::numero(riffSize) + " does not fit a file of " +
+                    testo::numero(b.size()) + " bytes");
     if (!isId(b, 8, "ACON"))
         return fail("a RIFF file, but not an animated pointer (no 'ACON')");
 
@@ -143,7 +138,8 @@ AniParse parseAni(Bytes b) {
                                       if (!isId(b, inner, "icon"))
                                           return {};
                                       if (frames.size() >= kMaxAniFrames)
-                                          return "more than " + number(kMaxAniFrames) + " frames";
+                                          return "more than " + testo::numero(kMaxAniFrames) +
+                                                 " frames";
                                       frames.push_back(icon);
                                       return {};
                                   });
@@ -161,20 +157,20 @@ AniParse parseAni(Bytes b) {
     const std::uint32_t displayRate = le32(b, header->offset + 28);
     const std::uint32_t flags = le32(b, header->offset + 32);
     if (frameCount == 0 || frameCount > kMaxAniFrames)
-        return fail("the header gives " + number(frameCount) + " frames");
+        return fail("the header gives " + testo::numero(frameCount) + " frames");
     if (stepCount == 0 || stepCount > kMaxAniSteps)
-        return fail("the header gives " + number(stepCount) + " steps");
+        return fail("the header gives " + testo::numero(stepCount) + " steps");
     if ((flags & 1) == 0)
         return fail("frames stored as bare bitmaps are not supported");
     if (frames.size() != frameCount)
-        return fail("the header gives " + number(frameCount) + " frames, the file holds " +
-                    number(frames.size()));
+        return fail("the header gives " + testo::numero(frameCount) + " frames, the file holds " +
+                    testo::numero(frames.size()));
     if ((flags & 2) != 0 && !sequence)
         return fail("the header announces a sequence, but there is no 'seq ' chunk");
     if (rates && rates->size / 4 < stepCount)
-        return fail("the 'rate' chunk holds fewer than " + number(stepCount) + " steps");
+        return fail("the 'rate' chunk holds fewer than " + testo::numero(stepCount) + " steps");
     if (sequence && sequence->size / 4 < stepCount)
-        return fail("the 'seq ' chunk holds fewer than " + number(stepCount) + " steps");
+        return fail("the 'seq ' chunk holds fewer than " + testo::numero(stepCount) + " steps");
     if (!sequence && stepCount > frameCount)
         return fail("more steps than frames, and no sequence to choose among them");
 
@@ -185,15 +181,15 @@ AniParse parseAni(Bytes b) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto icon = readIconHeader(b.subspan(frames[i].offset, frames[i].size));
         if (!icon)
-            return fail("frame " + number(i) + " is not a well-formed icon or cursor");
+            return fail("frame " + testo::numero(i) + " is not a well-formed icon or cursor");
         file.frames.push_back({frames[i].offset, frames[i].size, *icon});
     }
     for (std::uint32_t s = 0; s < stepCount; ++s) {
         AniStep step;
         step.frame = sequence ? le32(b, sequence->offset + 4 * std::size_t{s}) : s;
         if (step.frame >= frameCount)
-            return fail("step " + number(s) + " shows frame " + number(step.frame) +
-                        ", but there are only " + number(frameCount));
+            return fail("step " + testo::numero(s) + " shows frame " + testo::numero(step.frame) +
+                        ", but there are only " + testo::numero(frameCount));
         step.jiffies =
             boundedJiffies(rates ? le32(b, rates->offset + 4 * std::size_t{s}) : displayRate);
         file.steps.push_back(step);

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/impostazioni.h"
+#include "testo/numeri.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,13 +36,6 @@ std::optional<int> numeroDaTesto(std::string_view testo) {
     return valore;
 }
 
-std::string numero(int valore) {
-    char buffer[12];
-    const auto [fine, errore] = std::to_chars(buffer, buffer + sizeof buffer, valore);
-    (void)errore; // a 32-bit int always fits in 12 characters
-    return std::string(buffer, fine);
-}
-
 } // namespace
 
 bool quantitaAmmessa(int quantita) {
@@ -55,7 +49,7 @@ bool codiceAmmesso(int codice) {
 std::optional<int> quantitaDaTesto(std::string_view testo) {
     const std::optional<int> valore = numeroDaTesto(testo);
     // "010" is no length of a sheet: the value is written as the help writes it.
-    if (!valore || !quantitaAmmessa(*valore) || numero(*valore) != testo)
+    if (!valore || !quantitaAmmessa(*valore) || testo::numero(*valore) != testo)
         return std::nullopt;
     return valore;
 }
@@ -114,11 +108,11 @@ std::string parentesiDelLivello(generator::Livello livello) {
 }
 
 std::string rigaEsercizio(int k, const Esercizio& esercizio) {
-    return numero(k) + ". " + esercizio.testo;
+    return testo::numero(k) + ". " + esercizio.testo;
 }
 
 std::string rigaSoluzione(int k, const Esercizio& esercizio) {
-    std::string riga = numero(k) + ". ";
+    std::string riga = testo::numero(k) + ". ";
     for (std::size_t i = 0; i < esercizio.passaggi.size(); ++i) {
         if (i > 0)
             riga += " = ";
@@ -133,7 +127,7 @@ Testo testoDi(const Scheda& scheda) {
     t.titolo = "Espressioni";
     t.livello = "Livello: " + nomeDelLivello(scheda.livello) + " (" +
                 parentesiDelLivello(scheda.livello) + ")";
-    t.scheda = "Scheda " + numero(scheda.codice);
+    t.scheda = "Scheda " + testo::numero(scheda.codice);
     t.titoloSoluzioni = "Soluzioni";
     for (std::size_t i = 0; i < scheda.esercizi.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
@@ -166,7 +160,7 @@ std::string motivoDiSistema(int errore) {
     default:
         break;
     }
-    return "errore di sistema " + numero(errore);
+    return "errore di sistema " + testo::numero(errore);
 }
 
 } // namespace schede

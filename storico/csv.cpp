@@ -3,6 +3,7 @@
 #include "storico/letture.h"
 #include "storico/sql.h"
 #include "testo/nome.h"
+#include "testo/numeri.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ std::string campoCsv(std::string_view campo, bool comeTesto) {
 std::string decimaleCsv(double valore) {
     const long long tenths = std::llround(valore * 10.0);
     const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
-    return (tenths < 0 ? "-" : "") + sql::numero(whole) + ',' +
+    return (tenths < 0 ? "-" : "") + testo::numero(whole) + ',' +
            static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
 }
 
@@ -58,10 +59,10 @@ std::string Letture::csv(const std::string& chiave) {
         const char sep = kSeparatoreCsv;
         out += campoCsv(locale.substr(0, 10), false) + sep +
                campoCsv(locale.size() >= 16 ? locale.substr(11, 5) : "", false) + sep +
-               campoCsv(r.testo(1)) + sep + sql::numero(r.intero(2)) + sep +
-               sql::numero(r.intero(3)) + sep + sql::numero(totale) + sep +
-               sql::numero(r.intero(5)) + sep + sql::numero(r.intero(6)) + sep +
-               sql::numero(std::llround(r.reale(7))) + sep + campoCsv(share, false) + "\r\n";
+               campoCsv(r.testo(1)) + sep + testo::numero(r.intero(2)) + sep +
+               testo::numero(r.intero(3)) + sep + testo::numero(totale) + sep +
+               testo::numero(r.intero(5)) + sep + testo::numero(r.intero(6)) + sep +
+               testo::numero(std::llround(r.reale(7))) + sep + campoCsv(share, false) + "\r\n";
     }));
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "storico/schema.h"
 #include "storico/sql.h"
+#include "testo/numeri.h"
 
 #include <algorithm>
 #include <map>
@@ -221,7 +222,7 @@ std::vector<QuotaTipo> Letture::quote(const std::string& chiave) {
                   [] {
                       std::string sums;
                       for (std::size_t i = 0; i < kTipi.size(); ++i) {
-                          const std::string n = sql::numero(static_cast<long long>(i));
+                          const std::string n = testo::numero(static_cast<long long>(i));
                           sums += std::string(i ? ", " : "") + "total(q.r" + n + ") AS r" + n +
                                   ", total(q.e" + n + ") AS e" + n;
                       }

@@ -4,6 +4,7 @@
 #include "storico/sql.h"
 #include "storico/storico.h"
 #include "testo/nome.h"
+#include "testo/numeri.h"
 
 #include <iterator>
 #include <string>
@@ -155,13 +156,13 @@ bool preparaRiassunti(sqlite3* db) {
         return true;
     std::string columns;
     for (std::size_t i = 0; i < kTipi.size(); ++i)
-        columns += ", r" + sql::numero(static_cast<long long>(i)) +
-                   " INTEGER NOT NULL DEFAULT 0, e" + sql::numero(static_cast<long long>(i)) +
+        columns += ", r" + testo::numero(static_cast<long long>(i)) +
+                   " INTEGER NOT NULL DEFAULT 0, e" + testo::numero(static_cast<long long>(i)) +
                    " INTEGER NOT NULL DEFAULT 0";
     std::string updates;
     for (std::size_t i = 0; i < kTipi.size(); ++i)
         for (const char* c : {"r", "e"}) {
-            const std::string col = c + sql::numero(static_cast<long long>(i));
+            const std::string col = c + testo::numero(static_cast<long long>(i));
             updates +=
                 std::string(updates.empty() ? "" : ", ") + col + " = " + col + " + excluded." + col;
         }
@@ -191,7 +192,7 @@ bool preparaRiassunti(sqlite3* db) {
 std::string sommeQuote(const char* prefisso, const char* tipi, const char* esatta) {
     std::string out;
     for (std::size_t i = 0; i < kTipi.size(); ++i) {
-        const std::string bit = sql::numero(1LL << i);
+        const std::string bit = testo::numero(1LL << i);
         out += std::string(i ? ", " : "") + prefisso + "(" + tipi + " & " + bit + " != 0), " +
                prefisso + "(" + tipi + " & " + bit + " != 0 AND " + esatta + ")";
     }
@@ -201,8 +202,8 @@ std::string sommeQuote(const char* prefisso, const char* tipi, const char* esatt
 std::string colonneQuote(const char* dopo) {
     std::string out;
     for (std::size_t i = 0; i < kTipi.size(); ++i)
-        out += std::string(i ? ", " : "") + "r" + sql::numero(static_cast<long long>(i)) + dopo +
-               ", e" + sql::numero(static_cast<long long>(i)) + dopo;
+        out += std::string(i ? ", " : "") + "r" + testo::numero(static_cast<long long>(i)) + dopo +
+               ", e" + testo::numero(static_cast<long long>(i)) + dopo;
     return out;
 }
 

@@ -1,9 +1,9 @@
 #include "storico/sql.h"
 
 #include "cartella/errori.h"
+#include "testo/numeri.h"
 
 #include <cerrno>
-#include <charconv>
 #include <sys/statvfs.h>
 #include <utility>
 
@@ -39,12 +39,6 @@ void Connessione::chiudi() {
         svuotaLog(db_.get());
     tracce = false;
     db_.reset();
-}
-
-std::string numero(long long n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
 }
 
 std::string motivo(sqlite3* db, int rc) {
@@ -89,7 +83,7 @@ std::string motivo(sqlite3* db, int rc) {
         return cartella::motivo(ENOLCK);
     default:
         // SQLite's own text is English: the code goes along for whoever looks into it.
-        return "errore imprevisto del database (codice " + numero(rc) + ")";
+        return "errore imprevisto del database (codice " + testo::numero(rc) + ")";
     }
 }
 

@@ -31,9 +31,6 @@ bool danno(int rc);
 // What a read gives to errore(): "" when the query ran to its end, else its cause.
 std::string dopoLettura(sqlite3* db, int rc);
 
-// `n` in decimal digits, for the SQL and the text that are put together by hand.
-std::string numero(long long n);
-
 // Runs `sql`, statements without parameters or rows; the SQLite result code.
 int esegui(sqlite3* db, const char* sql);
 
