@@ -49,6 +49,9 @@ constexpr std::string_view kPreparazione[] = {
   secondi double precision NOT NULL,
   sbaglio text,
   PRIMARY KEY (partita, numero)))sql",
+    // The lines of working a child wrote before an answer, one a line; kept beside what a
+    // server prepared by an earlier version holds.
+    "ALTER TABLE quorvani.risposte ADD COLUMN IF NOT EXISTS passaggi text",
     // INSERT on risposte would let the game's login add answers to any game whose id it
     // knew: an answer goes in only in the transaction that added its game. The check reads
     // partite, which that login may not: it runs with its owner's rights.
@@ -114,9 +117,9 @@ constexpr std::string_view kPartita =
 // Every answer of a game in one command, its columns as arrays.
 constexpr std::string_view kRisposte =
     "INSERT INTO quorvani.risposte (partita, numero, esercizio, valore, risposta, esatta,"
-    " secondi, sbaglio)"
+    " secondi, sbaglio, passaggi)"
     " SELECT $1::uuid, r.* FROM unnest($2::integer[], $3::text[], $4::integer[], $5::text[],"
-    " $6::boolean[], $7::double precision[], $8::text[]) AS r";
+    " $6::boolean[], $7::double precision[], $8::text[], $9::text[]) AS r";
 
 constexpr std::string_view kTabellone =
     "SELECT durata_minuti, livello, posto, nome, esatte, errate,"
@@ -196,10 +199,13 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
         std::vector<int> numbers(rs.size());
         for (std::size_t i = 0; i < rs.size(); ++i)
             numbers[i] = static_cast<int>(i + 1);
-        std::vector<Parametro> exercises, answers, mistakes;
+        std::vector<Parametro> exercises, answers, mistakes, workings;
         for (const storico::Risposta& r : rs) {
             exercises.emplace_back(r.esercizio);
             answers.emplace_back(r.data);
+            workings.emplace_back(r.passaggi.empty()
+                                      ? std::nullopt
+                                      : std::optional(storico::righeUnite(r.passaggi)));
             // The kind of mistake as the history keeps it; none for a right or an older answer.
             if (r.sbaglio)
                 mistakes.emplace_back(std::string(engine::chiave(*r.sbaglio)));
@@ -215,7 +221,7 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
              plainArray(
                  rs, [](const storico::Risposta& r) { return std::string(r.esatta ? "t" : "f"); }),
              plainArray(rs, [](const storico::Risposta& r) { return number(r.secondi); }),
-             arrayDiTesti(mistakes)});
+             arrayDiTesti(mistakes), arrayDiTesti(workings)});
         if (!done)
             return fail();
     }

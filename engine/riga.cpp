@@ -43,19 +43,8 @@
 #include <vector>
 
 namespace engine {
-namespace {
 
-using Tipo = PezzoMostrato::Tipo;
-using Valore = std::optional<Frazione>;
-
-struct Pezzo {
-    Tipo tipo = Tipo::Altro;
-    std::string_view testo; // in the line as read
-    Valore valore;          // a number's own; none for one past 64 bits
-};
-
-// The line as the board reads it; see riga.h.
-std::string leggiRiga(std::string_view riga) {
+std::string rigaLetta(std::string_view riga) {
     std::string letta;
     letta.reserve(riga.size());
     for (const char c : riga) {
@@ -67,6 +56,16 @@ std::string leggiRiga(std::string_view riga) {
         letta.erase(0, 1);
     return letta;
 }
+namespace {
+
+using Tipo = PezzoMostrato::Tipo;
+using Valore = std::optional<Frazione>;
+
+struct Pezzo {
+    Tipo tipo = Tipo::Altro;
+    std::string_view testo; // in the line as read
+    Valore valore;          // a number's own; none for one past 64 bits
+};
 
 char chiusaDi(char aperta) {
     return aperta == '(' ? ')' : aperta == '[' ? ']' : '}';
@@ -304,11 +303,11 @@ std::uint8_t taglio(const std::vector<Pezzo>& prima, const std::vector<Pezzo>& d
 } // namespace
 
 ControlloRiga controllaRiga(std::string_view prima, std::string_view riga) {
-    const std::string letta = leggiRiga(riga);
+    const std::string letta = rigaLetta(riga);
     const std::optional<std::vector<Pezzo>> dopo = leggiPezzi(letta);
     if (!dopo)
         return {EsitoRiga::Illeggibile, std::nullopt};
-    const std::string primaLetta = leggiRiga(prima);
+    const std::string primaLetta = rigaLetta(prima);
     const std::optional<std::vector<Pezzo>> davanti = leggiPezzi(primaLetta);
     if (!davanti || letta == primaLetta)
         return {EsitoRiga::NonSegue, std::nullopt};
@@ -322,6 +321,16 @@ ControlloRiga controllaRiga(std::string_view prima, std::string_view riga) {
     if (!valore || !valore->intera() || valore->num < 0)
         return {EsitoRiga::Sbagliata, std::nullopt};
     return {EsitoRiga::Sbagliata, diagnosi(primaLetta, testo::numero(valore->num))};
+}
+
+std::optional<long long> valoreIntero(std::string_view riga) {
+    const std::optional<std::vector<Pezzo>> pezzi = leggiPezzi(rigaLetta(riga));
+    if (!pezzi)
+        return std::nullopt;
+    const Valore valore = valoreDi(*pezzi);
+    if (!valore || !valore->intera() || valore->num < 0)
+        return std::nullopt;
+    return valore->num;
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -32,5 +33,12 @@ struct ControlloRiga {
 
 // The verdict on `riga` written right after `prima`, the last accepted line or the exercise.
 ControlloRiga controllaRiga(std::string_view prima, std::string_view riga);
+
+// `riga` as every line is read: blanks dropped, one leading "=" dropped, "*" and "X" as "x",
+// "/" as ":".
+std::string rigaLetta(std::string_view riga);
+
+// The value of `riga` when it is a readable line worth a whole number of at least 0.
+std::optional<long long> valoreIntero(std::string_view riga);
 
 } // namespace engine

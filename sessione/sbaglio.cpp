@@ -1,6 +1,7 @@
 #include "sessione/sbaglio.h"
 
 #include "engine/engine.h"
+#include "testo/numeri.h"
 
 #include <utility>
 #include <vector>
@@ -48,10 +49,24 @@ std::optional<Spiegazione> spiega(std::string_view esercizio, std::string_view r
     return s;
 }
 
-Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta) {
-    Giudizio g{std::string(esercizio), std::string(risposta), esatta, std::nullopt, std::nullopt};
+Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta,
+                  const Lavoro& lavoro) {
+    Giudizio g{std::string(esercizio), std::string(risposta), esatta,      std::nullopt,
+               std::nullopt,           lavoro.righe(),        std::nullopt};
+    if (const RigaScritta* sbagliata = lavoro.primaSbagliata())
+        g.primaSbagliata = static_cast<std::size_t>(sbagliata - lavoro.righe().data());
     if (esatta)
         return g;
+    if (g.primaSbagliata) {
+        const RigaScritta& riga = g.scritte[*g.primaSbagliata];
+        const auto valore = engine::valoreIntero(riga.testo);
+        if (riga.perche && valore && riga.perche->sbaglio != engine::Sbaglio::Nessuno &&
+            riga.perche->sbaglio != engine::Sbaglio::Ignoto) {
+            g.sbaglio = riga.perche->sbaglio;
+            g.spiegazione = spiega(riga.prima, testo::numero(*valore), *riga.perche);
+            return g;
+        }
+    }
     engine::Diagnosi d = engine::diagnosi(esercizio, risposta);
     g.sbaglio = d.sbaglio == engine::Sbaglio::Nessuno ? engine::Sbaglio::Ignoto : d.sbaglio;
     g.spiegazione = spiega(esercizio, risposta, std::move(d));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/diagnosi.h"
+#include "sessione/lavoro.h"
 
 #include <cstddef>
 #include <functional>
@@ -42,12 +43,20 @@ struct Giudizio {
     // A wrong answer's kind of mistake: Ignoto when nothing known explains it (the judge reads
     // an answer more leniently than the diagnosis, which may then still find it right).
     std::optional<engine::Sbaglio> sbaglio;
-    // What la lavagna writes of a wrong answer a known mistake explains.
+    // What la lavagna writes of a wrong answer a known mistake explains: the way the first
+    // wrong line the child wrote went, when one did, else the answer's.
     std::optional<Spiegazione> spiegazione;
+    // The lines the child wrote on la lavagna before answering, right and wrong, in order,
+    // and which of them is the first wrong one.
+    std::vector<RigaScritta> scritte;
+    std::optional<std::size_t> primaSbagliata;
 };
 
-// Judged `esatta`, the answer `risposta` to `esercizio`, with the diagnosis of a wrong one.
-Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta);
+// Judged `esatta`, the answer `risposta` to `esercizio`, with the diagnosis of a wrong one. A
+// wrong line of the child's `lavoro` that a known mistake explains is the answer's kind of
+// mistake: seen, not guessed from the answer.
+Giudizio giudizio(std::string_view esercizio, std::string_view risposta, bool esatta,
+                  const Lavoro& lavoro = Lavoro());
 
 // The sentence of `spiegazione`, each number and operation in it written by `scrivi`.
 std::string consiglio(const Spiegazione& spiegazione, const Scrittura& scrivi);

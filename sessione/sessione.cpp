@@ -3,6 +3,7 @@
 #include "classe/lancio.h"
 #include "engine/diagnosi.h"
 #include "sessione/mirato.h"
+#include "testo/numeri.h"
 
 namespace sessione {
 
@@ -36,7 +37,7 @@ record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impo
     const auto best =
         history.classifica(impostazioni.durata, game::numeroDelLivello(impostazioni.livello), 1);
     if (!best.empty()) {
-        riga.punti = std::to_string(best.front().esatte);
+        riga.punti = testo::numero(best.front().esatte);
         riga.nome = best.front().nome;
     }
     return riga;
@@ -52,6 +53,7 @@ void Sessione::inizia(record::SystemDir cartella, const game::Impostazioni& impo
     record_ = rigaRecord(cartella_.dir, partita_.impostazioni());
     storia_ = {};
     giudizio_.reset();
+    lavoro_ = Lavoro();
     storia_.nome = nome_;
     storia_.durataMinuti = partita_.impostazioni().durata;
     storia_.livello = game::numeroDelLivello(partita_.impostazioni().livello);
@@ -71,15 +73,23 @@ void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMid
         partita_.newCalculation(random, secondsSinceMidnight);
     ++esercizi_;
     esercizio_ = adesso;
+    // A game without a time limit explains a wrong line; while a clock runs there is no help.
+    lavoro_ = Lavoro(partita_.Label2(), partita_.impostazioni().durata <= 0);
+}
+
+std::optional<RigaScritta> Sessione::scriviRiga(std::string_view riga) {
+    if (lavoro_.esercizio().empty() || partita_.cmdNextEnabled())
+        return std::nullopt;
+    return lavoro_.scrivi(riga);
 }
 
 game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSource& random,
                                 Orologio::time_point adesso) {
     const game::Verdict verdict = partita_.giudica(risposta, random);
-    giudizio_ = giudizio(partita_.Label2(), risposta, verdict.correct);
+    giudizio_ = giudizio(partita_.Label2(), risposta, verdict.correct, lavoro_);
     storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
-                                verdict.correct, secondiTra(esercizio_, adesso),
-                                giudizio_->sbaglio});
+                                verdict.correct, secondiTra(esercizio_, adesso), giudizio_->sbaglio,
+                                lavoro_.testi()});
     return verdict;
 }
 

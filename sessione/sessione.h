@@ -11,6 +11,7 @@
 #include "engine/diagnosi.h"
 #include "game/partita.h"
 #include "record/record.h"
+#include "sessione/lavoro.h"
 #include "sessione/sbaglio.h"
 #include "storico/storico.h"
 
@@ -72,6 +73,12 @@ class Sessione {
     // the kind of mistake of a wrong answer.
     game::Verdict giudica(std::string_view risposta, generator::RandomSource& random,
                           Orologio::time_point adesso);
+    // Checks a line of working the child wrote on la lavagna for the exercise on screen; none
+    // once its answer is judged, or before any exercise. A line of one number is the
+    // child's answer: the window judges it as if typed in the answer box.
+    std::optional<RigaScritta> scriviRiga(std::string_view riga);
+    // The child's working of the exercise on screen so far.
+    const Lavoro& lavoro() const { return lavoro_; }
     // The rows of the answers judged so far, in order.
     const std::vector<storico::Risposta>& risposte() const { return storia_.risposte; }
     // The answer to the exercise on screen once it is judged, with its diagnosis; null before
@@ -103,6 +110,7 @@ class Sessione {
     storico::PartitaFinita storia_;
     std::optional<engine::Sbaglio> regola_;
     std::optional<Giudizio> giudizio_; // of the latest answer
+    Lavoro lavoro_;                    // the child's working of the exercise on screen
     int esercizi_ = 0;                 // exercises drawn in this game
     Orologio::time_point inizio_{};
     Orologio::time_point esercizio_{};

@@ -1,5 +1,6 @@
 #include "storico/invii.h"
 
+#include "storico/righe.h"
 #include "storico/sql.h"
 
 #include <utility>
@@ -37,7 +38,7 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
         p.secondi = r.reale(11);
         out.push_back(std::move(d));
     });
-    sql::Query answers(db(), "SELECT esercizio, valore, data, esatta, secondi, sbaglio"
+    sql::Query answers(db(), "SELECT esercizio, valore, data, esatta, secondi, sbaglio, passaggi"
                              " FROM risposte WHERE partita = ? ORDER BY id");
     for (DaInviare& d : out) {
         if (rc != SQLITE_DONE)
@@ -49,7 +50,8 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
             const std::string kind = r.testo(5);
             d.partita.risposte.push_back(
                 {r.testo(0), static_cast<int>(r.intero(1)), r.testo(2), r.intero(3) != 0,
-                 r.reale(4), kind.empty() ? std::nullopt : engine::sbaglioDaChiave(kind)});
+                 r.reale(4), kind.empty() ? std::nullopt : engine::sbaglioDaChiave(kind),
+                 righeDivise(r.testo(6))});
         });
     }
     errore_ = sql::dopoLettura(db(), rc);

@@ -1,5 +1,6 @@
 #include "storico/letture.h"
 
+#include "storico/righe.h"
 #include "storico/schema.h"
 #include "storico/sql.h"
 #include "testo/numeri.h"
@@ -281,6 +282,26 @@ std::vector<ContoSbaglio> Letture::sbagli(const std::string& chiave, int partite
         addKind(out, r.testo(0), static_cast<int>(r.intero(1)), r.testo(2), r.testo(3));
     }));
     sortKinds(out);
+    return out;
+}
+
+std::vector<LavoroScritto> Letture::lavoriScritti(const std::string& chiave, int quanti) {
+    std::vector<LavoroScritto> out;
+    if (!db_)
+        return out;
+    sql::Query q(db(),
+                 "SELECT r.esercizio, r.data, r.passaggi, r.sbaglio, g.fine_utc, g.fine_locale"
+                 " FROM partite g JOIN risposte r ON r.partita = g.id"
+                 " WHERE g.chiave=? AND r.esatta = 0 AND r.passaggi IS NOT NULL"
+                 " ORDER BY g.fine_utc DESC, g.id DESC, r.id DESC LIMIT ?",
+                 chiave, quanti);
+    errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
+        out.push_back({r.testo(0),
+                       r.testo(1),
+                       righeDivise(r.testo(2)),
+                       engine::sbaglioDaChiave(r.testo(3)).value_or(engine::Sbaglio::Ignoto),
+                       {r.intero(4), r.testo(5)}});
+    }));
     return out;
 }
 

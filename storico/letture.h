@@ -54,6 +54,15 @@ struct ContoSbaglio {
     std::string data = {};      // and the answer typed to it
 };
 
+// A wrong answer the child worked out on la lavagna first, line by line.
+struct LavoroScritto {
+    std::string esercizio;             // as shown
+    std::string data;                  // the answer typed
+    std::vector<std::string> passaggi; // the lines the child wrote, in order
+    engine::Sbaglio sbaglio = engine::Sbaglio::Ignoto;
+    Istante fine; // of the game
+};
+
 // A player's most frequent kind of mistake, for the class's board.
 struct SbaglioFrequente {
     std::string chiave; // the player, as giocatori() identifies them
@@ -106,6 +115,9 @@ class Letture : public Storico {
     // giocatori(), the kind with most wrong answers there; an answer nothing explains
     // (Ignoto) counts only for a player with no other kind.
     std::vector<SbaglioFrequente> sbagliDellaClasse(int partite = kPartiteRecenti);
+    // A player's `quanti` latest wrong answers with lines of working written before them,
+    // the latest first.
+    std::vector<LavoroScritto> lavoriScritti(const std::string& chiave, int quanti = 10);
     // The games of a player as CSV text: UTF-8 with a byte order mark, a header row, fields
     // separated by kSeparatoreCsv, decimals with a comma, CR LF line ends.
     std::string csv(const std::string& chiave);

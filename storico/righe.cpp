@@ -28,6 +28,29 @@ unsigned tipiEsercizio(std::string_view mostrato) {
     return tipi;
 }
 
+std::string righeUnite(const std::vector<std::string>& righe) {
+    std::string out;
+    for (const std::string& riga : righe) {
+        if (!out.empty())
+            out += '\n';
+        out += riga;
+    }
+    return out;
+}
+
+std::vector<std::string> righeDivise(std::string_view testo) {
+    std::vector<std::string> out;
+    if (testo.empty())
+        return out;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = testo.find('\n', at);
+        out.emplace_back(testo.substr(at, end == std::string_view::npos ? end : end - at));
+        if (end == std::string_view::npos)
+            return out;
+        at = end + 1;
+    }
+}
+
 std::string nuovoId() {
     // One source per thread: a random_device is not meant to be shared between threads.
     thread_local std::random_device source;

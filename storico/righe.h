@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace storico {
 
@@ -19,6 +20,10 @@ std::string_view nomeTipo(TipoEsercizio tipo);
 
 // The kinds an exercise as shown belongs to, as a set of bits (1 << TipoEsercizio).
 unsigned tipiEsercizio(std::string_view mostrato);
+
+// The lines of working of an answer as one text, a line of the text each; and back.
+std::string righeUnite(const std::vector<std::string>& righe);
+std::vector<std::string> righeDivise(std::string_view testo);
 
 // A new stable id for a game: a random UUID (version 4, from std::random_device), written in
 // small hexadecimal digits as 8-4-4-4-12.

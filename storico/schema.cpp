@@ -91,9 +91,6 @@ CREATE TABLE inviate(
   PRIMARY KEY(partita, servizio)) WITHOUT ROWID;
 )sql";
 
-// Upgrade v (from 0) brings a file of version v to version v + 1. Each entry is one
-// version's whole change, so that versions made on two lines of work are put in order by
-// placing their entries.
 // The fifth version folds more capitals into a name's key (the Romanian Ș and Ț among them):
 // the keys of the games kept before are made again by the same rule as a new game's. The
 // players' sums follow by their trigger, where the file has them.
@@ -101,8 +98,17 @@ constexpr const char* kVersioneChiavi = R"sql(
 UPDATE partite SET chiave = quorvani_chiave(nome) WHERE chiave IS NOT quorvani_chiave(nome);
 )sql";
 
-constexpr const char* kMigrazioni[] = {kVersione1, kVersione2, kVersione3, kVersioneId,
-                                       kVersioneChiavi};
+// The sixth version keeps with each answer the lines of working the child wrote before it,
+// one a line of the text; NULL where the child wrote none, as for every answer kept before.
+constexpr const char* kVersionePassaggi = R"sql(
+ALTER TABLE risposte ADD COLUMN passaggi TEXT;
+)sql";
+
+// Upgrade v (from 0) brings a file of version v to version v + 1. Each entry is one
+// version's whole change, so that versions made on two lines of work are put in order by
+// placing their entries.
+constexpr const char* kMigrazioni[] = {kVersione1,  kVersione2,      kVersione3,
+                                       kVersioneId, kVersioneChiavi, kVersionePassaggi};
 static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 // The tables of sums and the triggers that keep them: the answers per kind of each game, and

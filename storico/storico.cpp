@@ -73,7 +73,7 @@ int Storico::inserisci(const PartitaFinita& p, const std::string& id, const std:
         return rc;
     const long long row = sqlite3_last_insert_rowid(db());
     sql::Query risposta(db(), "INSERT INTO risposte(partita, esercizio, valore, data, esatta,"
-                              " secondi, tipi, sbaglio) VALUES(?,?,?,?,?,?,?,?)");
+                              " secondi, tipi, sbaglio, passaggi) VALUES(?,?,?,?,?,?,?,?,?)");
     for (const Risposta& r : p.risposte) {
         risposta.reset();
         risposta.bind(1, row)
@@ -86,6 +86,9 @@ int Storico::inserisci(const PartitaFinita& p, const std::string& id, const std:
         // Left unbound, the kind of a right answer is NULL, as for the answers kept before.
         if (r.sbaglio)
             risposta.bind(8, engine::chiave(*r.sbaglio));
+        const std::string passaggi = righeUnite(r.passaggi);
+        if (!r.passaggi.empty())
+            risposta.bind(9, std::string_view(passaggi));
         if (const int rc = risposta.run(); rc != SQLITE_DONE)
             return rc;
     }

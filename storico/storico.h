@@ -32,7 +32,7 @@ namespace storico {
 inline constexpr std::string_view kNomeFile = "storico.sqlite";
 // The version of the tables this program writes (PRAGMA user_version); older files are
 // brought up to it when opened.
-inline constexpr int kVersioneSchema = 5;
+inline constexpr int kVersioneSchema = 6;
 
 // ---- Writing a game ---------------------------------------------------------
 
@@ -46,6 +46,9 @@ struct Risposta {
     // A wrong answer's kind of mistake (engine::diagnosi); none for a right answer. Initialised
     // here so that the five fields above still say all of a right answer.
     std::optional<engine::Sbaglio> sbaglio = {};
+    // The lines of working the child wrote on la lavagna before answering, in order, each as
+    // typed: the right ones and the wrong ones, not those it could not read or follow.
+    std::vector<std::string> passaggi = {};
 };
 
 // A moment as the history keeps it.

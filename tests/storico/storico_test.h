@@ -17,6 +17,7 @@
 #include "support/tempfolder.h"
 #include "testo/utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>

@@ -400,3 +400,64 @@ TEST_F(SbagliTest, AKeyThisProgramDoesNotKnowCountsAsNothingExplained) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace storico_test;
+
+// The lines a child wrote come back with their wrong answer, the latest first; an answer
+// without any, or a right one, is not among them.
+TEST_F(StoricoTest, TheWorkingAChildWroteIsKeptWithTheWrongAnswer) {
+    Letture s = Letture::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    PartitaFinita first = partita("Sole", "2026-03-01 10:00:00", 1, 1, {}, 100);
+    first.risposte.push_back(
+        {"9-3+2", 8, "4", false, 3.0, engine::Sbaglio::PiuPrimaDelMeno, {"9-5", "4"}});
+    first.risposte.push_back({"2+3", 5, "5", true, 1.0, std::nullopt, {"5"}});
+    PartitaFinita second = partita("sole", "2026-03-02 10:00:00", 0, 2, {}, 200);
+    second.risposte.push_back(
+        {"3x(2+1)", 9, "7", false, 2.0, engine::Sbaglio::SenzaParentesi, {"= 6+1", "7"}});
+    second.risposte.push_back({"4x2", 8, "9", false, 1.0, engine::Sbaglio::Svista});
+    ASSERT_TRUE(s.registra(first).ok) << s.errore();
+    ASSERT_TRUE(s.registra(second).ok) << s.errore();
+
+    const auto lavori = s.lavoriScritti("sole");
+    ASSERT_EQ(lavori.size(), 2u);
+    EXPECT_EQ(lavori[0].esercizio, "3x(2+1)");
+    EXPECT_EQ(lavori[0].passaggi, (std::vector<std::string>{"= 6+1", "7"}));
+    EXPECT_EQ(lavori[0].sbaglio, engine::Sbaglio::SenzaParentesi);
+    EXPECT_EQ(lavori[0].fine.locale, "2026-03-02 10:00:00");
+    EXPECT_EQ(lavori[1].esercizio, "9-3+2");
+    EXPECT_EQ(lavori[1].data, "4");
+    EXPECT_EQ(lavori[1].passaggi, (std::vector<std::string>{"9-5", "4"}));
+    EXPECT_EQ(s.lavoriScritti("sole", 1).size(), 1u);
+    EXPECT_TRUE(s.lavoriScritti("luna").empty());
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM risposte WHERE passaggi IS NULL"), 1);
+}
+
+// A file of the fifth version, made before the lines were kept, gains their column and keeps
+// every answer it held.
+TEST_F(StoricoTest, AFileOfTheFifthVersionGainsTheWorkingAndKeepsItsAnswers) {
+    {
+        Letture s = Letture::apri(cartella());
+        PartitaFinita old = partita("Sole", "2026-03-01 10:00:00", 0, 1, {}, 100);
+        old.risposte.push_back({"9-3+2", 8, "4", false, 3.0, engine::Sbaglio::PiuPrimaDelMeno});
+        ASSERT_TRUE(s.registra(old).ok) << s.errore();
+    }
+    ASSERT_TRUE(
+        sqlRun(file(), "ALTER TABLE risposte DROP COLUMN passaggi; PRAGMA user_version=5;"));
+
+    Letture s = Letture::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM risposte WHERE passaggi IS NULL"), 1);
+    EXPECT_EQ(sqlText(file(), "SELECT sbaglio FROM risposte"), "piu-prima-del-meno");
+    PartitaFinita now = partita("Sole", "2026-03-02 10:00:00", 0, 1, {}, 200);
+    now.risposte.push_back(
+        {"9-3+2", 8, "4", false, 3.0, engine::Sbaglio::PiuPrimaDelMeno, {"9-5", "4"}});
+    ASSERT_TRUE(s.registra(now).ok) << s.errore();
+    ASSERT_EQ(s.lavoriScritti("sole").size(), 1u);
+    EXPECT_EQ(s.lavoriScritti("sole")[0].passaggi, (std::vector<std::string>{"9-5", "4"}));
+}
+
+} // namespace

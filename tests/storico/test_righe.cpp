@@ -32,4 +32,20 @@ TEST(Regole, AGameIdIsARandomUuidOfVersion4) {
     EXPECT_EQ(seen.size(), 2000u);
 }
 
+// The lines of working as one text of the file and back, as the child wrote them.
+TEST(Regole, TheLinesOfWorkingAreOneTextAndComeBackWhole) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"224"},
+        {"8x[9+3x2+10+3]", "= 8x28", "224"},
+        {" 9 - 5 ", "=4"},
+    };
+    for (const auto& righe : cases) {
+        const std::string testo = storico::righeUnite(righe);
+        EXPECT_EQ(std::count(testo.begin(), testo.end(), '\n'),
+                  righe.empty() ? 0 : static_cast<long>(righe.size()) - 1);
+        EXPECT_EQ(storico::righeDivise(testo), righe) << testo;
+    }
+}
+
 } // namespace
