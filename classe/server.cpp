@@ -203,9 +203,8 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
         for (const storico::Risposta& r : rs) {
             exercises.emplace_back(r.esercizio);
             answers.emplace_back(r.data);
-            workings.emplace_back(r.passaggi.empty()
-                                      ? std::nullopt
-                                      : std::optional(storico::righeUnite(r.passaggi)));
+            workings.emplace_back(
+                r.passaggi.empty() ? std::nullopt : std::optional(storico::righeUnite(r.passaggi)));
             // The kind of mistake as the history keeps it; none for a right or an older answer.
             if (r.sbaglio)
                 mistakes.emplace_back(std::string(engine::chiave(*r.sbaglio)));

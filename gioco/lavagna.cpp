@@ -2,12 +2,15 @@
 
 #include "engine/engine.h"
 #include "gioco/accessibile.h"
+#include "sessione/lavoro.h"
 #include "sessione/sbaglio.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -140,7 +143,7 @@ QLabel* scritta(QWidget* board, const QString& name, double points) {
 
 } // namespace
 
-Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
+Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Lavagna"));
     setWindowTitle(QStringLiteral("La lavagna"));
     setAccessibleName(QStringLiteral("La lavagna"));
@@ -175,8 +178,39 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
     invito_->setTextFormat(Qt::PlainText);
     invito_->setAccessibleName(kInvito);
     board->addWidget(invito_);
+
+    // The child's own working: a line box, reached only when the child asks for it.
+    scrittura_ = new QWidget(this);
+    scrittura_->setObjectName(QStringLiteral("scrittura"));
+    auto* scrittura = new QVBoxLayout(scrittura_);
+    scrittura->setContentsMargins(0, 0, 0, 0);
+    scrittura->setSpacing(4);
+    QLabel* etichetta = scritta(scrittura_, QStringLiteral("scriviTu"), kPuntiInvito);
+    etichetta->setTextFormat(Qt::PlainText);
+    etichetta->setText(kScriviTu + QLatin1Char(':'));
+    riga_ = new QLineEdit(scrittura_);
+    riga_->setObjectName(QStringLiteral("scriviPassaggi"));
+    riga_->setProperty(kPunti, kPuntiRiga);
+    riga_->setFont(gessetto(kPuntiRiga));
+    riga_->setAccessibleName(kScriviTu);
+    riga_->setAccessibleDescription(
+        QStringLiteral("Scrivi una riga del calcolo e premi Invio; Esc torna alla risposta"));
+    etichetta->setBuddy(riga_);
+    riga_->installEventFilter(this);
+    connect(riga_, &QLineEdit::returnPressed, this, [this] {
+        if (!riga_->text().trimmed().isEmpty())
+            emit rigaScritta(riga_->text());
+    });
+    messaggio_ = scritta(scrittura_, QStringLiteral("messaggioRiga"), kPuntiConsiglio);
+    messaggio_->setTextFormat(Qt::PlainText);
+    messaggio_->setWordWrap(true);
+    scrittura->addWidget(etichetta);
+    scrittura->addWidget(riga_);
+    scrittura->addWidget(messaggio_);
+    board->addWidget(scrittura_);
     board->addStretch(1);
     invito_->hide();
+    scrittura_->hide();
     senzaFuoco();
 
     controllo_ = new QTimer(this);
@@ -198,15 +232,20 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowDoesN
 bool Lavagna::event(QEvent* event) {
     // The window asks not to be activated, but some desktops (and Qt's offscreen platform)
     // activate every window they show: the activation goes straight back to the game.
-    if (event->type() == QEvent::WindowActivate && gioco_ != nullptr && gioco_->isVisible()) {
+    // Only while the child writes their working does it keep the keys.
+    if (event->type() == QEvent::WindowActivate && !scrivendo_ && gioco_ != nullptr &&
+        gioco_->isVisible()) {
         QMetaObject::invokeMethod(
             gioco_,
-            [game = gioco_] {
-                if (game != nullptr)
+            [this, game = gioco_] {
+                if (game != nullptr && !scrivendo_)
                     game->activateWindow();
             },
             Qt::QueuedConnection);
     }
+    // The child went back to the game by other means (a click, the desktop's keys).
+    if (event->type() == QEvent::WindowDeactivate)
+        scrivendo_ = false;
     // Opened after a wrong answer, it may hold more than a size the desktop would give it.
     if (event->type() == QEvent::Show) {
         ritocchi_ = 3;
@@ -312,9 +351,40 @@ QLabel* Lavagna::scriviRiga(const QString& richText, const QString& breakable,
     return label;
 }
 
+bool Lavagna::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == riga_) {
+        if (event->type() == QEvent::MouseButtonPress && !scrivendo_)
+            scrivi();
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            restituisci();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Lavagna::senzaFuoco() {
+    // Nothing of the board takes the focus, but the box of the child's working on a click.
     for (QWidget* child : findChildren<QWidget*>())
-        child->setFocusPolicy(Qt::NoFocus);
+        child->setFocusPolicy(child == riga_ ? Qt::ClickFocus : Qt::NoFocus);
+}
+
+void Lavagna::scrivi() {
+    if (scrittura_->isHidden() || !isVisible())
+        return;
+    scrivendo_ = true;
+    raise();
+    activateWindow();
+    riga_->setFocus(Qt::OtherFocusReason);
+}
+
+void Lavagna::restituisci() {
+    if (!scrivendo_)
+        return;
+    scrivendo_ = false;
+    if (gioco_ != nullptr)
+        gioco_->activateWindow();
 }
 
 void Lavagna::mostraEsercizio(const QString& shown) {
@@ -322,6 +392,37 @@ void Lavagna::mostraEsercizio(const QString& shown) {
     scriviRiga(shown.toHtmlEscaped(), html(shown, true), accessibile::spokenExpression(shown),
                false);
     invito_->show();
+    riga_->clear();
+    messaggio_->clear();
+    messaggio_->hide();
+    scrittura_->show();
+    senzaFuoco();
+    adatta();
+}
+
+void Lavagna::mostraRiga(const sessione::RigaScritta& riga) {
+    const QString text = QString::fromUtf8(riga.testo).simplified();
+    const QString spoken = accessibile::spokenExpression(text);
+    const QString message = QString::fromUtf8(riga.messaggio);
+    if (riga.scritta()) {
+        const bool wrong = riga.esito == engine::EsitoRiga::Sbagliata;
+        const QString diverso = QStringLiteral("<span style=\"color:%1; "
+                                               "text-decoration:underline\">%2</span>")
+                                    .arg(colorName(kColoreDiverso));
+        QLabel* line = scriviRiga(
+            QStringLiteral("= ") + (wrong ? diverso.arg(html(text, false)) : html(text, false)),
+            kUguale + (wrong ? diverso.arg(html(text, true)) : html(text, true)),
+            QStringLiteral("uguale ") + spoken, false);
+        line->setObjectName(QStringLiteral("scritta%1").arg(righe_->count() - 1));
+        line->setAccessibleDescription(wrong ? message : QStringLiteral("Giusta"));
+    }
+    messaggio_->setText(message);
+    messaggio_->setVisible(!message.isEmpty());
+    riga_->clear();
+    // Said when the box keeps the focus: the line in words and how it went.
+    riga_->setAccessibleDescription(
+        message.isEmpty() ? QStringLiteral("%1: giusta. Scrivi la riga dopo.").arg(spoken)
+                          : QStringLiteral("%1: %2").arg(spoken, message));
     senzaFuoco();
     adatta();
 }
@@ -329,6 +430,8 @@ void Lavagna::mostraEsercizio(const QString& shown) {
 void Lavagna::mostraPassaggi(const sessione::Giudizio& giudizio) {
     cancella();
     invito_->hide();
+    scrittura_->hide();
+    restituisci();
     const bool right = giudizio.esatta;
     const std::vector<engine::Passaggio> lines = engine::passaggiDettaglio(giudizio.esercizio);
     const QString equals = QStringLiteral("= ");
@@ -357,10 +460,54 @@ void Lavagna::mostraPassaggi(const sessione::Giudizio& giudizio) {
         row->insertWidget(1, wrong, 0, Qt::AlignBottom);
         wrong->show();
     }
-    if (giudizio.spiegazione)
+    if (!giudizio.scritte.empty())
+        scriviTuoi(giudizio);
+    // The way the child went is seen on their own lines where one went wrong: no guess then.
+    if (giudizio.spiegazione && !giudizio.primaSbagliata)
         scriviForse(*giudizio.spiegazione);
+    else if (giudizio.spiegazione)
+        scriviConsiglio(*giudizio.spiegazione);
     senzaFuoco();
     adatta();
+}
+
+void Lavagna::scriviTuoi(const sessione::Giudizio& giudizio) {
+    QLabel* heading = scritta(this, QStringLiteral("tuoi"), kPuntiForse);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(kTuoi);
+    heading->setAccessibleName(kTuoi);
+    heading->setAccessibleDescription(QStringLiteral("Qui sotto, i passaggi che hai scritto tu"));
+    forse_->addWidget(heading);
+    for (std::size_t i = 0; i < giudizio.scritte.size(); ++i) {
+        const bool marked = giudizio.primaSbagliata == i;
+        forse_->addWidget(scriviSotto(QStringLiteral("tuaRiga%1").arg(i),
+                                      QString::fromUtf8(giudizio.scritte[i].testo).simplified(),
+                                      false, marked,
+                                      QStringLiteral("Un passaggio che hai scritto tu")));
+    }
+    if (giudizio.spiegazione)
+        forse_->addSpacing(8);
+}
+
+QLabel* Lavagna::scriviSotto(const QString& name, const QString& text, bool first, bool marked,
+                             const QString& description) {
+    const QString diverso = QStringLiteral("<span style=\"color:%1; text-decoration:underline\">"
+                                           "%2</span>")
+                                .arg(colorName(kColoreDiverso));
+    QLabel* line = scritta(this, name, kPuntiForse);
+    line->setTextFormat(Qt::RichText);
+    const QString equals = first ? QString() : QStringLiteral("= ");
+    const QString whole = equals + (marked ? diverso.arg(html(text, false)) : html(text, false));
+    const QString breakable =
+        (first ? QString() : kUguale) + (marked ? diverso.arg(html(text, true)) : html(text, true));
+    line->setProperty(kIntera, whole);
+    line->setProperty(kSpezzabile, breakable);
+    line->setWordWrap(spezza_);
+    line->setText(spezza_ ? breakable : whole);
+    const QString spoken = accessibile::spokenExpression(text);
+    line->setAccessibleName(first ? spoken : QStringLiteral("uguale ") + spoken);
+    line->setAccessibleDescription(marked ? kQuiDiverso : description);
+    return line;
 }
 
 void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
@@ -375,29 +522,17 @@ void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
             QStringLiteral("Qui sotto, i passaggi che portano alla tua risposta"));
         forse_->addWidget(heading);
     }
-    const QString diverso = QStringLiteral("<span style=\"color:%1; text-decoration:underline\">"
-                                           "%2</span>")
-                                .arg(colorName(kColoreDiverso));
-    for (std::size_t i = 0; i < percorso.size(); ++i) {
-        const QString text = QString::fromUtf8(percorso[i]);
-        const bool marked = i == spiegazione.primaDiversa;
-        QLabel* line = scritta(this, QStringLiteral("forseRiga%1").arg(i), kPuntiForse);
-        line->setTextFormat(Qt::RichText);
-        const QString equals = i == 0 ? QString() : QStringLiteral("= ");
-        const QString whole =
-            equals + (marked ? diverso.arg(html(text, false)) : html(text, false));
-        const QString breakable = (i == 0 ? QString() : kUguale) +
-                                  (marked ? diverso.arg(html(text, true)) : html(text, true));
-        line->setProperty(kIntera, whole);
-        line->setProperty(kSpezzabile, breakable);
-        line->setWordWrap(spezza_);
-        line->setText(spezza_ ? breakable : whole);
-        const QString spoken = accessibile::spokenExpression(text);
-        line->setAccessibleName(i == 0 ? spoken : QStringLiteral("uguale ") + spoken);
-        line->setAccessibleDescription(
-            marked ? kQuiDiverso : QStringLiteral("Un passaggio che porta alla tua risposta"));
-        forse_->addWidget(line);
-    }
+    for (std::size_t i = 0; i < percorso.size(); ++i)
+        forse_->addWidget(scriviSotto(QStringLiteral("forseRiga%1").arg(i),
+                                      QString::fromUtf8(percorso[i]), i == 0,
+                                      i == spiegazione.primaDiversa,
+                                      QStringLiteral("Un passaggio che porta alla tua risposta")));
+    if (!percorso.empty())
+        forse_->addSpacing(8);
+    scriviConsiglio(spiegazione);
+}
+
+void Lavagna::scriviConsiglio(const sessione::Spiegazione& spiegazione) {
     QLabel* advice = scritta(this, QStringLiteral("consiglio"), kPuntiConsiglio);
     advice->setTextFormat(Qt::PlainText);
     advice->setWordWrap(true);
@@ -412,8 +547,6 @@ void Lavagna::scriviForse(const sessione::Spiegazione& spiegazione) {
     });
     advice->setAccessibleName(QString::fromUtf8(spoken));
     advice->setAccessibleDescription(QStringLiteral("Da ricordare la prossima volta"));
-    if (!percorso.empty())
-        forse_->addSpacing(8);
     forse_->addWidget(advice);
 }
 

@@ -1,5 +1,7 @@
 // La lavagna: a second window that writes the working of the exercise just judged, a line a
-// step, as a teacher writes it on the board. It never takes the focus from the game.
+// step, as a teacher writes it on the board. Before the verdict the child may write their own
+// working there, a line at a time, each line checked at once. It never takes the focus from
+// the game by itself: only when the child asks to write, and it gives it back with Esc.
 #pragma once
 
 #include "assets/assets.h"
@@ -13,11 +15,13 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QTimer;
 class QVBoxLayout;
 
 namespace sessione {
 struct Giudizio;
+struct RigaScritta;
 struct Spiegazione;
 } // namespace sessione
 
@@ -44,6 +48,10 @@ class Lavagna : public QWidget {
         QStringLiteral("Prova a calcolarla tu! Dopo la tua risposta, qui vedrai tutti i passaggi.");
     // The heading of the working that probably led to a wrong answer.
     static inline const QString kForse = QStringLiteral("Forse hai fatto cos\u00EC:");
+    // The heading of the working the child wrote, after the verdict.
+    static inline const QString kTuoi = QStringLiteral("I tuoi passaggi:");
+    // The label of the box where the child writes a line of working.
+    static inline const QString kScriviTu = QStringLiteral("Scrivi tu i passaggi");
     // What a screen reader says of the first line of that working that goes another way.
     static inline const QString kQuiDiverso =
         QStringLiteral("Qui \u00E8 diverso dai passaggi giusti");
@@ -70,8 +78,17 @@ class Lavagna : public QWidget {
     double scala() const { return scala_; }
     bool righeSpezzate() const { return spezza_; }
 
-    // Before a verdict: the exercise and the invitation to answer first, never its working.
+    // Before a verdict: the exercise and the invitation to answer first, never its working,
+    // and the box where the child may write their own.
     void mostraEsercizio(const QString& shown);
+
+    // Puts the keys in the box of the child's working, before a verdict: the child asked.
+    void scrivi();
+    // True while the box of the child's working has the keys.
+    bool scrivendo() const { return scrivendo_; }
+    // Writes the line just checked under the others, marked when wrong, or says what to do
+    // about it; the box is emptied for the next line.
+    void mostraRiga(const sessione::RigaScritta& riga);
 
     // After a verdict: the whole working of the exercise judged, and the answer beside the
     // value when it was wrong; below, for a wrong answer a known mistake explains, the
@@ -82,8 +99,13 @@ class Lavagna : public QWidget {
     // The desktop's frame around the window, as far as it is known.
     QMargins cornice() const;
 
+  signals:
+    // The child pressed Enter on a line of their working.
+    void rigaScritta(const QString& riga);
+
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -95,6 +117,15 @@ class Lavagna : public QWidget {
                        bool big);
     // Writes the working that probably led to the answer, and what to remember.
     void scriviForse(const sessione::Spiegazione& spiegazione);
+    // Writes the lines the child wrote before answering, the first wrong one marked.
+    void scriviTuoi(const sessione::Giudizio& giudizio);
+    // Writes the sentence to remember.
+    void scriviConsiglio(const sessione::Spiegazione& spiegazione);
+    // A line of the child's, under the heading `forse_` holds: `marked` as going another way.
+    QLabel* scriviSotto(const QString& name, const QString& text, bool first, bool marked,
+                        const QString& description);
+    // Gives the keys back to the game, when the box has them.
+    void restituisci();
     // Grows the shown window to what it writes, within its room, the chalk smaller where
     // the room is short.
     void adatta();
@@ -122,6 +153,10 @@ class Lavagna : public QWidget {
     QVBoxLayout* righe_ = nullptr;
     QVBoxLayout* forse_ = nullptr;
     QLabel* invito_ = nullptr;
+    QWidget* scrittura_ = nullptr; // the box of the child's working and its label
+    QLineEdit* riga_ = nullptr;
+    QLabel* messaggio_ = nullptr; // what to do about the line just checked
+    bool scrivendo_ = false;
     // The window that last had the focus: the game, which gets it back at once should a
     // desktop activate the board anyway.
     QPointer<QWidget> gioco_;

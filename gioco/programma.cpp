@@ -69,10 +69,8 @@ void Programma::start() {
     connect(tavola, &Tavola::chiusa, this, &Programma::finito);
     connect(tavola, &Tavola::congedo, this, &Programma::ricordaPosto);
     aggiungiVoci(tavola);
-    if (lavagna_) {
-        connect(tavola, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
-        connect(tavola, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
-    }
+    if (lavagna_)
+        collega();
     // After an error, la lavagna opens by itself when the teacher asked for it.
     connect(tavola, &Tavola::giudicata, this, [this](const sessione::Giudizio& giudizio) {
         if (!giudizio.esatta && tavola_ && tavola_->partita().impostazioni().lavagnaDopoErrore &&
@@ -110,6 +108,10 @@ void Programma::aggiungiVoci(Tavola* tavola) {
     lavagna->setCheckable(true);
     voceLavagna_ = lavagna;
     connect(lavagna, &QAction::toggled, this, &Programma::mostraLavagna);
+    QAction* scrivi =
+        add("scriviPassaggi", QStringLiteral("Scri&vi tu i passaggi"), QKeySequence(Qt::Key_F2),
+            QStringLiteral("Scrivi sulla lavagna i tuoi passaggi, una riga alla volta"));
+    connect(scrivi, &QAction::triggered, this, &Programma::scriviPassaggi);
     QAction* progressi = add("progressi", QStringLiteral("&Progressi e classifica..."), {},
                              QStringLiteral("Le partite di ogni giocatore e la classifica"));
     connect(progressi, &QAction::triggered, this, &Programma::mostraProgressi);
@@ -189,13 +191,29 @@ void Programma::colloca() {
     lavagna_->move(where.topLeft());
 }
 
+void Programma::collega() {
+    connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
+    connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
+    connect(tavola_, &Tavola::rigaControllata, lavagna_.get(), &Lavagna::mostraRiga);
+    connect(lavagna_.get(), &Lavagna::rigaScritta, tavola_, &Tavola::scriviRiga);
+}
+
+void Programma::scriviPassaggi() {
+    const bool aperta = lavagna_ && lavagna_->isVisible();
+    if (!aperta && voceLavagna_)
+        voceLavagna_->setChecked(true);
+    // A board just shown takes the keys once the desktop has it on screen.
+    if (lavagna_)
+        QMetaObject::invokeMethod(lavagna_.get(), &Lavagna::scrivi,
+                                  aperta ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
 void Programma::mostraLavagna(bool mostrare) {
     if (mostrare && !lavagna_) {
         lavagna_ = std::make_unique<Lavagna>();
         lavagna_->installEventFilter(this);
         if (tavola_) {
-            connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
-            connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
+            collega();
             // After a verdict it shows that exercise's working; before it, the invitation.
             if (const sessione::Giudizio* g = tavola_->sessione().giudicato())
                 lavagna_->mostraPassaggi(*g);

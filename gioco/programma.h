@@ -51,6 +51,10 @@ class Programma : public QObject {
     // The entries of the "Scuola" menu below the notice, wired to this program.
     void aggiungiVoci(Tavola* tavola);
     void mostraLavagna(bool mostrare);
+    // Wires la lavagna to the game under way.
+    void collega();
+    // Opens la lavagna if needed and puts the keys in the box of the child's working.
+    void scriviPassaggi();
     // Places la lavagna beside the game and gives it the room it may grow in there.
     void colloca();
     void mostraProgressi();

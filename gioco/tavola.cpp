@@ -319,6 +319,19 @@ void Tavola::giudica() {
     emit giudicata(*sessione_.giudicato());
 }
 
+void Tavola::scriviRiga(const QString& riga) {
+    if (leaving_ || unloaded_)
+        return;
+    const auto checked = sessione_.scriviRiga(riga.toStdString());
+    if (!checked)
+        return;
+    emit rigaControllata(*checked);
+    if (checked->risposta) {
+        vista_.txtAnswer->setText(QString::fromStdString(*checked->risposta));
+        giudica();
+    }
+}
+
 void Tavola::render() {
     if (!sessione_.partita().Label2().empty()) {
         setCaption(vista_.Label2, sessione_.partita().Label2());

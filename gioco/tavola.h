@@ -33,6 +33,10 @@ class Tavola : public QMainWindow {
     // The tick of Timer1, also called directly by tests.
     void tick();
 
+    // A line of working the child wrote on la lavagna, checked; a line of one number is then
+    // judged as the answer, exactly as if typed in txtAnswer.
+    void scriviRiga(const QString& riga);
+
     // The unload: stops the clock and gives the pointer back. Runs once.
     void unload();
 
@@ -54,6 +58,8 @@ class Tavola : public QMainWindow {
     void giudicata(const sessione::Giudizio& giudizio);
     // A new exercise is on screen.
     void nuovoEsercizio(const QString& shown);
+    // A line of the child's working was checked.
+    void rigaControllata(const sessione::RigaScritta& riga);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

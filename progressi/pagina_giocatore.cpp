@@ -1,5 +1,7 @@
 // The page "Per ogni giocatore" of the progress window: a child's four charts with their
-// tables, the export of their games and the deletion of their history.
+// tables, the working they wrote before a wrong answer, the export of their games and the
+// deletion of their history.
+#include "engine/engine.h"
 #include "progressi/grafici_giocatore.h"
 #include "progressi/progressi.h"
 #include "progressi/vista.h"
@@ -105,7 +107,7 @@ void Progressi::costruisciGiocatore(QWidget* page) {
          "Tabella degli sbagli più frequenti",
          "Una riga per tipo di sbaglio, il più frequente prima: risposte sbagliate nelle ultime "
          "partite, e l'ultimo esempio con l'esercizio e la risposta data",
-         {"TipoEsercizio di sbaglio", "Risposte sbagliate", "Esempio: esercizio", "Risposta data"}},
+         {"Tipo di sbaglio", "Risposte sbagliate", "Esempio: esercizio", "Risposta data"}},
     };
     for (const Pagina& p : pagine) {
         QChartView* view = makeChartView(grafici);
@@ -121,6 +123,16 @@ void Progressi::costruisciGiocatore(QWidget* page) {
         this->*p.tabella = table;
         grafici->addTab(chartPage(grafici, view, table), QString::fromUtf8(p.scheda));
     }
+    // The working a child wrote before a wrong answer, beside the right one: a table only.
+    lavoriTabella_ =
+        makeTable(grafici, {QStringLiteral("Esercizio"), QStringLiteral("Risposta data"),
+                            QStringLiteral("I suoi passaggi"), QStringLiteral("I passaggi giusti"),
+                            QStringLiteral("Tipo di sbaglio")});
+    name(lavoriTabella_, "lavoriTabella", QStringLiteral("Tabella dei passaggi scritti"),
+         QStringLiteral("Le ultime risposte sbagliate per cui il giocatore ha scritto i passaggi "
+                        "sulla lavagna: l'esercizio, la risposta, i suoi passaggi, quelli "
+                        "giusti e il tipo di sbaglio"));
+    grafici->addTab(lavoriTabella_, QStringLiteral("Passaggi scritti"));
     nameTabScrollers(grafici);
 
     connect(giocatore_, &QComboBox::currentIndexChanged, this, &Progressi::mostraGiocatore);
@@ -143,6 +155,32 @@ void Progressi::mostraGiocatore() {
     grafici::mostraTipi(tipiGrafico_, tipiTabella_, kinds, andamento.punti.empty());
     grafici::mostraSettimane(settimaneGrafico_, settimaneTabella_, weeks);
     grafici::mostraSbagli(sbagliGrafico_, sbagliTabella_, mistakes);
+    mostraLavori(any ? letto(storico_.lavoriScritti(key)) : std::vector<storico::LavoroScritto>{});
+}
+
+void Progressi::mostraLavori(const std::vector<storico::LavoroScritto>& lavori) {
+    // A working as one line of the table: "8x[9+6+10+3] = 8x28 = 224".
+    const auto inUnaRiga = [](const std::vector<std::string>& righe) {
+        QStringList parts;
+        for (const std::string& riga : righe) {
+            QString part = QString::fromUtf8(riga).simplified();
+            if (part.startsWith(QLatin1Char('=')))
+                part = part.mid(1).trimmed();
+            parts << part;
+        }
+        return parts.join(QStringLiteral(" = "));
+    };
+    std::vector<QStringList> rows;
+    for (const storico::LavoroScritto& l : lavori) {
+        const std::vector<std::string> giusti = engine::passaggi(l.esercizio);
+        rows.push_back({QString::fromUtf8(l.esercizio), QString::fromUtf8(l.data),
+                        inUnaRiga(l.passaggi),
+                        inUnaRiga({giusti.begin() + (giusti.empty() ? 0 : 1), giusti.end()}),
+                        kindName(l.sbaglio)});
+    }
+    // Every column but the answer is words and signs, read from the left.
+    righeDi(lavoriTabella_)->setRows(std::move(rows), {2, 3, 4});
+    lavoriTabella_->resizeColumnsToContents();
 }
 
 bool Progressi::esporta() {

@@ -106,6 +106,8 @@ class Progressi : public QWidget {
     void mostraSbagliClasse();
     void mostraClassifica();
     void mostraGiocatore();
+    // The wrong answers whose working the child wrote, beside the right working.
+    void mostraLavori(const std::vector<storico::LavoroScritto>& lavori);
     void di(const QString& text);
     // Says on the message line why the read just made could not run to its end: what it
     // gave is then not "no games yet".
@@ -143,6 +145,7 @@ class Progressi : public QWidget {
     QTableView* settimaneTabella_ = nullptr;
     QChartView* sbagliGrafico_ = nullptr;
     QTableView* sbagliTabella_ = nullptr;
+    QTableView* lavoriTabella_ = nullptr;
 
     classe::Configurazione classe_;
     classe::ClassificaClasse letta_; // the class board as last read

@@ -668,7 +668,9 @@ def lavagna(argv):
         invitation = [t for t in lines if t.startswith("Prova a calcolarla tu!")]
         check(len(invitation) == 1, "before the verdict it invites the child to answer first: %r"
               % lines)
-        check(not any(t.startswith("uguale ") for t in lines) and len(lines) == 2,
+        # The exercise, the invitation and the label of the child's own line box: no working.
+        check(not any(t.startswith("uguale ") for t in lines) and len(lines) == 3
+              and lines[2] == "Scrivi tu i passaggi:",
               "before the verdict it shows no working: %r" % lines)
         pump(0.5)
         check(is_focused(answer), "the answer box keeps the focus with la lavagna open")

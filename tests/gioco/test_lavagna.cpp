@@ -4,6 +4,7 @@
 #include "engine/diagnosi.h"
 #include "engine/engine.h"
 #include "gioco/lavagna.h"
+#include "sessione/lavoro.h"
 #include "sessione/sbaglio.h"
 
 #include <QAccessible>
@@ -107,8 +108,11 @@ class LavagnaTest : public ::testing::Test {
         (void)QTest::qWaitFor([this] { return QApplication::focusWidget() == answer; }, 500);
         EXPECT_EQ(QApplication::focusWidget(), answer);
         EXPECT_EQ(QApplication::activeWindow(), game.get());
+        // Nothing takes the focus, but the box of the child's working on a click.
         for (QWidget* child : board->findChildren<QWidget*>())
-            EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->objectName().toStdString();
+            EXPECT_EQ(child->focusPolicy(),
+                      child->objectName() == "scriviPassaggi" ? Qt::ClickFocus : Qt::NoFocus)
+                << child->objectName().toStdString();
     }
 
     std::unique_ptr<QWidget> game;
@@ -120,7 +124,6 @@ TEST_F(LavagnaTest, IsATopLevelBoardThatNeverTakesTheFocus) {
     EXPECT_TRUE(board->isWindow());
     EXPECT_EQ(board->objectName(), QStringLiteral("Lavagna"));
     EXPECT_EQ(board->windowTitle(), QStringLiteral("La lavagna"));
-    EXPECT_TRUE(board->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(board->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_EQ(board->focusPolicy(), Qt::NoFocus);
     expectFocusStaysWithTheGame();
@@ -450,6 +453,50 @@ TEST_F(LavagnaTest, TheChildsWorkingIsSpokenAsWordsAndEveryNewLineIsDescribed) {
         EXPECT_FALSE(spokenName(label).isEmpty()) << name;
         EXPECT_FALSE(spokenDescription(label).isEmpty()) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Before the verdict the child's lines go under the exercise, a wrong one marked with what to
+// do about it, and the board keeps the focus away; a click on the box is the child asking.
+// After the verdict their lines are written again, the first wrong one marked, with the rule
+// it broke: seen, so no "Forse" guess.
+TEST_F(LavagnaTest, TheChildsOwnLinesAreWrittenAndTheFirstWrongOneMarked) {
+    board->mostraEsercizio(QStringLiteral("2x3+4"));
+    sessione::Lavoro lavoro("2x3+4");
+    board->mostraRiga(lavoro.scrivi("2x7"));
+    QLabel* written = board->findChild<QLabel*>(QStringLiteral("scritta1"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(plain(written), QStringLiteral("= 2x7"));
+    EXPECT_TRUE(written->text().contains(QColor(Lavagna::kColoreDiverso).name()));
+    EXPECT_EQ(written->accessibleName(), QStringLiteral("uguale 2 per 7"));
+    EXPECT_EQ(written->accessibleDescription(), QStringLiteral("Questa riga non \u00E8 giusta"));
+    auto* box = board->findChild<QLineEdit*>(QStringLiteral("scriviPassaggi"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(spokenDescription(box), QStringLiteral("2 per 7: Questa riga non \u00E8 giusta"));
+    expectFocusStaysWithTheGame();
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+    EXPECT_TRUE(board->scrivendo());
+    QTest::keyClick(box, Qt::Key_Escape);
+    expectFocusStaysWithTheGame();
+    EXPECT_FALSE(board->scrivendo());
+
+    board->mostraPassaggi(sessione::giudizio("2x3+4", "14", false, lavoro));
+    EXPECT_NE(board->findChild<QLabel*>(QStringLiteral("tuoi")), nullptr);
+    QLabel* mine = board->findChild<QLabel*>(QStringLiteral("tuaRiga0"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->accessibleDescription(), Lavagna::kQuiDiverso);
+    EXPECT_EQ(board->findChild<QLabel*>(QStringLiteral("forse")), nullptr);
+    QLabel* advice = board->findChild<QLabel*>(QStringLiteral("consiglio"));
+    ASSERT_NE(advice, nullptr);
+    EXPECT_EQ(words(advice), QStringLiteral("Prima si fanno le moltiplicazioni e le divisioni, poi "
+                                            "le addizioni e le sottrazioni."));
+    EXPECT_FALSE(box->isVisible());
+    expectFocusStaysWithTheGame();
 }
 
 } // namespace

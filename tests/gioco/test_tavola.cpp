@@ -749,6 +749,64 @@ TEST_F(TavolaTest, LevelSoundsAndTheCommandLineShapeTheGame) {
     EXPECT_EQ(scuola::caricaImpostazioni(), secondo) << "the command line writes no setting";
 }
 
+// The child's own working: F2 puts the keys in la lavagna's line box (never by itself), each
+// line gets its verdict there, Esc gives the keys back, and a line of one number is the
+// answer, judged exactly as if typed in the answer box.
+TEST_F(TavolaTest, F2LetsTheChildWriteTheWorkingOnLaLavagnaLineByLine) {
+    Tavola& t = startGame();
+    const std::vector<std::string> giusti = engine::passaggi(t.partita().Label2());
+    ASSERT_GE(giusti.size(), 3u);
+    QTest::keyClick(answer(), Qt::Key_F2);
+    Lavagna* lavagna = programma_->lavagna();
+    ASSERT_NE(lavagna, nullptr);
+    EXPECT_TRUE(lavagna->isVisible());
+    auto* box = lavagna->findChild<QLineEdit*>("scriviPassaggi");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->accessibleName(), "Scrivi tu i passaggi");
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+    auto* message = lavagna->findChild<QLabel*>("messaggioRiga");
+    ASSERT_NE(message, nullptr);
+
+    QTest::keyClicks(box, "3+(");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(message->text(), "Non riesco a leggere questa riga");
+    EXPECT_EQ(lavagna->findChild<QLabel*>("scritta1"), nullptr) << "nothing written";
+    QTest::keyClicks(box, QString::fromStdString(giusti[1]));
+    QTest::keyClick(box, Qt::Key_Return);
+    auto* written = lavagna->findChild<QLabel*>("scritta1");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->accessibleDescription(), "Giusta");
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(box->text().isEmpty());
+
+    // Esc: back to the answer box, the game untouched; F2 again, back to the working.
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return answer()->hasFocus(); }, 2000));
+    EXPECT_EQ(lavagna->findChild<QLabel*>("scritta1"), written);
+    QTest::keyClick(answer(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+
+    // A wrong value: only "not right" while the clock runs, and it is the answer.
+    const int before = t.partita().errate();
+    const std::size_t sounds = sounds_.played.size();
+    QTest::keyClicks(box, "= " + wrongAnswer());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(message->text(), "Questa riga non è giusta");
+    EXPECT_EQ(answer()->text(), wrongAnswer());
+    EXPECT_EQ(t.partita().errate(), before + 1);
+    EXPECT_TRUE(caption("lblMessage").startsWith("Sbagliato!! "));
+    EXPECT_EQ(sounds_.played.size(), sounds + 1) << "the verdict's sound";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return next()->hasFocus(); }, 2000))
+        << "the keys go back to the game with the verdict";
+    ASSERT_EQ(t.sessione().risposte().size(), 1u);
+    EXPECT_EQ(t.sessione().risposte()[0].passaggi,
+              (std::vector<std::string>{giusti[1], "= " + wrongAnswer().toStdString()}));
+    // After the verdict the board writes the child's lines under the right working.
+    EXPECT_NE(lavagna->findChild<QLabel*>("tuoi"), nullptr);
+    EXPECT_NE(lavagna->findChild<QLabel*>("tuaRiga1"), nullptr);
+    EXPECT_FALSE(box->isVisible());
+}
+
 // With the teacher's switch on, la lavagna opens by itself after a wrong answer, and only then.
 TEST_F(TavolaTest, LaLavagnaOpensByItselfAfterAnErrorWhenAskedTo) {
     game::Impostazioni dopoErrore;

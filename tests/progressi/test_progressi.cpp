@@ -315,6 +315,34 @@ TEST_F(ProgressiTest, TheMistakesMostMadeAreNamedForATeacherWithAnExampleEach) {
     EXPECT_EQ(qobject_cast<QHorizontalBarSeries*>(empty->series()[0])->barSets()[0]->count(), 0);
 }
 
+// A wrong answer the child worked out line by line on la lavagna: their lines beside the
+// right working, one row an answer, the latest first.
+TEST_F(ProgressiTest, TheWorkingAChildWroteIsShownBesideTheRightOne) {
+    {
+        storico::Letture s = storico::Letture::apri(folder());
+        storico::PartitaFinita p = support::partita("Sole", "2026-03-02 10:00:00", 0, 1, {}, 100);
+        p.risposte.push_back(
+            {"9-3+2", 8, "4", false, 3.0, engine::Sbaglio::PiuPrimaDelMeno, {"9-5", "= 4"}});
+        ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    }
+    auto w = open();
+    pick(*w, "sole");
+    auto* table = w->findChild<QTableView*>("lavoriTabella");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->accessibleName(), "Tabella dei passaggi scritti");
+    ASSERT_EQ(support::righe(table), 1);
+    EXPECT_EQ(support::cella(table, 0, 0), "9-3+2");
+    EXPECT_EQ(support::cella(table, 0, 1), "4");
+    EXPECT_EQ(support::cella(table, 0, 2), "9-5 = 4");
+    EXPECT_EQ(support::cella(table, 0, 3), "8"); // a chain of + and - is one step
+    EXPECT_EQ(support::cella(table, 0, 4), "Addizioni prima delle sottrazioni");
+    // The mistakes' table names its first column for what it holds.
+    auto* mistakes = w->findChild<QTableView*>("sbagliTabella");
+    EXPECT_EQ(mistakes->model()->headerData(0, Qt::Horizontal).toString(), "Tipo di sbaglio");
+    pick(*w, "corto");
+    EXPECT_EQ(support::righe(table), 0);
+}
+
 // True when every tick of `axis` falls on a whole number.
 bool wholeTicks(const QValueAxis* axis) {
     if (axis->min() != 0 || axis->tickCount() < 2)
