@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
-# and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class)
-# and the history, the class server (30 senders at once, the class board), then the window
-# against a same-content reference and a bare Qt window under a private X server (start-up,
-# idle with the sounds played, answer latencies, the progress window's program), then the sound
-# path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
+# and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class),
+# the path's exercises and the history, the class server (30 senders at once, the class
+# board), then the window against a same-content reference and a bare Qt window under a
+# private X server (start-up, idle with the sounds played, answer latencies, the progress
+# window's program), then the sound path. Each figure is printed beside its target; the exit status is 2 when a target is missed,
 # 1 when something failed to run.
 # Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
@@ -13,8 +13,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
-cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_bare_window \
-  bench_same_content \
+cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_percorso \
+  bench_bare_window bench_same_content \
   quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
   bench_storico bench_progressi bench_sounds bench_classe
 
@@ -26,6 +26,10 @@ echo "== generator"
 echo "== diagnosis"
 diagnosis_status=0
 "$build/bench/bench_diagnosi" || diagnosis_status=$?
+# 2 when a step's median draw misses the target.
+echo "== path"
+path_status=0
+"$build/bench/bench_percorso" || path_status=$?
 
 # A private runtime and data folder: no real home, no real record is touched.
 scratch=$(mktemp -d)
@@ -82,6 +86,7 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
 fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
 if [ "$status" -eq 0 ]; then status=$diagnosis_status; fi
+if [ "$status" -eq 0 ]; then status=$path_status; fi
 if [ "$classe_status" -ne 0 ]; then status=1; fi
 
 # The sound path on its own: memory, start-up, what a key press pays, a killed or stopped
