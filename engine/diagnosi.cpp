@@ -70,6 +70,11 @@ std::string comeMotore(Frazione f) {
     return numberText(static_cast<double>(f.num) / static_cast<double>(f.den));
 }
 
+// An operation as a slip of it is named, in the shown signs: "7x8".
+std::string nomeOperazione(Frazione a, char segno, Frazione b) {
+    return comeMotore(a) + segno + comeMotore(b);
+}
+
 // A value as a line of the working shows it: a whole number in full; else as the engine
 // writes it when that is exact, or else as the quotient in round brackets, so that every line
 // is exact arithmetic.
@@ -564,7 +569,7 @@ Diagnosi diagnosi(std::string_view esercizio, std::string_view risposta) {
             continue;
         const Operazione& op = operazioni[k];
         esito.sbaglio = Sbaglio::Svista;
-        esito.operazione = comeMotore(op.a) + op.segno + comeMotore(op.b);
+        esito.operazione = nomeOperazione(op.a, op.segno, op.b);
         esito.giusto = comeMotore(op.risultato);
         esito.scritto = testo::numero(c.scritto);
         Lavoro lavoro;
@@ -611,6 +616,23 @@ bool distingue(Sbaglio sbaglio, std::string_view esercizio) {
     const std::optional<Frazione> giusto = valoreLetto(Sbaglio::Nessuno, esercizio);
     const std::optional<Frazione> sbagliato = valoreLetto(sbaglio, esercizio);
     return giusto && sbagliato && *giusto != *sbagliato;
+}
+
+std::optional<std::vector<Calcolo>> calcoliGiusti(std::string_view esercizio) {
+    const std::optional<Riga> riga = analizza(esercizio);
+    if (!riga || quantiSegni(*riga) > kMaxSegni)
+        return std::nullopt;
+    std::vector<Operazione> operazioni;
+    Lavoro lavoro;
+    lavoro.operazioni = &operazioni;
+    if (!lavora(*riga, kGiusta, lavoro))
+        return std::nullopt;
+    std::vector<Calcolo> lista;
+    lista.reserve(operazioni.size());
+    for (const Operazione& op : operazioni)
+        lista.push_back({nomeOperazione(op.a, op.segno, op.b), comeMotore(op.risultato),
+                         op.risultato.intera() && op.risultato.num >= 0});
+    return lista;
 }
 
 } // namespace engine

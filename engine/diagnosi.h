@@ -60,4 +60,18 @@ std::optional<double> valoreSecondo(Sbaglio sbaglio, std::string_view esercizio)
 // the two compared as exact fractions: an exercise on which that rule gives itself away.
 bool distingue(Sbaglio sbaglio, std::string_view esercizio);
 
+// One operation of the right working, named as a slip of it is named.
+struct Calcolo {
+    std::string operazione; // as Diagnosi::operazione writes it: "7x8", "12:4"
+    std::string risultato;  // as Diagnosi::giusto writes it: "56"
+    bool naturale = false;  // the result is a whole number >= 0
+
+    bool operator==(const Calcolo&) const = default;
+};
+
+// The operations of the right working of the shown exercise `esercizio`, in la lavagna's order
+// (line by line, left to right in a line); none for a text no drill writes and for a working
+// that divides by zero or overflows.
+std::optional<std::vector<Calcolo>> calcoliGiusti(std::string_view esercizio);
+
 } // namespace engine

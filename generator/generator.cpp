@@ -99,12 +99,12 @@ int drawAmong(RandomSource& random, std::span<const int> choices) {
 Draws drawExercise(RandomSource& random, Livello livello) {
     const Filtro scelte = filtro(livello);
     Draws d;
-    d.N1 = drawFrom1To(random, 10);
-    d.N2 = drawFrom1To(random, 10);
+    d.N1 = drawFrom1To(random, kNumeroMassimo);
+    d.N2 = drawFrom1To(random, kNumeroMassimo);
     d.N3 = drawFrom1To(random, 3);
     d.N4 = drawFrom1To(random, 5);
-    d.N5 = drawFrom1To(random, 10);
-    d.N6 = drawFrom1To(random, 10);
+    d.N5 = drawFrom1To(random, kNumeroMassimo);
+    d.N6 = drawFrom1To(random, kNumeroMassimo);
     d.N8 = drawFrom1To(random, 5);
     // Drawn after N8 and never below it, so (N7-N8) is never negative.
     d.N7 = d.N8 + drawFrom1To(random, 5) - 1;
@@ -127,7 +127,7 @@ Draws drawExercise(RandomSource& random, Livello livello) {
     case 5:
         // N5 a multiple of N6: the division comes out whole.
         op[4] = '/';
-        d.k = drawFrom1To(random, 3);
+        d.k = drawFrom1To(random, kQuozienteMassimo);
         d.N5 = d.k * d.N6;
         break;
     case 6:
@@ -135,7 +135,7 @@ Draws drawExercise(RandomSource& random, Livello livello) {
         op[4] = '-';
         op[1] = '/';
         d.N5 = d.N2 + d.N6;
-        d.k = drawFrom1To(random, 3);
+        d.k = drawFrom1To(random, kQuozienteMassimo);
         d.N2 = d.N3 * d.k;
         break;
     case 7:
@@ -278,10 +278,13 @@ Exercise displayStages(std::string TxtExpr, int modello) {
     return e;
 }
 
+Exercise exerciseOf(const Draws& draws) {
+    return displayStages(evaluatedText(draws), draws.modello);
+}
+
 Exercise makeExercise(RandomSource& random, int secondsSinceMidnight, Livello livello) {
     random.reseed(secondsSinceMidnight);
-    const Draws draws = drawExercise(random, livello);
-    return displayStages(evaluatedText(draws), draws.modello);
+    return exerciseOf(drawExercise(random, livello));
 }
 
 } // namespace generator

@@ -40,6 +40,13 @@ class UniformRandom final : public RandomSource {
 // A draw from 1 to n (n >= 1): the whole part of r * n, plus 1; r < 1 never gives n + 1.
 int drawFrom1To(RandomSource& random, int n);
 
+// The largest number the game draws to add, take away or multiply (N1, N2, N5 and N6 lie
+// between 1 and it).
+inline constexpr int kNumeroMassimo = 10;
+// The largest quotient of a division the game writes with its dividend (variants 5 and 6: a
+// dividend is a divisor times 1 to it).
+inline constexpr int kQuozienteMassimo = 3;
+
 // The working values of one generation: operands, signs, variant and template.
 struct Draws {
     int N1 = 0, N2 = 0, N3 = 0, N4 = 0, N5 = 0, N6 = 0, N7 = 0, N8 = 0, N9 = 0;
@@ -117,6 +124,9 @@ struct Exercise {
 
 // Runs the display stages on an evaluated text: signs, curly step, square step.
 Exercise displayStages(std::string TxtExpr, int modello);
+
+// The exercise that `draws` write: their evaluated text through every display stage.
+Exercise exerciseOf(const Draws& draws);
 
 // The whole exercise chain short of the background and the finish: reseeds the
 // source from the time, draws for the level, writes `TxtExpr` and runs the display stages.

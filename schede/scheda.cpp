@@ -85,8 +85,7 @@ Scheda faiScheda(generator::Livello livello, int quantita, int codice) {
     for (int k = 0; k < n; ++k) {
         generator::Exercise esercizio;
         for (int prova = 0; prova <= kRidisegniMassimi; ++prova) {
-            const generator::Draws draws = generator::drawExercise(random, livello);
-            esercizio = generator::displayStages(generator::evaluatedText(draws), draws.modello);
+            esercizio = generator::exerciseOf(generator::drawExercise(random, livello));
             if (!visti.contains(esercizio.Label2))
                 break;
         }

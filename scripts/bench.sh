@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench/ unless QUORVANI_BENCH_DIR says otherwise)
 # and runs them all: the engine, the generator, the mistake diagnosis (with its simulated class),
-# the check of a line of working and the history, the class server (30 senders at once, the
-# class board), then the window against a same-content reference and a bare Qt window under a
-# private X server (start-up, idle with the sounds played, answer latencies, the progress
-# window's program), then the sound path. Each figure is printed beside its target; the exit
-# status is 2 when a target is missed, 1 when something failed to run.
+# the check of a line of working, the path's exercises and the history, the class server (30
+# senders at once, the class board), then the window against a same-content reference and a
+# bare Qt window under a private X server (start-up, idle with the sounds played, answer
+# latencies, the progress window's program), then the sound path. Each figure is printed beside
+# its target; the exit status is 2 when a target is missed, 1 when something failed to run.
 # Options go to bench_window: --runs N (start-ups of each, 20), --idle SECONDS (60, 0 skips),
 # --latency-runs N (200).
 set -euo pipefail
@@ -14,6 +14,7 @@ build=${QUORVANI_BENCH_DIR:-$root/build-bench}
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANI_BENCH=ON > /dev/null
 cmake --build "$build" --target bench_engine bench_generator bench_diagnosi bench_riga \
+  bench_percorso \
   bench_bare_window bench_same_content \
   quorvani_bench bench_latency bench_window quorvani quorvani-progressi quorvani_progressi_bench \
   bench_storico bench_progressi bench_sounds bench_classe
@@ -29,6 +30,10 @@ diagnosis_status=0
 echo "== lines of working"
 riga_status=0
 "$build/bench/bench_riga" || riga_status=$?
+# 2 when a step's median draw misses the target.
+echo "== path"
+path_status=0
+"$build/bench/bench_percorso" || path_status=$?
 
 # A private runtime and data folder: no real home, no real record is touched.
 scratch=$(mktemp -d)
@@ -86,6 +91,7 @@ fi
 if [ "$status" -eq 0 ]; then status=$progress_status; fi
 if [ "$status" -eq 0 ]; then status=$diagnosis_status; fi
 if [ "$status" -eq 0 ]; then status=$riga_status; fi
+if [ "$status" -eq 0 ]; then status=$path_status; fi
 if [ "$classe_status" -ne 0 ]; then status=1; fi
 
 # The sound path on its own: memory, start-up, what a key press pays, a killed or stopped

@@ -24,8 +24,7 @@ generator::Exercise esercizioMirato(generator::RandomSource& random, int seconds
     for (int tentativo = 1;
          tentativo < kTentativiMirati && !engine::distingue(regola, esercizio.Label2);
          ++tentativo) {
-        const generator::Draws draws = generator::drawExercise(random, livello);
-        esercizio = generator::displayStages(generator::evaluatedText(draws), draws.modello);
+        esercizio = generator::exerciseOf(generator::drawExercise(random, livello));
     }
     return esercizio;
 }

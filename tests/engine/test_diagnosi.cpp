@@ -6,12 +6,14 @@
 #include "generator/generator.h"
 #include "support/letture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -410,6 +412,76 @@ TEST(ValoreSecondoProperty, AgreesWithTheReadingsOnDrawnExercises) {
                 << engine::chiave(regola);
         }
     }
+}
+
+// ---------------------------------------------------------------- the right working's operations
+
+struct Operations {
+    const char* nome;
+    const char* esercizio;
+    std::optional<std::vector<engine::Calcolo>> calcoli;
+};
+
+void PrintTo(const Operations& row, std::ostream* os) {
+    *os << row.esercizio;
+}
+
+class CalcoliGiusti : public ::testing::TestWithParam<Operations> {};
+
+TEST_P(CalcoliGiusti, AsLaLavagnaWorksThem) {
+    EXPECT_EQ(engine::calcoliGiusti(GetParam().esercizio), GetParam().calcoli);
+}
+
+using C = engine::Calcolo;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CalcoliGiusti,
+    ::testing::Values(
+        Operations{"ProductsFirst", "2+3x4", {{C{"3x4", "12", true}, C{"2+12", "14", true}}}},
+        Operations{"SumsLeftToRight", "10-2+3", {{C{"10-2", "8", true}, C{"8+3", "11", true}}}},
+        Operations{"BracketsFirst", "2x(3+4)", {{C{"3+4", "7", true}, C{"2x7", "14", true}}}},
+        Operations{"EveryInnermostGroupALine",
+                   "[(1+2)x(3+1)]:4",
+                   {{C{"1+2", "3", true}, C{"3+1", "4", true}, C{"3x4", "12", true},
+                     C{"12:4", "3", true}}}},
+        Operations{"BelowZero", "2-5+4", {{C{"2-5", "-3", false}, C{"-3+4", "1", true}}}},
+        Operations{"NotWhole", "6:4x2", {{C{"6:4", "1.5", false}, C{"1.5x2", "3", true}}}},
+        Operations{"ANumberAlone", "7", std::vector<engine::Calcolo>{}},
+        Operations{"DivisionByZero", "6:(3-3)", std::nullopt},
+        Operations{"NoExercise", "2+", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// A slip the diagnosis names is always one of the right working's operations, which are as
+// many as the signs of the exercise.
+TEST(CalcoliGiustiProperty, NameEverySlipTheDiagnosisFinds) {
+    generator::UniformRandom random(2718);
+    int slips = 0;
+    for (int i = 0; i < 600; ++i) {
+        const auto livello = static_cast<generator::Livello>(i % 3 + 1);
+        const std::string esercizio = generator::makeExercise(random, i, livello).Label2;
+        SCOPED_TRACE(esercizio);
+        const auto calcoli = engine::calcoliGiusti(esercizio);
+        ASSERT_TRUE(calcoli);
+        EXPECT_EQ(
+            calcoli->size(),
+            static_cast<std::size_t>(std::count_if(esercizio.begin(), esercizio.end(), [](char c) {
+                return std::string_view("+-x:").find(c) != std::string_view::npos;
+            })));
+        const std::optional<long long> right = value(esercizio, Lettura::Giusta);
+        ASSERT_TRUE(right);
+        EXPECT_EQ(calcoli->back().risultato, std::to_string(*right));
+        for (const long long d : {-3, 1, 4}) {
+            const engine::Diagnosi diagnosi =
+                engine::diagnosi(esercizio, std::to_string(*right + d));
+            if (diagnosi.sbaglio != Sbaglio::Svista)
+                continue;
+            ++slips;
+            EXPECT_TRUE(std::any_of(calcoli->begin(), calcoli->end(), [&](const C& c) {
+                return c.operazione == diagnosi.operazione && c.risultato == diagnosi.giusto;
+            })) << diagnosi.operazione;
+        }
+    }
+    EXPECT_GT(slips, 600);
 }
 
 // ---------------------------------------------------------------- the property
