@@ -533,6 +533,13 @@ def screenshot(what, out, argv):
             wait_for("the working", lambda: any(t.startswith("uguale ") for t in board(window)))
             pump(1.0)
             shoot(out, [game_window(), window])
+        elif what == "scrivi":
+            key("ctrl+l")
+            window = wait_for("la lavagna", lavagna_window)
+            wait_for("la lavagna on screen", lambda: board(window))
+            write_lines(window, label2)
+            pump(1.0)
+            shoot(out, [game_window(), window])
         elif what == "impostazioni":
             dialog = open_from_menu("i", "the settings dialog",
                                     lambda: find("dialog", lambda n: n == "Impostazioni"))
@@ -634,6 +641,65 @@ def inside(a, b):
     """True when box a lies within box b."""
     return b[0] <= a[0] and b[1] <= a[1] and a[0] + a[2] <= b[0] + b[2] and \
         a[1] + a[3] <= b[1] + b[3]
+
+
+def step_line(shown, wrong=False):
+    """The next line of working a child may write: the first innermost round group worked out
+    (one more than its value when `wrong`), the rest copied."""
+    group = re.search(r"\(([0-9]+[+\-x:][0-9]+)\)", shown)
+    if group is None:
+        raise Failed("no round group of one operation in " + shown)
+    worth = evaluate(group.group(1)) + (1 if wrong else 0)
+    if worth.denominator != 1:
+        raise Failed("a group that is no whole number in " + shown)
+    return shown[:group.start()] + str(worth.numerator) + shown[group.end():]
+
+
+def write_lines(window, label2):
+    """F2 from the answer box, then a right line and a wrong one on la lavagna's line box;
+    returns the box, with the keys still in it."""
+    key("F2")
+    box = wait_for("the box of the child's working", lambda: next(
+        (n for n in walk(window) if n.getRoleName() == "text"
+         and (n.name or "") == "Scrivi tu i passaggi"), None))
+    wait_for("the keys in the box", lambda: is_focused(box))
+    right = step_line(value(label2))
+    type_text(right)
+    key("Return")
+    wait_for("the right line written", lambda: "uguale " + spoken(right) in board(window))
+    wrong = step_line(right, wrong=True)
+    type_text(wrong)
+    key("Return")
+    wait_for("the wrong line written", lambda: "uguale " + spoken(wrong) in board(window))
+    return box, right, wrong
+
+
+def scrivi(argv):
+    """The child's own working, heard: F2 puts the keys on la lavagna, each line is spoken in
+    words with its verdict, Esc gives the keys back to the answer box."""
+    program = Program(argv)
+    try:
+        answer_name_prompt()
+        label2 = first_exercise()
+        answer = wait_for("the answer box", named("text", "Risultato"))
+        key("ctrl+l")
+        window = wait_for("la lavagna", lavagna_window)
+        wait_for("la lavagna on screen", lambda: board(window))
+        wait_for("the keys with the game", lambda: is_focused(answer))
+        box, right, wrong = write_lines(window, label2)
+        check(is_focused(box), "the keys stay in the box after a line")
+        lines = board(window)
+        check("uguale " + spoken(right) in lines, "the right line is spoken in words: %r" % lines)
+        check("Questa riga non è giusta" in lines,
+              "a wrong line while the clock runs: only that it is not right: %r" % lines)
+        check((box.description or "").startswith(spoken(wrong) + ": Questa riga"),
+              "the box says the line and its verdict: %r" % box.description)
+        check(answer_text() == "", "nothing was typed in the answer box: %r" % answer_text())
+        key("Escape")
+        wait_for("the keys back in the answer box", lambda: is_focused(answer))
+        check(True, "Esc gives the keys back to the answer box")
+    finally:
+        program.stop()
 
 
 def lavagna(argv):
@@ -1408,6 +1474,8 @@ def main():
             faults(rest)
         elif mode == "lavagna":
             lavagna(rest)
+        elif mode == "scrivi":
+            scrivi(rest)
         elif mode == "unica":
             unica(rest)
         elif mode == "accanto":
