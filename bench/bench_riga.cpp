@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/riga.h"
 #include "generator/generator.h"
+#include "support/uno_in_piu.h"
 
 #include <algorithm>
 #include <array>
@@ -32,17 +33,7 @@ struct Caso {
     Tipo tipo;
 };
 
-// The line with its last number one more: a slip in the last step written.
-std::string unoInPiu(const std::string& riga) {
-    std::size_t fine = riga.size();
-    while (fine > 0 && (riga[fine - 1] < '0' || riga[fine - 1] > '9'))
-        --fine;
-    std::size_t inizio = fine;
-    while (inizio > 0 && riga[inizio - 1] >= '0' && riga[inizio - 1] <= '9')
-        --inizio;
-    const long numero = std::stol(riga.substr(inizio, fine - inizio));
-    return riga.substr(0, inizio) + std::to_string(numero + 1) + riga.substr(fine);
-}
+using support::unoInPiu;
 
 void aggiungiLavoro(const std::string& esercizio, std::vector<Caso>& casi) {
     const std::vector<std::string> righe = engine::passaggi(esercizio);

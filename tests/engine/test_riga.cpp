@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/riga.h"
 #include "generator/generator.h"
+#include "support/uno_in_piu.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -15,18 +16,10 @@ namespace {
 using engine::EsitoRiga;
 using engine::Sbaglio;
 
+// A verdict by its name, so that a failure says which.
 const char* nomeEsito(EsitoRiga esito) {
-    switch (esito) {
-    case EsitoRiga::Giusta:
-        return "Giusta";
-    case EsitoRiga::Sbagliata:
-        return "Sbagliata";
-    case EsitoRiga::NonSegue:
-        return "NonSegue";
-    case EsitoRiga::Illeggibile:
-        return "Illeggibile";
-    }
-    return "?";
+    constexpr const char* kNomi[] = {"Giusta", "Sbagliata", "NonSegue", "Illeggibile"};
+    return kNomi[static_cast<int>(esito)];
 }
 
 // ---------------------------------------------------------------- verdicts
@@ -202,17 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Values, NotExplained,
 
 // ---------------------------------------------------------------- the game's own working
 
-// The line with its last number one more: a slip in the last step written.
-std::string unoInPiu(const std::string& riga) {
-    std::size_t fine = riga.size();
-    while (fine > 0 && (riga[fine - 1] < '0' || riga[fine - 1] > '9'))
-        --fine;
-    std::size_t inizio = fine;
-    while (inizio > 0 && riga[inizio - 1] >= '0' && riga[inizio - 1] <= '9')
-        --inizio;
-    const long numero = std::stol(riga.substr(inizio, fine - inizio));
-    return riga.substr(0, inizio) + std::to_string(numero + 1) + riga.substr(fine);
-}
+using support::unoInPiu;
 
 // Checks the working of one exercise; false after the first fault, so that a broken rule
 // reports once.
