@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::printf("history: %s (%.1f MB)\n", folder.c_str(),
-                static_cast<double>(std::filesystem::file_size(
-                    std::filesystem::path(storico::percorsoIn(folder)))) /
+                static_cast<double>(
+                    std::filesystem::file_size(std::filesystem::path(storico::fileIn(folder)))) /
                     1e6);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -31,14 +31,22 @@ constexpr std::string_view kPreparazione[] = {
   esatte integer NOT NULL CHECK (esatte >= 0),
   errate integer NOT NULL CHECK (errate >= 0),
   totale integer NOT NULL CHECK (totale >= 0),
-  durata_minuti integer NOT NULL CHECK (durata_minuti > 0),
-  livello integer NOT NULL CHECK (livello > 0),
+  durata_minuti integer NOT NULL CHECK (durata_minuti >= 0),
+  livello integer NOT NULL CHECK (livello >= 0),
   secondi double precision NOT NULL,
   classe text NOT NULL,
   pc text NOT NULL,
   inizio timestamptz NOT NULL,
   fine timestamptz NOT NULL,
   arrivata timestamptz NOT NULL DEFAULT now()))sql",
+    // A game without a time limit lasts 0 minutes, a session of the path is of no level, and
+    // a session of the path names its step: a server an earlier version prepared gets them.
+    "ALTER TABLE quorvani.partite DROP CONSTRAINT IF EXISTS partite_durata_minuti_check,"
+    " ADD CONSTRAINT partite_durata_minuti_check CHECK (durata_minuti >= 0),"
+    " DROP CONSTRAINT IF EXISTS partite_livello_check,"
+    " ADD CONSTRAINT partite_livello_check CHECK (livello >= 0)",
+    "ALTER TABLE quorvani.partite ADD COLUMN IF NOT EXISTS tappa integer"
+    " CHECK (tappa BETWEEN 1 AND 7)",
     R"sql(CREATE TABLE IF NOT EXISTS quorvani.risposte (
   partita uuid NOT NULL REFERENCES quorvani.partite(id) ON DELETE CASCADE,
   numero integer NOT NULL,
@@ -82,7 +90,7 @@ FROM (SELECT classe, durata_minuti, livello,
                                 ORDER BY esatte DESC, errate, fine, id) AS posto,
              CASE WHEN btrim(nome) = '' THEN 'Senza nome' ELSE btrim(nome) END AS nome,
              esatte, errate, fine, pc
-      FROM quorvani.partite) migliori
+      FROM quorvani.partite WHERE tappa IS NULL) migliori
 WHERE posto <= 10)sql",
     R"sql(DO $$
 BEGIN
@@ -108,10 +116,10 @@ $$)sql",
 // the game's login does not have.
 constexpr std::string_view kPartita =
     "INSERT INTO quorvani.partite (id, nome, esatte, errate, totale, durata_minuti, livello,"
-    " secondi, classe, pc, inizio, fine)"
+    " secondi, classe, pc, inizio, fine, tappa)"
     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10,"
     " to_timestamp($11::double precision - $8::double precision),"
-    " to_timestamp($11::double precision))"
+    " to_timestamp($11::double precision), $12::integer)"
     " ON CONFLICT DO NOTHING";
 
 // Every answer of a game in one command, its columns as arrays.
@@ -190,7 +198,8 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
     const auto game = server.esegui(
         kPartita, {p.id, p.nome, testo::numero(p.esatte), testo::numero(p.errate),
                    testo::numero(p.totale), testo::numero(p.durataMinuti), testo::numero(p.livello),
-                   number(p.secondi), nomeClasse, p.pc, testo::numero(p.fine.utc)});
+                   number(p.secondi), nomeClasse, p.pc, testo::numero(p.fine.utc),
+                   p.tappa ? std::optional(testo::numero(*p.tappa)) : std::nullopt});
     if (!game)
         return fail();
     // No row added: the server already had this game, and its answers with it.

@@ -29,10 +29,13 @@ std::string testoDi(int value) {
 } // namespace
 
 bool durataAmmessa(int minuti) {
-    return std::find(kDurate.begin(), kDurate.end(), minuti) != kDurate.end();
+    return minuti == kSenzaLimite ||
+           std::find(kDurate.begin(), kDurate.end(), minuti) != kDurate.end();
 }
 
 std::string descrizioneDurata(int minuti) {
+    if (minuti == kSenzaLimite)
+        return "La partita non ha un limite di tempo";
     const char* parole = nullptr;
     switch (minuti) {
     case 5:
@@ -122,7 +125,7 @@ bool partitaStandard(const Impostazioni& impostazioni) {
 std::optional<int> durataDaTesto(std::string_view testo) {
     const auto minuti = intero(testo);
     // "05" is a number but not a form that is ever written: it is foreign too.
-    if (!minuti || !durataAmmessa(*minuti) || testo.front() == '0')
+    if (!minuti || !durataAmmessa(*minuti) || (testo.front() == '0' && testo.size() > 1))
         return std::nullopt;
     return minuti;
 }

@@ -17,9 +17,12 @@ namespace game {
 
 // The lengths of a game that can be chosen, in minutes.
 inline constexpr std::array<int, 5> kDurate{5, 10, 15, 20, 30};
+// The length of a game without a time limit: its clock never ends it. A pupil who needs it
+// (dyscalculia) may play so; such a game keeps its own board and never the record.
+inline constexpr int kSenzaLimite = 0;
 
 struct Impostazioni {
-    int durata = kDurataStandard; // minutes, one of kDurate
+    int durata = kDurataStandard; // minutes, one of kDurate, or kSenzaLimite
     generator::Livello livello = kLivelloStandard;
     bool suoni = true;
     bool lavagnaDopoErrore = false;
@@ -29,7 +32,7 @@ struct Impostazioni {
     bool operator==(const Impostazioni&) const = default;
 };
 
-// True when `minuti` is one of kDurate.
+// True when `minuti` is one of kDurate, or kSenzaLimite.
 bool durataAmmessa(int minuti);
 
 // What the stopwatch says of a game of `minuti` minutes, in words: "La partita dura quindici
@@ -63,7 +66,7 @@ bool partitaStandard(const Impostazioni& impostazioni);
 // only in the exact form written below: digits with nothing around them, or the
 // words true and false; anything else is no value.
 
-// A length in minutes: "5", "10", "15", "20" or "30".
+// A length in minutes: "5", "10", "15", "20" or "30", or "0" for no time limit.
 std::optional<int> durataDaTesto(std::string_view testo);
 // A level by its number: "1", "2" or "3".
 std::optional<generator::Livello> livelloDaTesto(std::string_view testo);

@@ -127,7 +127,11 @@ bool answerFits(std::string_view txtAnswer) {
 Countdown::Countdown(int durata)
     : durata_(std::clamp(durata, 1, kMaxDurata)), ore_(static_cast<std::int16_t>(durata_ / 60)),
       minuti_(static_cast<std::int16_t>(durata_ % 60)),
-      secondiRestanti_(static_cast<std::int16_t>(durata_ * 60)), lblconto_(clockAtLoad(durata_)) {}
+      secondiRestanti_(static_cast<std::int16_t>(durata_ * 60)), lblconto_(clockAtLoad(durata_)),
+      senzaLimite_(durata == kSenzaLimite) {
+    if (senzaLimite_)
+        lblconto_ = kClockSenzaLimite;
+}
 
 Countdown::Countdown(std::int16_t ore, std::int16_t minuti, float secondi)
     : ore_(ore), minuti_(minuti), secondi_(secondi),
@@ -135,6 +139,8 @@ Countdown::Countdown(std::int16_t ore, std::int16_t minuti, float secondi)
       lblconto_(clockText(ore, minuti, secondi)) {}
 
 void Countdown::ImpostaTimer() {
+    if (senzaLimite_)
+        return;
     const int durata = durata_;
     *this = Countdown(static_cast<std::int16_t>(durata / 60),
                       static_cast<std::int16_t>(durata % 60), 0.0F);
@@ -142,6 +148,8 @@ void Countdown::ImpostaTimer() {
 }
 
 TickResult Countdown::tick() {
+    if (senzaLimite_)
+        return TickResult::Counted;
     // The end is read from the clock text, as the player sees it.
     if (lblconto_ == kClockEnd)
         return TickResult::Leave;

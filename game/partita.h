@@ -38,6 +38,8 @@ inline constexpr std::string_view kWrongPrefix = "Sbagliato!! ";
 inline constexpr std::string_view kClockEnd = "00:00:00";
 // Text of lblconto as the window is created, before ImpostaTimer replaces it.
 inline constexpr std::string_view kClockAtLoad = "00.15.00";
+// Text of lblconto in a game without a time limit, from its load to its end.
+inline constexpr std::string_view kClockSenzaLimite = "senza limite";
 
 namespace detail {
 inline constexpr std::size_t kInitialCaptionBlanks = 103;
@@ -143,7 +145,8 @@ class Countdown {
     // The clock as the window is created: 0 h 15 min 0 s, 900 s left, lblconto kClockAtLoad.
     Countdown() = default;
     // The clock as the window is created for a game of `durata` minutes (1 to 546, so that
-    // the seconds fit 16 bits; clamped to that range); lblconto clockAtLoad(durata).
+    // the seconds fit 16 bits; clamped to that range); lblconto clockAtLoad(durata). A game
+    // of kSenzaLimite minutes has a clock that never runs: lblconto kClockSenzaLimite.
     explicit Countdown(int durata);
     // A clock set to the given time, secondiRestanti its total in seconds (held in 16 bits);
     // a game of 15 minutes.
@@ -152,7 +155,8 @@ class Countdown {
     // Sets the clock to the game's length (00:15:00 and 900 seconds left for 15 minutes);
     // the window then starts Timer1.
     void ImpostaTimer();
-    // One tick: Leave when lblconto reads "00:00:00", else one second less on the clock.
+    // One tick: Leave when lblconto reads "00:00:00", else one second less on the clock;
+    // without a time limit, nothing.
     TickResult tick();
 
     std::int16_t secondiRestanti() const { return secondiRestanti_; }
@@ -165,6 +169,7 @@ class Countdown {
     float secondi_ = 0.0F;
     std::int16_t secondiRestanti_ = 900;
     std::string lblconto_{kClockAtLoad};
+    bool senzaLimite_ = false;
 };
 
 // One game under way. A default-constructed Partita is the standard game as the

@@ -118,7 +118,7 @@ Progressi::~Progressi() {
 
 QString Progressi::firma() const {
     QString out;
-    const QString file = QString::fromUtf8(storico_.percorso());
+    const QString file = QString::fromUtf8(storico_.file());
     for (const QString& path : {file, file + QStringLiteral("-wal")}) {
         const QFileInfo info(path);
         out += info.exists() ? QStringLiteral("%1@%2;")
@@ -130,9 +130,9 @@ QString Progressi::firma() const {
 }
 
 void Progressi::osserva() {
-    if (storico_.percorso().empty())
+    if (storico_.file().empty())
         return;
-    const QString file = QString::fromUtf8(storico_.percorso());
+    const QString file = QString::fromUtf8(storico_.file());
     // A file removed and made again is no longer watched: each is added again.
     QStringList paths{QFileInfo(file).absolutePath()};
     for (const QString& path : {file, file + QStringLiteral("-wal")})

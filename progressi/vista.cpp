@@ -33,11 +33,20 @@ QString levelName(int livello) {
     return known ? QString::fromUtf8(game::nomeLivello(*known)) : QString::number(livello);
 }
 
+namespace {
+
+// A length as a board names it: "15 minuti", or "Senza limite di tempo".
+QString lengthName(int durata) {
+    return durata == game::kSenzaLimite ? QStringLiteral("Senza limite di tempo")
+                                        : QStringLiteral("%1 minuti").arg(durata);
+}
+
+} // namespace
+
 QString boardName(int durata, int livello) {
     const auto known = game::livelloDaNumero(livello);
-    QString text = QStringLiteral("%1 minuti, %2")
-                       .arg(durata)
-                       .arg(known ? QString::fromUtf8(game::descrizioneLivello(*known))
+    QString text = QStringLiteral("%1, %2").arg(
+        lengthName(durata), known ? QString::fromUtf8(game::descrizioneLivello(*known))
                                   : QStringLiteral("livello %1").arg(livello));
     if (durata == game::kDurataStandard && livello == game::kNumeroLivelloStandard)
         text += QStringLiteral(" (la partita normale)");
@@ -45,7 +54,7 @@ QString boardName(int durata, int livello) {
 }
 
 QString boardShortName(int durata, int livello) {
-    return QStringLiteral("%1 minuti, %2").arg(durata).arg(levelName(livello));
+    return QStringLiteral("%1, %2").arg(lengthName(durata), levelName(livello));
 }
 
 QString percent(int part, int whole) {

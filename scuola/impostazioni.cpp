@@ -191,9 +191,11 @@ ImpostazioniDialog::ImpostazioniDialog(const game::Impostazioni& attuali,
     durata_->setObjectName(QStringLiteral("durata"));
     for (const int minuti : game::kDurate)
         durata_->addItem(QStringLiteral("%1 minuti").arg(minuti), minuti);
+    durata_->addItem(QStringLiteral("senza limite"), game::kSenzaLimite);
     durata_->setAccessibleName(QStringLiteral("Durata della partita"));
     durata_->setAccessibleDescription(
-        QStringLiteral("Quanti minuti dura una partita. Normale: 15 minuti."));
+        QStringLiteral("Quanti minuti dura una partita, o senza limite di tempo. Normale: 15 "
+                       "minuti."));
 
     livello_->setObjectName(QStringLiteral("livello"));
     for (const Livello& l : kLivelli) {

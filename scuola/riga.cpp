@@ -26,7 +26,7 @@ struct Opzione {
 const Opzione kOpzioni[] = {
     {"help", "h", nullptr, "mostra questo aiuto ed esce"},
     {"version", nullptr, nullptr, "mostra la versione ed esce"},
-    {"minuti", nullptr, "N", "la partita dura N minuti: 5, 10, 15, 20 o 30"},
+    {"minuti", nullptr, "N", "la partita dura N minuti: 5, 10, 15, 20 o 30; 0 senza limite"},
     {"livello", nullptr, "L", "livello degli esercizi: 1 (Primo), 2 (Secondo) o 3 (Terzo)"},
     {"senza-suoni", nullptr, nullptr, "gioca senza suoni"},
     {"mirato", nullptr, nullptr,
@@ -225,7 +225,8 @@ Riga leggiRiga(const QStringList& argomenti, std::ostream& out, std::ostream& er
         riga.ritocchi.durata = game::durataDaTesto(valore.toStdString());
         if (!riga.ritocchi.durata)
             return errore(
-                QStringLiteral("--minuti vuole 5, 10, 15, 20 o 30, non «%1»").arg(valore));
+                QStringLiteral("--minuti vuole 5, 10, 15, 20, 30 o 0 (senza limite), non «%1»")
+                    .arg(valore));
     }
     if (parser.isSet(QStringLiteral("livello"))) {
         const QString valore = parser.value(QStringLiteral("livello"));

@@ -2,12 +2,25 @@
 
 #include "classe/lancio.h"
 #include "engine/diagnosi.h"
+#include "engine/engine.h"
 #include "sessione/mirato.h"
 #include "testo/numeri.h"
 
 namespace sessione {
 
 namespace {
+
+// An exercise of the path, in the shown form, as the game plays it: the engine computes its
+// value from the computable form.
+generator::Exercise esercizioMostrato(const std::string& mostrato) {
+    generator::Exercise e;
+    e.TxtExpr = engine::formaCalcolabile(mostrato);
+    e.txtfinal = e.TxtExpr;
+    e.Txtfinale = e.TxtExpr;
+    e.txtfinale2 = mostrato;
+    e.Label2 = mostrato;
+    return e;
+}
 
 double secondiTra(Orologio::time_point da, Orologio::time_point a) {
     return std::chrono::duration<double>(a - da).count();
@@ -62,11 +75,53 @@ void Sessione::inizia(record::SystemDir cartella, const game::Impostazioni& impo
     esercizi_ = 0;
     inizio_ = adesso;
     esercizio_ = adesso;
+    piano_.reset();
+    didascalia_.clear();
+    frasi_.clear();
+    aiutato_ = false;
+}
+
+void Sessione::iniziaPercorso(record::SystemDir cartella, const game::Impostazioni& impostazioni,
+                              int tappa, std::string_view nome, Orologio::time_point adesso,
+                              percorso::Giorno oggi) {
+    game::Impostazioni senzaTempo = impostazioni;
+    senzaTempo.durata = game::kSenzaLimite;
+    senzaTempo.mirato = false;
+    inizia(std::move(cartella), senzaTempo, nome, adesso);
+    // The path is on no board: no record row, a session of no length and no level.
+    record_ = {};
+    storia_.durataMinuti = game::kSenzaLimite;
+    storia_.livello = 0;
+    storico::StatoPercorso stato;
+    std::vector<std::string> ripasso;
+    if (const std::string chiave = testo::chiave(nome_); !cartella_.dir.empty()) {
+        storico::Letture history = storico::Letture::apri(cartella_.dir);
+        stato = history.percorso(chiave);
+        ripasso = history.sbagliateUltimaPartita(chiave);
+    }
+    piano_.emplace(tappa, stato.stelle, std::move(ripasso), stato.fatti, oggi);
+    storia_.tappa = piano_->tappa();
+}
+
+std::optional<std::string> Sessione::primoPasso() {
+    if (!piano_ || lavoro_.esercizio().empty() || partita_.cmdNextEnabled())
+        return std::nullopt;
+    const std::vector<std::string> giusti = engine::passaggi(partita_.Label2());
+    if (giusti.size() < 2)
+        return std::nullopt;
+    aiutato_ = true;
+    return giusti[1];
 }
 
 void Sessione::nuovoCalcolo(generator::RandomSource& random, int secondsSinceMidnight,
                             Orologio::time_point adesso) {
-    if (regola_ && esercizi_ % 2 == 0)
+    frasi_.clear();
+    aiutato_ = false;
+    if (piano_) {
+        const percorso::Proposta proposta = piano_->prossimo(random);
+        didascalia_ = percorso::didascalia(proposta);
+        partita_.finish(esercizioMostrato(proposta.testo));
+    } else if (regola_ && esercizi_ % 2 == 0)
         partita_.finish(esercizioMirato(random, secondsSinceMidnight,
                                         partita_.impostazioni().livello, *regola_));
     else
@@ -90,6 +145,15 @@ game::Verdict Sessione::giudica(std::string_view risposta, generator::RandomSour
     storia_.risposte.push_back({partita_.Label2(), partita_.risultato(), std::string(risposta),
                                 verdict.correct, secondiTra(esercizio_, adesso), giudizio_->sbaglio,
                                 lavoro_.testi()});
+    // A slipped operation comes back in the path until learnt, whichever game it slipped in.
+    if (giudizio_->sbaglio == engine::Sbaglio::Svista && giudizio_->spiegazione)
+        storia_.sviste.push_back(giudizio_->spiegazione->diagnosi.operazione);
+    if (piano_) {
+        const percorso::Esito esito = aiutato_          ? percorso::Esito::Aiutata
+                                      : verdict.correct ? percorso::Esito::Giusta
+                                                        : percorso::Esito::Sbagliata;
+        frasi_ = percorso::frasi(piano_->registra(esito));
+    }
     return verdict;
 }
 
@@ -114,6 +178,8 @@ storico::PartitaFinita Sessione::partitaFinita(const storico::Istante& fine,
     finita.errate = partita_.errate();
     finita.totale = partita_.esatte() + partita_.errate();
     finita.secondi = secondiTra(inizio_, adesso);
+    if (piano_)
+        finita.percorso = storico::StatoPercorso{piano_->stelle(), piano_->fatti()};
     return finita;
 }
 

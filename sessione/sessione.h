@@ -10,6 +10,7 @@
 
 #include "engine/diagnosi.h"
 #include "game/partita.h"
+#include "percorso/piano.h"
 #include "record/record.h"
 #include "sessione/lavoro.h"
 #include "sessione/sbaglio.h"
@@ -51,6 +52,23 @@ class Sessione {
     // targeted training on, the rule to train is read from the player's latest games.
     void inizia(record::SystemDir cartella, const game::Impostazioni& impostazioni,
                 std::string_view nomeDigitato, Orologio::time_point adesso);
+
+    // Starts a session of step `tappa` (1 to 7) of the path for the player `nome`, on the
+    // calendar day `oggi`: no time limit and no record; the child's stars, their slipped
+    // operations and the wrong exercises of their latest timed game read from the history.
+    void iniziaPercorso(record::SystemDir cartella, const game::Impostazioni& impostazioni,
+                        int tappa, std::string_view nome, Orologio::time_point adesso,
+                        percorso::Giorno oggi);
+    // The session of the path under way; null in the timed game.
+    const percorso::Piano* piano() const { return piano_ ? &*piano_ : nullptr; }
+    // In the path: what the exercise on screen is for ("Tappa 3", "Ripasso della tappa 2").
+    const std::string& didascalia() const { return didascalia_; }
+    // In the path: what the last answer earned, kept or learnt, in a child's words.
+    const std::vector<std::string>& frasi() const { return frasi_; }
+    // "Primo passo", in the path only, before the verdict: the first line of the working
+    // after the exercise; the exercise then counts as helped, neither right nor wrong.
+    std::optional<std::string> primoPasso();
+    bool aiutato() const { return aiutato_; }
 
     game::Partita& partita() { return partita_; }
     const game::Partita& partita() const { return partita_; }
@@ -111,7 +129,11 @@ class Sessione {
     std::optional<engine::Sbaglio> regola_;
     std::optional<Giudizio> giudizio_; // of the latest answer
     Lavoro lavoro_;                    // the child's working of the exercise on screen
-    int esercizi_ = 0;                 // exercises drawn in this game
+    std::optional<percorso::Piano> piano_;
+    std::string didascalia_;
+    std::vector<std::string> frasi_;
+    bool aiutato_ = false; // "Primo passo" shown for the exercise on screen
+    int esercizi_ = 0;     // exercises drawn in this game
     Orologio::time_point inizio_{};
     Orologio::time_point esercizio_{};
 };

@@ -217,12 +217,12 @@ bool mettiDaParte(const std::string& cartella, const std::string& percorso, cons
 bool Storico::prepara() {
     db_.chiudi();
     errore_.clear();
-    if (percorso_.empty()) {
+    if (file_.empty()) {
         errore_ = "La cartella dei dati non è disponibile";
         return false;
     }
     for (int tentativo = 0; tentativo < 2; ++tentativo) {
-        apertura::Apertura a = apertura::prova(percorso_);
+        apertura::Apertura a = apertura::prova(file_);
         if (a.esito == apertura::Prova::Buono) {
             db_ = std::move(a.db);
             quoteRiassunte_ = a.quote;
@@ -232,7 +232,7 @@ bool Storico::prepara() {
         errore_ = a.errore;
         if (a.esito == apertura::Prova::Fallito || tentativo == 1)
             return false;
-        if (!apertura::mettiDaParte(cartella_, percorso_, a, messoDaParte_, errore_))
+        if (!apertura::mettiDaParte(cartella_, file_, a, messoDaParte_, errore_))
             return false;
     }
     return false;

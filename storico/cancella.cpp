@@ -45,9 +45,14 @@ Esito Letture::cancella(const std::string& chiave) {
                     return fail(rc);
             }
         }
-        sql::Query q(db(), "DELETE FROM partite WHERE chiave=?", chiave);
-        if (const int rc = q.run(); rc != SQLITE_DONE)
-            return fail(rc);
+        // The child's path goes with their games: their stars and their slipped operations.
+        for (const char* statement :
+             {"DELETE FROM partite WHERE chiave=?", "DELETE FROM stelle WHERE chiave=?",
+              "DELETE FROM fatti WHERE chiave=?"}) {
+            sql::Query q(db(), statement, chiave);
+            if (const int rc = q.run(); rc != SQLITE_DONE)
+                return fail(rc);
+        }
         if (const int rc = deletion.conferma(); rc != SQLITE_OK)
             return fail(rc);
     }

@@ -111,11 +111,13 @@ std::vector<Tabellone> Letture::tabelloni(bool contare) {
                 errore_ = sql::dopoLettura(db(), rc);
                 break;
             }
-            out.push_back({static_cast<int>(durata), static_cast<int>(livello), 0});
+            // The path's sessions, of no level, are on no board.
+            if (livello > 0)
+                out.push_back({static_cast<int>(durata), static_cast<int>(livello), 0});
         }
         return out;
     }
-    sql::Query q(db(), "SELECT durata_minuti, livello, count(*) FROM partite"
+    sql::Query q(db(), "SELECT durata_minuti, livello, count(*) FROM partite WHERE livello > 0"
                        " GROUP BY 1, 2 ORDER BY 1, 2");
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
         out.push_back({static_cast<int>(r.intero(0)), static_cast<int>(r.intero(1)),
@@ -158,7 +160,7 @@ std::vector<PuntoAndamento> Letture::andamento(const std::string& chiave) {
         return out;
     sql::Query q(db(),
                  "SELECT fine_utc, fine_locale, esatte, errate, durata_minuti, livello"
-                 " FROM partite WHERE chiave=? ORDER BY fine_utc, id",
+                 " FROM partite WHERE chiave=? AND livello > 0 ORDER BY fine_utc, id",
                  chiave);
     errore_ = sql::dopoLettura(db(), q.perOgniRiga([&](const sql::Query& r) {
         out.push_back({{r.intero(0), r.testo(1)},
@@ -177,7 +179,8 @@ Andamento Letture::andamentoInGruppi(const std::string& chiave, int massimo) {
     massimo = std::max(massimo, 1);
     long long games = 0;
     {
-        sql::Query count(db(), "SELECT count(*) FROM partite WHERE chiave=?", chiave);
+        sql::Query count(db(), "SELECT count(*) FROM partite WHERE chiave=? AND livello > 0",
+                         chiave);
         if (count.step() == SQLITE_ROW)
             games = count.intero(0);
     }
@@ -190,7 +193,8 @@ Andamento Letture::andamentoInGruppi(const std::string& chiave, int massimo) {
     std::vector<PuntoAndamento> days;
     sql::Query q(db(),
                  "SELECT substr(fine_locale, 1, 10), min(fine_utc), total(esatte),"
-                 " total(errate), count(*), durata_minuti, livello FROM partite WHERE chiave=?"
+                 " total(errate), count(*), durata_minuti, livello FROM partite"
+                 " WHERE chiave=? AND livello > 0"
                  " GROUP BY substr(fine_locale, 1, 10), durata_minuti, livello"
                  " ORDER BY substr(fine_locale, 1, 10), min(fine_utc)",
                  chiave);
@@ -302,6 +306,27 @@ std::vector<LavoroScritto> Letture::lavoriScritti(const std::string& chiave, int
                        engine::sbaglioDaChiave(r.testo(3)).value_or(engine::Sbaglio::Ignoto),
                        {r.intero(4), r.testo(5)}});
     }));
+    return out;
+}
+
+StatoPercorso Letture::percorso(const std::string& chiave) {
+    StatoPercorso out;
+    if (db_)
+        errore_ = sql::dopoLettura(db(), percorsi::leggi(db(), chiave, out));
+    return out;
+}
+
+std::vector<std::string> Letture::sbagliateUltimaPartita(const std::string& chiave) {
+    std::vector<std::string> out;
+    if (!db_)
+        return out;
+    sql::Query q(db(),
+                 "SELECT r.esercizio FROM risposte r WHERE r.esatta = 0 AND r.partita ="
+                 " (SELECT id FROM partite WHERE chiave=? AND tappa IS NULL"
+                 " ORDER BY fine_utc DESC, id DESC LIMIT 1) ORDER BY r.id",
+                 chiave);
+    errore_ = sql::dopoLettura(
+        db(), q.perOgniRiga([&](const sql::Query& r) { out.push_back(r.testo(0)); }));
     return out;
 }
 

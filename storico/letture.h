@@ -118,6 +118,11 @@ class Letture : public Storico {
     // A player's `quanti` latest wrong answers with lines of working written before them,
     // the latest first.
     std::vector<LavoroScritto> lavoriScritti(const std::string& chiave, int quanti = 10);
+    // The path of a player: their seven stars and the operations they slipped on.
+    StatoPercorso percorso(const std::string& chiave);
+    // The wrong exercises of a player's latest timed game, in the order they came; none when
+    // the latest had none, or the player has no timed game.
+    std::vector<std::string> sbagliateUltimaPartita(const std::string& chiave);
     // The games of a player as CSV text: UTF-8 with a byte order mark, a header row, fields
     // separated by kSeparatoreCsv, decimals with a comma, CR LF line ends.
     std::string csv(const std::string& chiave);

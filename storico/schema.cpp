@@ -104,11 +104,33 @@ constexpr const char* kVersionePassaggi = R"sql(
 ALTER TABLE risposte ADD COLUMN passaggi TEXT;
 )sql";
 
+// The seventh version keeps the path: the step of each of its sessions (NULL for the timed
+// game), and each child's stars and the operations they slipped on, under the key of their
+// name.
+constexpr const char* kVersionePercorso = R"sql(
+ALTER TABLE partite ADD COLUMN tappa INTEGER;
+CREATE TABLE stelle(
+  chiave TEXT NOT NULL,
+  tappa INTEGER NOT NULL,
+  guadagnata INTEGER,
+  ripassi INTEGER NOT NULL DEFAULT 0,
+  ultimo_ripasso INTEGER,
+  spenta INTEGER NOT NULL DEFAULT 0,
+  finestra TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY(chiave, tappa)) WITHOUT ROWID;
+CREATE TABLE fatti(
+  chiave TEXT NOT NULL,
+  operazione TEXT NOT NULL,
+  giorni TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY(chiave, operazione));
+)sql";
+
 // Upgrade v (from 0) brings a file of version v to version v + 1. Each entry is one
 // version's whole change, so that versions made on two lines of work are put in order by
 // placing their entries.
-constexpr const char* kMigrazioni[] = {kVersione1,  kVersione2,      kVersione3,
-                                       kVersioneId, kVersioneChiavi, kVersionePassaggi};
+constexpr const char* kMigrazioni[] = {kVersione1,       kVersione2,      kVersione3,
+                                       kVersioneId,      kVersioneChiavi, kVersionePassaggi,
+                                       kVersionePercorso};
 static_assert(std::size(kMigrazioni) == kVersioneSchema);
 
 // The tables of sums and the triggers that keep them: the answers per kind of each game, and

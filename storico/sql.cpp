@@ -146,6 +146,10 @@ void Query::reset() {
     sqlite3_clear_bindings(st_);
 }
 
+bool Query::nullo(int col) const {
+    return sqlite3_column_type(st_, col) == SQLITE_NULL;
+}
+
 long long Query::intero(int col) const {
     return sqlite3_column_int64(st_, col);
 }

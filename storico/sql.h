@@ -74,6 +74,8 @@ class Query {
     long long intero(int col) const;
     double reale(int col) const;
     std::string testo(int col) const;
+    // True when the column holds NULL.
+    bool nullo(int col) const;
 
   private:
     void prepara(sqlite3* db, std::string_view sql);

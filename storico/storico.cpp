@@ -26,7 +26,7 @@ Istante adesso() {
     return istante(static_cast<std::int64_t>(std::time(nullptr)));
 }
 
-std::string percorsoIn(const std::string& cartella) {
+std::string fileIn(const std::string& cartella) {
     return cartella::percorso(cartella, kNomeFile);
 }
 
@@ -37,7 +37,7 @@ Storico Storico::apri(const std::string& cartella) {
         s.errore_ = "La cartella dei dati non è disponibile";
         return s;
     }
-    s.percorso_ = percorsoIn(cartella);
+    s.file_ = fileIn(cartella);
     s.prepara();
     return s;
 }
@@ -72,6 +72,22 @@ int Storico::inserisci(const PartitaFinita& p, const std::string& id, const std:
     if (const int rc = partita.run(); rc != SQLITE_DONE)
         return rc;
     const long long row = sqlite3_last_insert_rowid(db());
+    if (p.tappa) {
+        sql::Query tappa(db(), "UPDATE partite SET tappa=? WHERE id=?", *p.tappa, row);
+        if (const int rc = tappa.run(); rc != SQLITE_DONE)
+            return rc;
+    }
+    // The child's path: as the session left it, else as kept, with this game's slips.
+    if (p.percorso || !p.sviste.empty()) {
+        const std::string chiave = testo::chiave(p.nome);
+        StatoPercorso stato;
+        if (p.percorso)
+            stato = *p.percorso;
+        else if (const int rc = percorsi::leggi(db(), chiave, stato); rc != SQLITE_DONE)
+            return rc;
+        if (const int rc = percorsi::scrivi(db(), chiave, stato, p.sviste); rc != SQLITE_DONE)
+            return rc;
+    }
     sql::Query risposta(db(), "INSERT INTO risposte(partita, esercizio, valore, data, esatta,"
                               " secondi, tipi, sbaglio, passaggi) VALUES(?,?,?,?,?,?,?,?,?)");
     for (const Risposta& r : p.risposte) {
@@ -135,12 +151,12 @@ Esito Storico::registra(const PartitaFinita& partita) {
         if (sql::danno(rc)) {
             apertura::Apertura found;
             found.esito = apertura::Prova::Danneggiato;
-            if (const auto now = apertura::guarda(percorso_)) {
+            if (const auto now = apertura::guarda(file_)) {
                 found.inode = now->inode;
                 found.device = now->device;
             }
             db_.chiudi();
-            if (!apertura::mettiDaParte(cartella_, percorso_, found, messoDaParte_, errore_) ||
+            if (!apertura::mettiDaParte(cartella_, file_, found, messoDaParte_, errore_) ||
                 !prepara())
                 return {false, "Impossibile registrare la partita: " + errore_};
             rc = scrivi(partita, id, pc);

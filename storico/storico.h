@@ -18,6 +18,7 @@
 #include "engine/diagnosi.h"
 #include "game/standard.h"
 #include "storico/connessione.h"
+#include "storico/percorso.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ namespace storico {
 inline constexpr std::string_view kNomeFile = "storico.sqlite";
 // The version of the tables this program writes (PRAGMA user_version); older files are
 // brought up to it when opened.
-inline constexpr int kVersioneSchema = 6;
+inline constexpr int kVersioneSchema = 7;
 
 // ---- Writing a game ---------------------------------------------------------
 
@@ -81,6 +82,13 @@ struct PartitaFinita {
     std::string id = {};
     // The computer the game was kept on: registra() puts this one's name when it is empty.
     std::string pc = {};
+    // A session of the path: its step (1 to 7), and the child's path as it leaves it. A
+    // session has no length and no level (0 and 0): it is on no board.
+    std::optional<int> tappa = {};
+    std::optional<StatoPercorso> percorso = {};
+    // The operations the diagnosis named as slips in this game, as it wrote them ("7x8"):
+    // they come back in the child's path until learnt.
+    std::vector<std::string> sviste = {};
 };
 
 // The outcome of a write; `errore` is Italian, for the player, and empty when ok.
@@ -109,7 +117,7 @@ class Storico {
     // Why the last operation failed (Italian), or "".
     const std::string& errore() const { return errore_; }
     // The path of the file, and of the file moved aside at opening ("" when none was).
-    const std::string& percorso() const { return percorso_; }
+    const std::string& file() const { return file_; }
     const std::string& messoDaParte() const { return messoDaParte_; }
 
     // Keeps one finished game and all its answers in one transaction: all or nothing.
@@ -133,12 +141,12 @@ class Storico {
     int inserisci(const PartitaFinita& partita, const std::string& id, const std::string& pc);
 
     std::string cartella_;
-    std::string percorso_;
+    std::string file_;
     std::string messoDaParte_;
 };
 
 // The path of the history in `cartella`.
-std::string percorsoIn(const std::string& cartella);
+std::string fileIn(const std::string& cartella);
 
 // Keeps a finished game on a thread of its own, with a connection of its own: call it
 // as the leaving begins and wait on the future before the program ends. `poi`, when given,

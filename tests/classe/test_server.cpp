@@ -575,7 +575,7 @@ TEST_F(ClasseTest, AGameTheServerRefusesWaitsAndTheOthersGo) {
     const std::string a = pc("a");
     ASSERT_TRUE(keep(a, game("Sole", 3, 4, 1772445600)));
     storico::PartitaFinita bad = game("Luna", 3, 4, 1772445601);
-    bad.livello = 0; // against the server's rules
+    bad.esatte = -1; // against the server's rules
     ASSERT_TRUE(keep(a, bad));
     ASSERT_TRUE(keep(a, game("Stella", 3, 4, 1772445602)));
     const Resoconto r = classe::inviaInAttesa(a, conf());
@@ -584,6 +584,27 @@ TEST_F(ClasseTest, AGameTheServerRefusesWaitsAndTheOthersGo) {
     EXPECT_EQ(r.errore.guasto, Guasto::Dati);
     EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite"), 2);
     EXPECT_EQ(number("SELECT count(*) FROM quorvani.risposte"), 8);
+}
+
+// A game without a time limit and a session of the path go to the server like the others:
+// the first on a board of its own, the second, of no length and no level, on none.
+TEST_F(ClasseTest, GamesWithoutATimeLimitAndSessionsOfThePathAreSentToo) {
+    const std::string a = pc("a");
+    storico::PartitaFinita senza = game("Sole", 5, 6, 1772445600);
+    senza.durataMinuti = 0;
+    storico::PartitaFinita tappa = game("Luna", 8, 8, 1772445700);
+    tappa.durataMinuti = 0;
+    tappa.livello = 0;
+    tappa.tappa = 4;
+    ASSERT_TRUE(keep(a, senza));
+    ASSERT_TRUE(keep(a, tappa));
+    const Resoconto r = classe::inviaInAttesa(a, conf());
+    EXPECT_FALSE(r.errore) << r.errore.dettaglio;
+    EXPECT_EQ(r.inviate, 2);
+    EXPECT_EQ(number("SELECT tappa FROM quorvani.partite WHERE nome = 'Luna'"), 4);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE tappa IS NULL"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM quorvani.tabellone"), 1);
+    EXPECT_EQ(number("SELECT durata_minuti FROM quorvani.tabellone"), 0);
 }
 
 // ---- The program, as the game runs it and as the teacher does ------------------------------

@@ -134,6 +134,6 @@ int main(int argc, char** argv) {
             ++scritte;
         }
     }
-    std::printf("%d partite in %s\n", scritte, s.percorso().c_str());
+    std::printf("%d partite in %s\n", scritte, s.file().c_str());
     return 0;
 }

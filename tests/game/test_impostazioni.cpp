@@ -51,7 +51,9 @@ TEST(GameSettings, ValuesOutsideTheirSetFallBackToTheDefaults) {
     for (const int durata : game::kDurate)
         EXPECT_EQ(game::valide({durata, Livello::Primo, false, true}),
                   (Impostazioni{durata, Livello::Primo, false, true}));
-    for (const int durata : {-15, 0, 1, 4, 6, 14, 16, 25, 31, 60, 32767}) {
+    EXPECT_EQ(game::valide({game::kSenzaLimite, Livello::Primo, false, true}),
+              (Impostazioni{game::kSenzaLimite, Livello::Primo, false, true}));
+    for (const int durata : {-15, -1, 1, 4, 6, 14, 16, 25, 31, 60, 32767}) {
         SCOPED_TRACE(durata);
         EXPECT_EQ(game::valide({durata, Livello::Secondo, false, true}),
                   (Impostazioni{15, Livello::Secondo, false, true}));
@@ -86,7 +88,8 @@ TEST(GameSettings, TextsAreReadOnlyInTheirExactForm) {
         {"1", std::nullopt, 1, true},
         {"2", std::nullopt, 2, std::nullopt},
         {"3", std::nullopt, 3, std::nullopt},
-        {"0", std::nullopt, std::nullopt, false},
+        {"0", game::kSenzaLimite, std::nullopt, false},
+        {"00", std::nullopt, std::nullopt, std::nullopt},
         {"true", std::nullopt, std::nullopt, true},
         {"false", std::nullopt, std::nullopt, false},
         {"", std::nullopt, std::nullopt, std::nullopt},

@@ -364,6 +364,22 @@ TEST(GameCountdown, TicksFromFifteenMinutesToTheEnd) {
     }
 }
 
+// A game without a time limit: the clock says so from the load on and never ends the game,
+// and such a game is never the standard one.
+TEST(GameCountdown, WithoutATimeLimitTheClockNeverEndsTheGame) {
+    game::Impostazioni senza;
+    senza.durata = game::kSenzaLimite;
+    Partita partita(senza);
+    EXPECT_EQ(partita.lblconto(), "senza limite");
+    partita.ImpostaTimer();
+    EXPECT_EQ(partita.lblconto(), "senza limite");
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(partita.tick(), game::TickResult::Counted) << i;
+    EXPECT_EQ(partita.lblconto(), "senza limite");
+    EXPECT_FALSE(partita.standard());
+    EXPECT_EQ(game::descrizioneDurata(game::kSenzaLimite), "La partita non ha un limite di tempo");
+}
+
 TEST(GameCountdown, BorrowsFromTheHours) {
     game::Countdown clock(1, 0, 0.0F);
     EXPECT_EQ(clock.lblconto(), "01:00:00");

@@ -135,8 +135,8 @@ TEST(SettingsDialog, ShowsTheChoicesWithTheirItalianNames) {
         lengths << c.durata->itemText(i);
     for (int i = 0; i < c.livello->count(); ++i)
         levels << c.livello->itemText(i);
-    EXPECT_EQ(lengths,
-              (QStringList{"5 minuti", "10 minuti", "15 minuti", "20 minuti", "30 minuti"}));
+    EXPECT_EQ(lengths, (QStringList{"5 minuti", "10 minuti", "15 minuti", "20 minuti", "30 minuti",
+                                    "senza limite"}));
     // Each level by what it holds.
     EXPECT_EQ(levels, (QStringList{"Primo: solo parentesi tonde, numeri piccoli",
                                    "Secondo: parentesi tonde e quadre",

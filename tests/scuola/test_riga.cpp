@@ -129,10 +129,13 @@ TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
         {{"-x"}, "quorvani: opzione sconosciuta: -x\n"},
         {{"--minuti"}, "quorvani: manca il valore dopo --minuti\n"},
         {{"--livello", "2", "--livello"}, "quorvani: manca il valore dopo --livello\n"},
-        {{"--minuti", "7"}, "quorvani: --minuti vuole 5, 10, 15, 20 o 30, non «7»\n"},
-        {{"--minuti", "quindici"}, "quorvani: --minuti vuole 5, 10, 15, 20 o 30, non «quindici»\n"},
-        {{"--minuti", "-5"}, "quorvani: --minuti vuole 5, 10, 15, 20 o 30, non «-5»\n"},
-        {{"--minuti="}, "quorvani: --minuti vuole 5, 10, 15, 20 o 30, non «»\n"},
+        {{"--minuti", "7"},
+         "quorvani: --minuti vuole 5, 10, 15, 20, 30 o 0 (senza limite), non «7»\n"},
+        {{"--minuti", "quindici"},
+         "quorvani: --minuti vuole 5, 10, 15, 20, 30 o 0 (senza limite), non «quindici»\n"},
+        {{"--minuti", "-5"},
+         "quorvani: --minuti vuole 5, 10, 15, 20, 30 o 0 (senza limite), non «-5»\n"},
+        {{"--minuti="}, "quorvani: --minuti vuole 5, 10, 15, 20, 30 o 0 (senza limite), non «»\n"},
         {{"--livello", "4"}, "quorvani: --livello vuole 1, 2 o 3, non «4»\n"},
         {{"--livello", "Primo"}, "quorvani: --livello vuole 1, 2 o 3, non «Primo»\n"},
         {{"--senza-suoni=no"}, "quorvani: --senza-suoni non vuole un valore\n"},
@@ -236,8 +239,8 @@ TEST_F(CommandLineProcess, ExitCodesAndStreams) {
     const Result bad = run({"--minuti", "45"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
-    EXPECT_TRUE(bad.err.startsWith(QString::fromUtf8("quorvani: --minuti vuole 5, 10, 15, 20 o "
-                                                     "30, non «45»\n\nUso:")))
+    EXPECT_TRUE(bad.err.startsWith(QString::fromUtf8("quorvani: --minuti vuole 5, 10, 15, 20, 30 "
+                                                     "o 0 (senza limite), non «45»\n\nUso:")))
         << bad.err.toStdString();
 }
 

@@ -67,6 +67,17 @@ using support::sqlText;
 using support::partita;
 using support::put;
 
+// SQL that turns a file of this version back into one of `versione`, as that version made
+// it: the columns and tables of the later versions dropped, and its number.
+inline std::string allaVersione(int versione) {
+    std::string sql;
+    if (versione < 7)
+        sql += "ALTER TABLE partite DROP COLUMN tappa; DROP TABLE stelle; DROP TABLE fatti;";
+    if (versione < 6)
+        sql += "ALTER TABLE risposte DROP COLUMN passaggi;";
+    return sql + " PRAGMA user_version=" + std::to_string(versione) + ";";
+}
+
 // A game of `n` answers with long exercise texts, heavy enough to need disk room.
 inline PartitaFinita heavyGame(const std::string& nome, int n) {
     PartitaFinita p = partita(nome, "2026-03-02 10:00:00", n, 0);

@@ -200,8 +200,8 @@ TEST_F(StoricoTest, AnOlderFileKeyedByTheOldNameRuleCountsRomanianNamesAsOneChil
     // The keys as the fourth version wrote them: it left Ș and Ț as they were.
     ASSERT_TRUE(sqlRun(file(), "UPDATE partite SET chiave = 'Ștefan' WHERE nome = 'Ștefan';"
                                " UPDATE partite SET chiave = 'ȚARĂ' WHERE nome = 'ȚARĂ';"
-                               " ALTER TABLE risposte DROP COLUMN passaggi;"
-                               " PRAGMA user_version=4;"));
+                               " " +
+                                   allaVersione(4)));
     ASSERT_EQ(sqlNumber(file(), "SELECT count(*) FROM giocatori_partite"), 3);
 
     Letture s = Letture::apri(cartella());

@@ -444,8 +444,7 @@ TEST_F(StoricoTest, AFileOfTheFifthVersionGainsTheWorkingAndKeepsItsAnswers) {
         old.risposte.push_back({"9-3+2", 8, "4", false, 3.0, engine::Sbaglio::PiuPrimaDelMeno});
         ASSERT_TRUE(s.registra(old).ok) << s.errore();
     }
-    ASSERT_TRUE(
-        sqlRun(file(), "ALTER TABLE risposte DROP COLUMN passaggi; PRAGMA user_version=5;"));
+    ASSERT_TRUE(sqlRun(file(), allaVersione(5)));
 
     Letture s = Letture::apri(cartella());
     ASSERT_TRUE(s.pronto()) << s.errore();
@@ -458,6 +457,43 @@ TEST_F(StoricoTest, AFileOfTheFifthVersionGainsTheWorkingAndKeepsItsAnswers) {
     ASSERT_TRUE(s.registra(now).ok) << s.errore();
     ASSERT_EQ(s.lavoriScritti("sole").size(), 1u);
     EXPECT_EQ(s.lavoriScritti("sole")[0].passaggi, (std::vector<std::string>{"9-5", "4"}));
+}
+
+// A file of the sixth version, made before the path, gains it: its games are timed games,
+// and a child's stars and slipped operations are kept from then on, gone with their games.
+TEST_F(StoricoTest, AFileOfTheSixthVersionGainsThePath) {
+    {
+        Letture s = Letture::apri(cartella());
+        ASSERT_TRUE(s.registra(partita("Sole", "2026-03-01 10:00:00", 3, 1, {}, 100)).ok);
+    }
+    ASSERT_TRUE(sqlRun(file(), allaVersione(6)));
+    Letture s = Letture::apri(cartella());
+    ASSERT_TRUE(s.pronto()) << s.errore();
+    EXPECT_EQ(sqlNumber(file(), "PRAGMA user_version"), storico::kVersioneSchema);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM partite WHERE tappa IS NULL"), 1);
+    EXPECT_EQ(s.percorso("sole"), storico::StatoPercorso{});
+
+    PartitaFinita session = partita("Sole", "2026-03-02 10:00:00", 8, 0, {}, 200);
+    session.durataMinuti = 0;
+    session.livello = 0;
+    session.tappa = 2;
+    storico::StatoPercorso path;
+    path.stelle[1] = percorso::dopoGuadagno({}, 20500);
+    path.fatti = {{"7x8", {20499}}, {"9+3", {1, 2, 3}}};
+    session.percorso = path;
+    session.sviste = {"6x6"};
+    ASSERT_TRUE(s.registra(session).ok) << s.errore();
+    const storico::StatoPercorso kept = s.percorso("sole");
+    EXPECT_EQ(kept.stelle[1], path.stelle[1]);
+    // The learnt operation is dropped, the slip of this session joins the others.
+    ASSERT_EQ(kept.fatti.size(), 2u);
+    EXPECT_EQ(kept.fatti[0], (percorso::FattoSbagliato{"7x8", {20499}}));
+    EXPECT_EQ(kept.fatti[1], (percorso::FattoSbagliato{"6x6", {}}));
+    EXPECT_EQ(sqlNumber(file(), "SELECT tappa FROM partite WHERE fine_utc = 200"), 2);
+    EXPECT_EQ(s.tabelloni().size(), 1u) << "the session is on no board";
+    ASSERT_TRUE(s.cancella("sole").ok);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM stelle"), 0);
+    EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM fatti"), 0);
 }
 
 } // namespace
