@@ -68,14 +68,20 @@ int run(QApplication& app, Dialogs& dialogs, Ending& ending, const scuola::Ritoc
     // Ctrl+C or a SIGTERM ends the game as closing its window does, nothing saved, and at
     // once, whatever box is open and whatever the sound server does.
     const platform::SegnaliDiFine segnali([&ending] { ending.endNow(); });
-    programma.start();
+    if (ritocchi.percorso)
+        programma.startPercorso();
+    else
+        programma.start();
     // The sound server is met once the first frame is on screen; no verdict comes sooner.
     // So are the games an earlier run left pending for the class server, on a worker.
-    afterFirstFrame(programma.tavola(), [&sounds, &programma] {
-        sounds.prepare();
-        if (programma.tavola() && !programma.tavola()->dirsistema().empty())
-            classe::inviaInDisparte(accanto::programmaClasse(), programma.tavola()->dirsistema());
-    });
+    // With --percorso the path may have been closed before any game: then nothing waits.
+    if (programma.tavola() != nullptr)
+        afterFirstFrame(programma.tavola(), [&sounds, &programma] {
+            sounds.prepare();
+            if (programma.tavola() && !programma.tavola()->dirsistema().empty())
+                classe::inviaInDisparte(accanto::programmaClasse(),
+                                        programma.tavola()->dirsistema());
+        });
     if (started)
         started(programma);
     const int status = app.exec();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
@@ -204,6 +205,16 @@ Lavagna::Lavagna(QWidget* parent) : QWidget(parent, Qt::Window) {
     messaggio_ = scritta(scrittura_, QStringLiteral("messaggioRiga"), kPuntiConsiglio);
     messaggio_->setTextFormat(Qt::PlainText);
     messaggio_->setWordWrap(true);
+    primoPasso_ = new QPushButton(QStringLiteral("Primo passo"), scrittura_);
+    primoPasso_->setObjectName(QStringLiteral("primoPasso"));
+    primoPasso_->setAccessibleName(QStringLiteral("Primo passo"));
+    primoPasso_->setAccessibleDescription(
+        QStringLiteral("Mostra il primo passaggio del calcolo; anche con F3 dal gioco"));
+    primoPasso_->setFont(gessetto(kPuntiInvito));
+    primoPasso_->setProperty(kPunti, kPuntiInvito);
+    primoPasso_->hide();
+    connect(primoPasso_, &QPushButton::clicked, this, &Lavagna::primoPassoChiesto);
+    scrittura->addWidget(primoPasso_, 0, Qt::AlignLeft);
     scrittura->addWidget(etichetta);
     scrittura->addWidget(riga_);
     scrittura->addWidget(messaggio_);
@@ -395,7 +406,25 @@ void Lavagna::mostraEsercizio(const QString& shown) {
     riga_->clear();
     messaggio_->clear();
     messaggio_->hide();
+    primoPasso_->setVisible(percorso_);
     scrittura_->show();
+    senzaFuoco();
+    adatta();
+}
+
+void Lavagna::setPercorso(bool percorso) {
+    percorso_ = percorso;
+    primoPasso_->setVisible(percorso_);
+}
+
+void Lavagna::mostraPrimoPasso(const QString& riga) {
+    const QString text = riga.simplified();
+    QLabel* line =
+        scriviRiga(QStringLiteral("= ") + html(text, false), kUguale + html(text, true),
+                   QStringLiteral("uguale ") + accessibile::spokenExpression(text), false);
+    line->setObjectName(QStringLiteral("primoPassoRiga"));
+    line->setAccessibleDescription(QStringLiteral("Il primo passo"));
+    primoPasso_->hide();
     senzaFuoco();
     adatta();
 }

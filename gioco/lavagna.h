@@ -16,6 +16,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
@@ -89,6 +90,10 @@ class Lavagna : public QWidget {
     // Writes the line just checked under the others, marked when wrong, or says what to do
     // about it; the box is emptied for the next line.
     void mostraRiga(const sessione::RigaScritta& riga);
+    // In the path: the button "Primo passo" shows before the verdict.
+    void setPercorso(bool percorso);
+    // Writes the first line of the working under the exercise: the help the child asked for.
+    void mostraPrimoPasso(const QString& riga);
 
     // After a verdict: the whole working of the exercise judged, and the answer beside the
     // value when it was wrong; below, for a wrong answer a known mistake explains, the
@@ -102,6 +107,8 @@ class Lavagna : public QWidget {
   signals:
     // The child pressed Enter on a line of their working.
     void rigaScritta(const QString& riga);
+    // The child asked for the first line of the working ("Primo passo").
+    void primoPassoChiesto();
 
   protected:
     bool event(QEvent* event) override;
@@ -156,6 +163,8 @@ class Lavagna : public QWidget {
     QWidget* scrittura_ = nullptr; // the box of the child's working and its label
     QLineEdit* riga_ = nullptr;
     QLabel* messaggio_ = nullptr; // what to do about the line just checked
+    QPushButton* primoPasso_ = nullptr;
+    bool percorso_ = false;
     bool scrivendo_ = false;
     // The window that last had the focus: the game, which gets it back at once should a
     // desktop activate the board anyway.

@@ -1,10 +1,13 @@
 #include "gioco/programma.h"
 
 #include "gioco/lavagna.h"
+#include "gioco/percorso.h"
 #include "gioco/tavola.h"
 #include "scuola/aiuto.h"
 #include "scuola/impostazioni.h"
 #include "sessione/posto.h"
+#include "storico/letture.h"
+#include "testo/nome.h"
 
 #include <QAction>
 #include <QDir>
@@ -60,6 +63,61 @@ void Programma::ricordaPosto() {
 }
 
 void Programma::start() {
+    Tavola* tavola = nuovaTavola();
+    // Each game takes the settings as they are now: a change holds from the next game.
+    tavola->load(scuola::impostazioniDellaPartita(ritocchi_));
+    mostra(tavola);
+}
+
+void Programma::startPercorso() {
+    const QString nome = world_.dialogs.inputBox(nullptr, QString::fromUtf8(game::kNamePrompt),
+                                                 QString::fromUtf8(game::kTitle));
+    if (!scegliTappa(nome, nullptr))
+        emit finito();
+}
+
+bool Programma::scegliTappa(const QString& nome, QWidget* sopra) {
+    storico::StatoPercorso stato;
+    const record::SystemDir cartella = record::GetSystemDir(world_.environment);
+    if (!cartella.dir.empty())
+        stato = storico::Letture::apri(cartella.dir).percorso(testo::chiave(nome.toStdString()));
+    Percorso finestra(nome, stato, sopra);
+    if (finestra.exec() != QDialog::Accepted)
+        return false;
+    avviaPercorso(finestra.tappaScelta(), nome);
+    return true;
+}
+
+void Programma::avviaPercorso(int tappa, const QString& nome) {
+    // The game under way, if any, ends as "Nuovo gioco" ends it: unloaded, nothing kept.
+    if (Tavola* old = tavola_) {
+        old->unload();
+        old->disconnect(this);
+        old->hide();
+        old->deleteLater();
+        QPixmapCache::clear();
+    }
+    Tavola* tavola = nuovaTavola();
+    tavola->loadPercorso(scuola::impostazioniDellaPartita(ritocchi_), tappa, nome);
+    mostra(tavola);
+}
+
+void Programma::mostraPercorso() {
+    if (!tavola_)
+        return;
+    scegliTappa(QString::fromUtf8(tavola_->sessione().nome()), tavola_);
+}
+
+void Programma::mostra(Tavola* tavola) {
+    if (lavagna_)
+        lavagna_->setPercorso(tavola->sessione().piano() != nullptr);
+    tavola->show();
+    const bool aperta =
+        lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
+    voceLavagna_->setChecked(aperta);
+}
+
+Tavola* Programma::nuovaTavola() {
     auto* tavola = new Tavola(world_);
     tavola->setAttribute(Qt::WA_DeleteOnClose);
     tavola_ = tavola;
@@ -77,13 +135,14 @@ void Programma::start() {
             voceLavagna_)
             voceLavagna_->setChecked(true);
     });
-
-    // Each game takes the settings as they are now: a change holds from the next game.
-    tavola->load(scuola::impostazioniDellaPartita(ritocchi_));
-    tavola->show();
-    const bool aperta =
-        lavagna_ ? lavagna_->isVisible() : archivio().value(kLavagnaAperta).toBool();
-    voceLavagna_->setChecked(aperta);
+    // "Basta così": the path again, for the same child; closed, the program ends.
+    connect(tavola, &Tavola::percorsoFinito, this, [this] {
+        const QString nome = QString::fromUtf8(tavola_->sessione().nome());
+        tavola_->hide();
+        if (!scegliTappa(nome, nullptr))
+            emit finito();
+    });
+    return tavola;
 }
 
 void Programma::aggiungiVoci(Tavola* tavola) {
@@ -112,6 +171,22 @@ void Programma::aggiungiVoci(Tavola* tavola) {
         add("scriviPassaggi", QStringLiteral("Scri&vi tu i passaggi"), QKeySequence(Qt::Key_F2),
             QStringLiteral("Scrivi sulla lavagna i tuoi passaggi, una riga alla volta"));
     connect(scrivi, &QAction::triggered, this, &Programma::scriviPassaggi);
+    QAction* primo = add("primoPasso", QStringLiteral("Primo pa&sso"), QKeySequence(Qt::Key_F3),
+                         QStringLiteral("Nel percorso: mostra sulla lavagna il primo passaggio"));
+    connect(primo, &QAction::triggered, this, [this] {
+        if (!tavola_ || !tavola_->sessione().piano())
+            return;
+        if (voceLavagna_ && !voceLavagna_->isChecked())
+            voceLavagna_->setChecked(true);
+        tavola_->primoPasso();
+    });
+    QAction* percorso = add("percorso", QStringLiteral("Il pe&rcorso..."), {},
+                            QStringLiteral("Sette tappe, una regola alla volta, senza tempo"));
+    connect(percorso, &QAction::triggered, this, &Programma::mostraPercorso);
+    QAction* basta =
+        add("bastaCosi", QStringLiteral("&Basta così"), QKeySequence(Qt::CTRL | Qt::Key_B),
+            QStringLiteral("Nel percorso: finisce la tappa e torna alle tappe"));
+    connect(basta, &QAction::triggered, tavola, &Tavola::bastaCosi);
     QAction* progressi = add("progressi", QStringLiteral("&Progressi e classifica..."), {},
                              QStringLiteral("Le partite di ogni giocatore e la classifica"));
     connect(progressi, &QAction::triggered, this, &Programma::mostraProgressi);
@@ -195,6 +270,9 @@ void Programma::collega() {
     connect(tavola_, &Tavola::nuovoEsercizio, lavagna_.get(), &Lavagna::mostraEsercizio);
     connect(tavola_, &Tavola::giudicata, lavagna_.get(), &Lavagna::mostraPassaggi);
     connect(tavola_, &Tavola::rigaControllata, lavagna_.get(), &Lavagna::mostraRiga);
+    connect(tavola_, &Tavola::primoPassoMostrato, lavagna_.get(), &Lavagna::mostraPrimoPasso);
+    connect(lavagna_.get(), &Lavagna::primoPassoChiesto, tavola_, &Tavola::primoPasso);
+    lavagna_->setPercorso(tavola_->sessione().piano() != nullptr);
     connect(lavagna_.get(), &Lavagna::rigaScritta, tavola_, &Tavola::scriviRiga);
 }
 

@@ -33,6 +33,9 @@ class Programma : public QObject {
 
     // Loads a fresh window (start-up, name prompt...) and shows it.
     void start();
+    // quorvani --percorso: the name prompt, then the path; a step chosen is played, the path
+    // closed ends the program.
+    void startPercorso();
 
     // The window of the game under way.
     Tavola* tavola() const { return tavola_; }
@@ -48,6 +51,16 @@ class Programma : public QObject {
 
   private:
     void nuovoGioco();
+    // A window of the game wired to this program, not loaded yet.
+    Tavola* nuovaTavola();
+    // Shows a loaded window, la lavagna as it was.
+    void mostra(Tavola* tavola);
+    // The path of `nome`, over `sopra`; a step chosen is played at once. False when closed.
+    bool scegliTappa(const QString& nome, QWidget* sopra);
+    // A session of step `tappa` for `nome` in place of the game under way.
+    void avviaPercorso(int tappa, const QString& nome);
+    // "Il percorso..." from the menu, for the player of the game under way.
+    void mostraPercorso();
     // The entries of the "Scuola" menu below the notice, wired to this program.
     void aggiungiVoci(Tavola* tavola);
     void mostraLavagna(bool mostrare);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDate>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,6 +292,41 @@ void Tavola::load(const game::Impostazioni& impostazioni) {
     render();
 }
 
+void Tavola::loadPercorso(const game::Impostazioni& impostazioni, int tappa, const QString& nome) {
+    world_.random.reseed(world_.clock.secondsSinceMidnight());
+    world_.pointer.install(this);
+    timer1_->stop();
+    const int oggi = static_cast<int>(QDate(1970, 1, 1).daysTo(QDate::currentDate()));
+    sessione_.iniziaPercorso(record::GetSystemDir(world_.environment), impostazioni, tappa,
+                             nome.toStdString(), sessione::Orologio::now(), oggi);
+    if (auto* stopwatch = findChild<QLabel*>(QStringLiteral("Image1")))
+        stopwatch->setAccessibleDescription(
+            QString::fromUtf8(game::descrizioneDurata(game::kSenzaLimite)));
+    timer1_->start();
+    loaded_ = true;
+    render();
+}
+
+void Tavola::bastaCosi() {
+    if (!sessione_.piano() || leaving_)
+        return;
+    leaving_ = true;
+    timer1_->stop();
+    sessione::Fine fine =
+        sessione_.termina(storico::adesso(), sessione::Orologio::now(), accanto::programmaClasse());
+    // The path shows the stars this session earned: it reads them once they are written.
+    if (fine.scrittura.valid())
+        fine.scrittura.wait_for(std::chrono::seconds(10));
+    emit percorsoFinito();
+}
+
+void Tavola::primoPasso() {
+    if (leaving_)
+        return;
+    if (const auto riga = sessione_.primoPasso())
+        emit primoPassoMostrato(QString::fromUtf8(*riga));
+}
+
 void Tavola::activate() {
     if (activated_)
         return;
@@ -337,7 +373,11 @@ void Tavola::render() {
         setCaption(vista_.Label2, sessione_.partita().Label2());
         adatta::fitExercise(vista_.Label2, designFont("Label2"));
     }
-    setCaption(vista_.lblMessage, sessione_.partita().lblMessage());
+    // In the path, what the answer earned follows the verdict.
+    std::string message = sessione_.partita().lblMessage();
+    for (const std::string& frase : sessione_.frasi())
+        message += " " + frase;
+    setCaption(vista_.lblMessage, message);
     adatta::fitInside(vista_.lblMessage, designFont("lblMessage"));
     setCaption(vista_.lblScore, sessione_.partita().lblScore());
     setCaption(vista_.lblScore1, sessione_.partita().lblScore1());
@@ -350,7 +390,8 @@ void Tavola::render() {
     }
     accessibile::announce(vista_.txtAnswer, vista_.cmdNext,
                           QString::fromUtf8(sessione_.partita().Label2()),
-                          QString::fromUtf8(sessione_.partita().lblMessage()));
+                          QString::fromUtf8(message));
+    showCaption();
     vista_.cmdNext->setEnabled(sessione_.partita().cmdNextEnabled());
     if (sessione_.partita().focus() == game::Focus::cmdNext)
         vista_.cmdNext->setFocus(Qt::OtherFocusReason);
@@ -375,6 +416,16 @@ void Tavola::leave() {
     leaving_ = true;
     timer1_->stop();
     emit congedo();
+    // A session of the path ends as the child wants, without the timed game's boxes: it is
+    // kept, and the program ends.
+    if (sessione_.piano()) {
+        scrittura_ =
+            sessione_
+                .termina(storico::adesso(), sessione::Orologio::now(), accanto::programmaClasse())
+                .scrittura;
+        endAfterHistory();
+        return;
+    }
     // The game is kept and the record written before any box opens: the boxes only tell what
     // is already done.
     sessione::Fine fine =
@@ -412,6 +463,12 @@ void Tavola::unload() {
 }
 
 void Tavola::showCaption() {
+    // In the path the title says what the exercise on screen is for.
+    if (sessione_.piano() && !sessione_.didascalia().empty() && !isMinimized()) {
+        setWindowTitle(QStringLiteral("Il percorso — ") +
+                       QString::fromUtf8(sessione_.didascalia()));
+        return;
+    }
     setWindowTitle(QString::fromUtf8(sessione_.partita().windowCaption(isMinimized())));
 }
 

@@ -30,6 +30,16 @@ class Tavola : public QMainWindow {
     // greeting, countdown, record. The window is shown afterwards by the caller.
     void load(const game::Impostazioni& impostazioni = {});
 
+    // The start-up of a session of step `tappa` of the path for the player `nome`, with
+    // `impostazioni`: no name prompt, no greeting, no time limit, no record.
+    void loadPercorso(const game::Impostazioni& impostazioni, int tappa, const QString& nome);
+    // "Basta così" in the path: the session is kept in the history and ends, and the path
+    // shows again (percorsoFinito). Nothing in the timed game.
+    void bastaCosi();
+    // "Primo passo" in the path, before the verdict: the first line of the working goes to
+    // la lavagna (primoPassoMostrato), and the exercise counts as helped.
+    void primoPasso();
+
     // The tick of Timer1, also called directly by tests.
     void tick();
 
@@ -60,6 +70,10 @@ class Tavola : public QMainWindow {
     void nuovoEsercizio(const QString& shown);
     // A line of the child's working was checked.
     void rigaControllata(const sessione::RigaScritta& riga);
+    // A session of the path ended by "Basta così", kept in the history.
+    void percorsoFinito();
+    // "Primo passo": the first line of the working of the exercise on screen.
+    void primoPassoMostrato(const QString& riga);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

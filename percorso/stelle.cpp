@@ -38,6 +38,16 @@ std::string testoAvanzamento(const Avanzamento& avanzamento) {
     return std::to_string(avanzamento.giuste) + " su " + std::to_string(kFinestra);
 }
 
+std::string statoInParole(const StatoStella& stato) {
+    if (accesa(stato))
+        return "stella guadagnata";
+    if (stato.spenta)
+        return std::string(kDaRipassare);
+    if (stato.finestra.empty())
+        return "da cominciare";
+    return testoAvanzamento(avanzamento(stato)) + " giuste";
+}
+
 bool accesa(const StatoStella& stato) {
     return stato.guadagnata && !stato.spenta;
 }

@@ -84,6 +84,10 @@ bool accesa(const StatoStella& stato);
 // Where the child stands in the step, from the star's window.
 Avanzamento avanzamento(const StatoStella& stato);
 
+// How a step stands for a child, in words: "stella guadagnata", "da ripassare", "6 su 10
+// giuste", or "da cominciare" for a step never played.
+std::string statoInParole(const StatoStella& stato);
+
 // The state after one answer in the step: a right or wrong one enters the window, a helped
 // one changes nothing; a star not bright is earned on `oggi` (dopoGuadagno) when the window
 // reaches kGiustePerLaStella. A bright star stays as it is.

@@ -32,6 +32,8 @@ const Opzione kOpzioni[] = {
     {"mirato", nullptr, nullptr,
      "allenamento mirato: metà degli esercizi fanno allenare la regola che il giocatore sbaglia "
      "più spesso"},
+    {"percorso", nullptr, nullptr,
+     "apre il percorso: sette tappe, una regola alla volta, senza tempo, con le stelle"},
     {"scheda", nullptr, "FILE", "scrive in FILE (PDF) una scheda di esercizi da stampare ed esce"},
     {"esercizi", nullptr, "N", "esercizi della scheda: 10, 20 o 30 (normale 20)"},
     {"codice", nullptr, "N", "codice della scheda, da 1 a 9999 (normale: uno a caso)"},
@@ -236,6 +238,7 @@ Riga leggiRiga(const QStringList& argomenti, std::ostream& out, std::ostream& er
     }
     riga.ritocchi.senzaSuoni = parser.isSet(QStringLiteral("senza-suoni"));
     riga.ritocchi.mirato = parser.isSet(QStringLiteral("mirato"));
+    riga.ritocchi.percorso = parser.isSet(QStringLiteral("percorso"));
     if (const std::optional<QString> sbaglio = leggiScheda(parser, riga))
         return errore(*sbaglio);
     return riga;

@@ -20,6 +20,7 @@ struct Ritocchi {
     std::optional<generator::Livello> livello; // --livello
     bool senzaSuoni = false;                   // --senza-suoni
     bool mirato = false;                       // --mirato
+    bool percorso = false;                     // --percorso: the path first, not the game
 
     // The settings of a game of this run: `impostazioni` with these choices on top.
     game::Impostazioni applica(game::Impostazioni impostazioni) const;

@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -805,6 +807,78 @@ TEST_F(TavolaTest, F2LetsTheChildWriteTheWorkingOnLaLavagnaLineByLine) {
     EXPECT_NE(lavagna->findChild<QLabel*>("tuoi"), nullptr);
     EXPECT_NE(lavagna->findChild<QLabel*>("tuaRiga1"), nullptr);
     EXPECT_FALSE(box->isVisible());
+}
+
+// The path from the menu, through its real window: a step chosen with the keys is played
+// without a clock and never touches the record; "Primo passo" (F3) writes the first line on
+// la lavagna and that answer counts as helped; "Basta così" keeps the session and shows the
+// steps again with the step's progress; closed, the program ends.
+TEST_F(TavolaTest, ThePathFromTheMenuPlaysAStepWithoutAClockAndComesBackToTheSteps) {
+    startGame();
+    bool ended = false;
+    QObject::connect(programma_.get(), &Programma::finito, [&ended] { ended = true; });
+    const auto chooseStep = [](int row, QString* seen) {
+        QTimer::singleShot(0, [row, seen] {
+            auto* path = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(path->windowTitle(), "Il percorso");
+            auto* steps = path->findChild<QListWidget*>("tappe");
+            ASSERT_NE(steps, nullptr);
+            ASSERT_EQ(steps->count(), 7);
+            // What the path says of step 3.
+            if (seen)
+                *seen = steps->item(2)->text();
+            if (row < 0) {
+                QTest::keyClick(steps, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClick(steps, Qt::Key_Home);
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(steps, Qt::Key_Down);
+            QTest::keyClick(steps, Qt::Key_Return);
+        });
+    };
+    QString first;
+    chooseStep(2, &first);
+    programma_->tavola()->findChild<QAction*>("percorso")->trigger();
+    EXPECT_TRUE(first.contains("Tappa 3")) << first.toStdString();
+    EXPECT_TRUE(first.contains("da cominciare")) << first.toStdString();
+    Tavola* t = programma_->tavola();
+    ASSERT_NE(t->sessione().piano(), nullptr);
+    EXPECT_EQ(t->sessione().piano()->tappa(), 3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([t] { return !t->partita().Label2().empty(); }, 2000));
+    EXPECT_EQ(caption("lblconto"), "senza limite");
+    EXPECT_TRUE(t->windowTitle().startsWith("Il percorso")) << t->windowTitle().toStdString();
+
+    QTest::keyClick(answer(), Qt::Key_F3);
+    ASSERT_NE(programma_->lavagna(), nullptr);
+    auto* step = programma_->lavagna()->findChild<QLabel*>("primoPassoRiga");
+    ASSERT_NE(step, nullptr) << "the first line on la lavagna";
+    EXPECT_EQ(step->accessibleDescription(), "Il primo passo");
+    EXPECT_TRUE(t->sessione().aiutato());
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_TRUE(caption("lblMessage").startsWith("Esatto"));
+    enter(next());
+    type(rightAnswer());
+    enter(answer());
+    EXPECT_EQ(t->partita().esatte(), 2);
+    EXPECT_EQ(t->sessione().piano()->avanzamento().contate, 1) << "the helped one not counted";
+
+    QString after;
+    chooseStep(-1, &after);
+    auto* basta = t->findChild<QAction*>("bastaCosi");
+    ASSERT_NE(basta, nullptr);
+    basta->trigger();
+    EXPECT_TRUE(after.contains("1 su 10 giuste")) << after.toStdString();
+    EXPECT_TRUE(ended) << "the path closed ends the program";
+    // The session is in the history with its step, and the record files are as they were.
+    storico::Letture history = storico::Letture::apri(t->dirsistema());
+    EXPECT_EQ(history.percorso("sole").stelle[2].finestra, "G");
+    EXPECT_EQ(std::filesystem::file_size(recordDir() / "qorv.txt"), 0u);
+    EXPECT_EQ(dialogs_.log.filter("Ciao a presto").size(), 0) << "no goodbye box of the timed game";
 }
 
 // With the teacher's switch on, la lavagna opens by itself after a wrong answer, and only then.
