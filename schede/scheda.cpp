@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/impostazioni.h"
+#include "percorso/tappe.h"
 #include "testo/numeri.h"
 
 #include <algorithm>
@@ -61,6 +62,13 @@ std::optional<int> codiceDaTesto(std::string_view testo) {
     return valore;
 }
 
+std::optional<int> tappaDaTesto(std::string_view testo) {
+    // One digit, as --livello takes its value: "03" or "+3" is no way to write a step.
+    if (testo.size() != 1 || testo.front() < '1' || testo.front() > '0' + percorso::kNumeroTappe)
+        return std::nullopt;
+    return testo.front() - '0';
+}
+
 int codiceACaso() {
     std::random_device device;
     std::uniform_int_distribution<int> codici(kCodiceMinimo, kCodiceMassimo);
@@ -98,12 +106,34 @@ Scheda faiScheda(generator::Livello livello, int quantita, int codice) {
     return scheda;
 }
 
+Scheda faiSchedaDellaTappa(int tappa, int quantita, int codice) {
+    Scheda scheda;
+    scheda.tappa = tappa;
+    scheda.codice = codice;
+    // The path draws its own list, all different and the same for a code on any machine; the
+    // key is the engine's working, as on a level's sheet.
+    for (std::string& testo : percorso::esercizi(tappa, codice, quantita)) {
+        Esercizio e;
+        e.passaggi = engine::passaggi(testo);
+        e.testo = std::move(testo);
+        scheda.esercizi.push_back(std::move(e));
+    }
+    return scheda;
+}
+
 std::string nomeDelLivello(generator::Livello livello) {
     return std::string(game::nomeLivello(livello));
 }
 
 std::string parentesiDelLivello(generator::Livello livello) {
     return std::string(game::contenutoLivello(livello));
+}
+
+std::string titoloDellaTappa(int tappa) {
+    const std::optional<percorso::Tappa> t = percorso::tappa(tappa);
+    if (!t)
+        return {};
+    return "Tappa " + testo::numero(t->numero) + ": " + std::string(t->nome);
 }
 
 std::string rigaEsercizio(int k, const Esercizio& esercizio) {
@@ -124,8 +154,9 @@ Testo testoDi(const Scheda& scheda) {
     Testo t;
     t.campi = {"Nome", "Classe", "Data"};
     t.titolo = "Espressioni";
-    t.livello = "Livello: " + nomeDelLivello(scheda.livello) + " (" +
-                parentesiDelLivello(scheda.livello) + ")";
+    t.livello = scheda.tappa ? titoloDellaTappa(*scheda.tappa)
+                             : "Livello: " + nomeDelLivello(scheda.livello) + " (" +
+                                   parentesiDelLivello(scheda.livello) + ")";
     t.scheda = "Scheda " + testo::numero(scheda.codice);
     t.titoloSoluzioni = "Soluzioni";
     for (std::size_t i = 0; i < scheda.esercizi.size(); ++i) {

@@ -1,7 +1,7 @@
 // The worksheets: a page of exercises to work out on paper, and its answer key. A sheet is
-// made from its level, its number of exercises and its code; the same three always give the
-// same sheet, on any machine, so a teacher can print the key later, or a second copy, from
-// the code written on the sheet.
+// made from its level (or a step of the path), its number of exercises and its code; the same
+// three always give the same sheet, on any machine, so a teacher can print the key later, or a
+// second copy, from the code written on the sheet.
 #pragma once
 
 #include "generator/generator.h"
@@ -30,6 +30,9 @@ struct Esercizio {
 
 struct Scheda {
     generator::Livello livello = generator::Livello::Terzo;
+    // Set for a sheet of a step of the path (1 to 7), whose exercises are the step's: then
+    // `livello` tells nothing of them.
+    std::optional<int> tappa;
     int codice = kCodiceMinimo;
     std::vector<Esercizio> esercizi; // all different
 };
@@ -43,6 +46,8 @@ bool codiceAmmesso(int codice);
 std::optional<int> quantitaDaTesto(std::string_view testo);
 // A code written as digits alone, 1 to 9999 ("0042" too); nothing else.
 std::optional<int> codiceDaTesto(std::string_view testo);
+// A step of the path written as one digit, "1" to "7", as a level is; nothing else.
+std::optional<int> tappaDaTesto(std::string_view testo);
 
 // A code at random, from the system's random device: a new sheet each time.
 int codiceACaso();
@@ -52,17 +57,28 @@ int codiceACaso();
 // code give the same exercises, and a shorter sheet is the start of a longer one.
 Scheda faiScheda(generator::Livello livello, int quantita, int codice);
 
+// The sheet of step `tappa` of the path (1 to 7), `quantita` exercises and `codice`: the
+// step's exercises for that code (percorso::esercizi), with their working as for a level's
+// sheet. The same step and code give the same exercises, and a shorter sheet is the start of
+// a longer one; a `tappa` that is no step gives a sheet with no exercises.
+Scheda faiSchedaDellaTappa(int tappa, int quantita, int codice);
+
 // "Primo", "Secondo" or "Terzo".
 std::string nomeDelLivello(generator::Livello livello);
 
 // What a level holds, for the sheet's heading: "solo parentesi tonde, numeri piccoli", ...
 std::string parentesiDelLivello(generator::Livello livello);
 
+// A step of the path as the sheet's heading and the dialog name it: "Tappa 3: Per e diviso
+// in fila"; empty when `tappa` is no step.
+std::string titoloDellaTappa(int tappa);
+
 // The text of a sheet, line by line, as it is printed.
 struct Testo {
     std::array<std::string, 3> campi;   // "Nome", "Classe", "Data": lines to fill in
     std::string titolo;                 // "Espressioni"
-    std::string livello;                // "Livello: Terzo (parentesi tonde, quadre e graffe)"
+    std::string livello;                // "Livello: Terzo (parentesi tonde, quadre e graffe)",
+                                        // or the step's title: "Tappa 3: Per e diviso in fila"
     std::string scheda;                 // "Scheda N"
     std::vector<std::string> esercizi;  // "k. <exercise>", k from 1
     std::string titoloSoluzioni;        // "Soluzioni"
@@ -86,6 +102,7 @@ std::string motivoDiSistema(int numero);
 // the level aside (it comes with the game's own choices).
 struct RichiestaRiga {
     std::string file;
+    std::optional<int> tappa; // --tappa: a sheet of this step of the path, not of the level
     int quantita = kQuantitaStandard;
     std::optional<int> codice; // none: one at random
     bool soluzioni = false;

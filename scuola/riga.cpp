@@ -35,6 +35,7 @@ const Opzione kOpzioni[] = {
     {"percorso", nullptr, nullptr,
      "apre il percorso: sette tappe, una regola alla volta, senza tempo, con le stelle"},
     {"scheda", nullptr, "FILE", "scrive in FILE (PDF) una scheda di esercizi da stampare ed esce"},
+    {"tappa", nullptr, "K", "scheda di una tappa del percorso, da 1 a 7, invece che di un livello"},
     {"esercizi", nullptr, "N", "esercizi della scheda: 10, 20 o 30 (normale 20)"},
     {"codice", nullptr, "N", "codice della scheda, da 1 a 9999 (normale: uno a caso)"},
     {"soluzioni", nullptr, nullptr, "aggiunge alla scheda le pagine delle soluzioni"},
@@ -92,7 +93,7 @@ QString erroreDi(const QCommandLineParser& parser, const QStringList& argomenti)
 // --scheda and the options that only it takes: the sheet in `riga`, or what is wrong.
 std::optional<QString> leggiScheda(const QCommandLineParser& parser, Riga& riga) {
     const QString scheda = QStringLiteral("scheda");
-    for (const char* sola : {"esercizi", "codice", "soluzioni"})
+    for (const char* sola : {"tappa", "esercizi", "codice", "soluzioni"})
         if (parser.isSet(QLatin1String(sola)) && !parser.isSet(scheda))
             return QStringLiteral("--%1 vale solo con --scheda").arg(QLatin1String(sola));
     if (!parser.isSet(scheda))
@@ -101,6 +102,17 @@ std::optional<QString> leggiScheda(const QCommandLineParser& parser, Riga& riga)
     richiesta.file = parser.value(scheda).toStdString();
     if (richiesta.file.empty())
         return QStringLiteral("--scheda vuole il nome del file PDF da scrivere");
+    if (parser.isSet(QStringLiteral("tappa"))) {
+        const QString valore = parser.value(QStringLiteral("tappa"));
+        richiesta.tappa = schede::tappaDaTesto(valore.toStdString());
+        if (!richiesta.tappa)
+            return QStringLiteral("--tappa vuole un numero da 1 a 7, non «%1»").arg(valore);
+        // A sheet is of one or the other: a level chosen beside a step would be dropped
+        // without a word.
+        if (parser.isSet(QStringLiteral("livello")))
+            return QStringLiteral("--tappa e --livello non vanno insieme: la scheda è di una "
+                                  "tappa del percorso o di un livello");
+    }
     if (parser.isSet(QStringLiteral("esercizi"))) {
         const QString valore = parser.value(QStringLiteral("esercizi"));
         const std::optional<int> quantita = schede::quantitaDaTesto(valore.toStdString());
@@ -164,8 +176,8 @@ game::Impostazioni impostazioniDellaPartita(const Ritocchi& ritocchi) {
 
 QString uso() {
     QString text = QStringLiteral("Uso: quorvani [opzioni]\n"
-                                  "     quorvani --scheda FILE [--livello L] [--esercizi N] "
-                                  "[--codice N] [--soluzioni]\n\n"
+                                  "     quorvani --scheda FILE [--livello L | --tappa K] "
+                                  "[--esercizi N] [--codice N] [--soluzioni]\n\n"
                                   "Gioca con le quorvani: espressioni con le parentesi, una dopo "
                                   "l'altra, contro il tempo.\n\nOpzioni:\n");
     for (const Opzione& o : kOpzioni) {

@@ -44,7 +44,8 @@ struct Riga {
     // --version, 2 after an error. Empty when the game goes on with `ritocchi`.
     std::optional<int> esci;
     Ritocchi ritocchi;
-    // --scheda: the sheet to write, at the level of `ritocchi` over the settings, and no game.
+    // --scheda: the sheet to write, of its step of the path (--tappa) or at the level of
+    // `ritocchi` over the settings, and no game.
     std::optional<schede::RichiestaRiga> scheda;
 };
 

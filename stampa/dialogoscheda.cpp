@@ -1,6 +1,7 @@
 #include "stampa/dialogoscheda.h"
 
 #include "game/impostazioni.h"
+#include "percorso/tappe.h"
 #include "stampa/pagine.h"
 
 #include <QCheckBox>
@@ -33,10 +34,14 @@ QString titoloDi(const QString& testo) {
     return QString(testo).remove(QLatin1Char('&'));
 }
 
+// The item of the steps' list that is no step: the sheet of the level.
+constexpr int kNessunaTappa = 0;
+
 } // namespace
 
 DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
-    : QDialog(parent), livello_(new QComboBox(this)), quantita_(new QComboBox(this)),
+    : QDialog(parent), livello_(new QComboBox(this)), tappa_(new QComboBox(this)),
+      quantita_(new QComboBox(this)),
       soluzioni_(new QCheckBox(QStringLiteral("con le &soluzioni"), this)),
       codice_(new QSpinBox(this)), esito_(new QLabel(this)) {
     chiediFile = [](QWidget* genitore, const QString& titolo, const QString& proposta,
@@ -73,6 +78,22 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     livello_->setAccessibleDescription(
         QStringLiteral("Quali parentesi hanno gli esercizi della scheda."));
 
+    tappa_->setObjectName(QStringLiteral("tappa"));
+    // First no step, the sheet of the level as it always was; then each step by its title,
+    // with its rule in the tip.
+    tappa_->addItem(QStringLiteral("Nessuna tappa: esercizi del livello"), kNessunaTappa);
+    tappa_->setItemData(0, QStringLiteral("Gli esercizi del livello scelto sopra."),
+                        Qt::ToolTipRole);
+    for (const percorso::Tappa& t : percorso::kTappe) {
+        tappa_->addItem(QString::fromUtf8(titoloDellaTappa(t.numero)), t.numero);
+        tappa_->setItemData(tappa_->count() - 1, QString::fromUtf8(t.insegna), Qt::ToolTipRole);
+    }
+    tappa_->setCurrentIndex(0);
+    tappa_->setAccessibleName(QStringLiteral("Tappa del percorso"));
+    tappa_->setAccessibleDescription(QStringLiteral(
+        "Una tappa del percorso: la scheda ha gli esercizi della sua regola invece di quelli "
+        "del livello. Nessuna tappa: la scheda è del livello."));
+
     quantita_->setObjectName(QStringLiteral("esercizi"));
     for (const int n : kQuantita)
         quantita_->addItem(QStringLiteral("%1 esercizi").arg(n), n);
@@ -87,9 +108,6 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     codice_->setLocale(QLocale::c());
     codice_->setValue(codiceACaso());
     codice_->setAccessibleName(QStringLiteral("Codice della scheda"));
-    codice_->setAccessibleDescription(QStringLiteral(
-        "Un numero da 1 a 9999. Con lo stesso livello, lo stesso codice dà sempre gli stessi "
-        "esercizi."));
 
     soluzioni_->setObjectName(QStringLiteral("soluzioni"));
     soluzioni_->setAccessibleName(QStringLiteral("Con le soluzioni"));
@@ -97,14 +115,10 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
         "Se è spuntato, dopo gli esercizi vengono le pagine con tutti i passaggi e i "
         "risultati."));
 
-    auto* nota = new QLabel(
-        QStringLiteral("Ogni volta un codice nuovo. Per stampare di nuovo una scheda, o le sue "
-                       "soluzioni, scrivi il suo codice e scegli lo stesso livello."),
-        this);
-    nota->setObjectName(QStringLiteral("nota"));
-    nota->setWordWrap(true);
-    nota->setAccessibleName(QStringLiteral("Il codice della scheda"));
-    nota->setAccessibleDescription(nota->text());
+    nota_ = new QLabel(this);
+    nota_->setObjectName(QStringLiteral("nota"));
+    nota_->setWordWrap(true);
+    nota_->setAccessibleName(QStringLiteral("Il codice della scheda"));
 
     esito_->setObjectName(QStringLiteral("esito"));
     esito_->setWordWrap(true);
@@ -116,12 +130,17 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     const struct {
         const char* testo;
         QWidget* campo;
-    } etichette[] = {{"&Livello", livello_}, {"&Esercizi", quantita_}, {"&Codice", codice_}};
+    } etichette[] = {{"&Livello", livello_},
+                     {"Pe&rcorso", tappa_},
+                     {"&Esercizi", quantita_},
+                     {"&Codice", codice_}};
     for (const auto& e : etichette) {
         auto* etichetta = new QLabel(QString::fromUtf8(e.testo), this);
         etichetta->setObjectName(QStringLiteral("etichetta_") + e.campo->objectName());
         etichetta->setBuddy(e.campo);
         form->addRow(etichetta, e.campo);
+        if (e.campo == livello_)
+            etichettaLivello_ = etichetta;
     }
     form->addRow(soluzioni_);
 
@@ -152,13 +171,36 @@ DialogoScheda::DialogoScheda(generator::Livello livello, QWidget* parent)
     connect(stampa, &QPushButton::clicked, this, [this] { this->stampa(); });
     connect(salva, &QPushButton::clicked, this, [this] { salvaPdf(); });
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(tappa_, &QComboBox::currentIndexChanged, this, [this] { aggiornaScelta(); });
+    // The step is chosen right after the level it stands in for, as the form shows them.
+    setTabOrder(livello_, tappa_);
+    setTabOrder(tappa_, quantita_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(nota);
+    layout->addWidget(nota_);
     layout->addWidget(esito_);
     layout->addWidget(bottoni);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    aggiornaScelta();
+}
+
+void DialogoScheda::aggiornaScelta() {
+    const bool diTappa = tappa().has_value();
+    // A step's exercises are the same at any level: the level is greyed, not changed, so
+    // that going back to no step gives the level's sheet again.
+    livello_->setEnabled(!diTappa);
+    etichettaLivello_->setEnabled(!diTappa);
+    const QString stesso =
+        diTappa ? QStringLiteral("la stessa tappa") : QStringLiteral("lo stesso livello");
+    nota_->setText(QStringLiteral("Ogni volta un codice nuovo. Per stampare di nuovo una scheda, "
+                                  "o le sue soluzioni, scrivi il suo codice e scegli %1.")
+                       .arg(stesso));
+    nota_->setAccessibleDescription(nota_->text());
+    codice_->setAccessibleDescription(
+        QStringLiteral("Un numero da 1 a 9999. Con %1, lo stesso codice dà sempre gli stessi "
+                       "esercizi.")
+            .arg(stesso));
 }
 
 generator::Livello DialogoScheda::livello() const {
@@ -167,6 +209,13 @@ generator::Livello DialogoScheda::livello() const {
         if (static_cast<int>(l) == numero)
             return l;
     return generator::Livello::Terzo;
+}
+
+std::optional<int> DialogoScheda::tappa() const {
+    const int numero = tappa_->currentData().toInt();
+    if (numero == kNessunaTappa)
+        return std::nullopt;
+    return numero;
 }
 
 int DialogoScheda::quantita() const {
@@ -182,6 +231,8 @@ bool DialogoScheda::soluzioni() const {
 }
 
 Scheda DialogoScheda::scheda() const {
+    if (const std::optional<int> t = tappa())
+        return faiSchedaDellaTappa(*t, quantita(), codice());
     return faiScheda(livello(), quantita(), codice());
 }
 

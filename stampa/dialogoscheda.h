@@ -1,5 +1,6 @@
-// "Stampa una scheda": the teacher chooses the level, the number of exercises, the key or
-// not and the sheet's code, then prints the sheet or saves it as a PDF file.
+// "Stampa una scheda": the teacher chooses the level or a step of the path, the number of
+// exercises, the key or not and the sheet's code, then prints the sheet or saves it as a PDF
+// file.
 #pragma once
 
 #include "schede/scheda.h"
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +21,8 @@ namespace schede {
 
 class DialogoScheda : public QDialog {
   public:
-    // A dialog with `livello` (the level of the games to come) chosen, 20 exercises, no key.
+    // A dialog with `livello` (the level of the games to come) chosen, no step of the path,
+    // 20 exercises, no key.
     explicit DialogoScheda(generator::Livello livello, QWidget* parent = nullptr);
 
     // The boxes the dialog opens, replaceable so that a test opens none. Each default is the
@@ -35,6 +38,8 @@ class DialogoScheda : public QDialog {
 
     // The level chosen.
     generator::Livello livello() const;
+    // The step of the path chosen, 1 to 7; none when the sheet is of the level.
+    std::optional<int> tappa() const;
     // The number of exercises chosen: 10, 20 or 30.
     int quantita() const;
     // The sheet's code shown: 1 to 9999.
@@ -54,11 +59,17 @@ class DialogoScheda : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Greys the level while a step is chosen, and says what gives a sheet again.
+    void aggiornaScelta();
+
     QComboBox* livello_;
+    QComboBox* tappa_;
     QComboBox* quantita_;
     QCheckBox* soluzioni_;
     QSpinBox* codice_;
     QLabel* esito_;
+    QLabel* etichettaLivello_ = nullptr;
+    QLabel* nota_ = nullptr;
 };
 
 } // namespace schede

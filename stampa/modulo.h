@@ -17,9 +17,9 @@ extern "C" {
 // returns once it is closed.
 void quorvani_stampa_dialogo(generator::Livello livello, QWidget* parent);
 
-// `quorvani --scheda`: writes the sheet of `richiesta` at `livello` with no window and no
-// display, prints "Scheda N" on `out` and returns 0; returns 1 with the reason on `err` when
-// the file could not be written (schede::scriviDallaRiga).
+// `quorvani --scheda`: writes the sheet of `richiesta` (of its step, or at `livello`) with no
+// window and no display, prints "Scheda N" on `out` and returns 0; returns 1 with the reason
+// on `err` when the file could not be written (schede::scriviDallaRiga).
 int quorvani_stampa_riga(const schede::RichiestaRiga& richiesta, generator::Livello livello,
                          std::ostream& out, std::ostream& err);
 }

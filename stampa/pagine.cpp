@@ -279,7 +279,9 @@ int scriviDallaRiga(const RichiestaRiga& richiesta, generator::Livello livello, 
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
     const int codice = richiesta.codice.value_or(codiceACaso());
-    const Scheda scheda = faiScheda(livello, richiesta.quantita, codice);
+    const Scheda scheda = richiesta.tappa
+                              ? faiSchedaDellaTappa(*richiesta.tappa, richiesta.quantita, codice)
+                              : faiScheda(livello, richiesta.quantita, codice);
     const QString errore =
         scriviPdf(scheda, richiesta.soluzioni, QString::fromUtf8(richiesta.file));
     if (!errore.isEmpty()) {

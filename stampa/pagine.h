@@ -33,9 +33,10 @@ QString scriviPdf(const Scheda& scheda, bool soluzioni, const QString& percorso)
 // Prints `scheda` on `printer`, set up by the caller; false when the printer refused it.
 bool stampaScheda(const Scheda& scheda, bool soluzioni, QPrinter& printer);
 
-// `quorvani --scheda`: writes the sheet the command line asks for at `livello` with no window
-// and no display (making an offscreen application when there is none), prints "Scheda N" on
-// `out` and returns 0; returns 1 with the reason on `err` when the file could not be written.
+// `quorvani --scheda`: writes the sheet the command line asks for, of its step of the path
+// or else at `livello`, with no window and no display (making an offscreen application when
+// there is none), prints "Scheda N" on `out` and returns 0; returns 1 with the reason on
+// `err` when the file could not be written.
 int scriviDallaRiga(const RichiestaRiga& richiesta, generator::Livello livello, std::ostream& out,
                     std::ostream& err);
 

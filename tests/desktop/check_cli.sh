@@ -55,6 +55,10 @@ done <<'ROWS'
 --scheda s.pdf --codice 0|0
 --codice 12|--scheda
 --soluzioni|--scheda
+--scheda s.pdf --tappa 8|8
+--scheda s.pdf --tappa x|x
+--scheda s.pdf --tappa 2 --livello 1|non vanno insieme
+--tappa 2|--scheda
 ROWS
 
 # With no display at all, the game says in Italian what is missing and how to start it, and
@@ -78,6 +82,9 @@ run --scheda s.pdf --codice 321 --esercizi 10
 [ "$status" = 0 ] && [ "$out" = "Scheda 321" ] && [ -s s.pdf ] &&
   ok "--scheda writes the sheet without a display" || fail "--scheda: status $status, '$out' $err"
 head -c 5 s.pdf | grep -q '^%PDF-' && ok "the sheet is a PDF" || fail "not a PDF"
+run --scheda t.pdf --tappa 3 --codice 321 --esercizi 10
+[ "$status" = 0 ] && [ "$out" = "Scheda 321" ] && [ -s t.pdf ] &&
+  ok "--scheda --tappa writes a step's sheet" || fail "--tappa: status $status, '$out' $err"
 
 [ ! -e "$XDG_CONFIG_HOME/quorvani" ] && ok "no settings file was written" ||
   fail "the command line wrote $(ls -R "$XDG_CONFIG_HOME")"

@@ -1,8 +1,9 @@
 // `quorvani --scheda`, run as a teacher runs it from a terminal with no display: the PDF it
 // writes (through the printing module beside the program), read back with poppler's tools,
-// holds the sheet the code names at the level asked for (or the settings' level), with its key
-// when asked; a file it cannot write, or a missing module, ends with 1 and leaves nothing; a
-// wrong value ends with 2 and the usage.
+// holds the sheet the code names at the level asked for (or the settings' level), or of the
+// step of the path asked for, with its key when asked; a file it cannot write, or a missing
+// module, ends with 1 and leaves nothing; a wrong value ends with 2 and the usage.
+#include "percorso/tappe.h"
 #include "schede/pdf.h"
 #include "schede/regole.h"
 #include "schede/scheda.h"
@@ -144,6 +145,103 @@ TEST_F(SchedaDaRiga, WritesTheSheetOfTheCodeAtEveryLevelAndLength) {
     EXPECT_EQ(lasciati(), QStringList());
 }
 
+// Checks the PDF at `percorso` against the sheet of step `tappa` for the same choices: the
+// heading `titolo` in place of the level's line, each exercise one the step accepts.
+void controllaTappa(const QString& percorso, int tappa, const char* titolo, int quantita,
+                    int codice, bool soluzioni) {
+    const QString testo = pdf::testo(percorso);
+    SCOPED_TRACE(testo.toStdString());
+    for (const char* parola : {"Nome", "Classe", "Data", "Espressioni"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(parola))) << parola;
+    EXPECT_TRUE(testo.contains(QString::fromUtf8(titolo) + '\n')) << titolo;
+    EXPECT_FALSE(testo.contains(QStringLiteral("Livello")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Scheda %1\n").arg(codice)));
+    EXPECT_EQ(testo.contains(QStringLiteral("Soluzioni")), soluzioni);
+
+    const std::vector<std::string> attesi = percorso::esercizi(tappa, codice, quantita);
+    const pdf::Letta letta = pdf::leggi(testo);
+    ASSERT_EQ(letta.esercizi.size(), static_cast<std::size_t>(quantita));
+    EXPECT_EQ(letta.esercizi, attesi);
+    for (int k = 1; k <= quantita; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(letta.numeri[i], k);
+        EXPECT_TRUE(percorso::dellaTappa(tappa, letta.esercizi[i])) << letta.esercizi[i];
+    }
+    if (!soluzioni) {
+        EXPECT_TRUE(letta.soluzioni.empty());
+        return;
+    }
+    ASSERT_EQ(letta.soluzioni.size(), static_cast<std::size_t>(quantita));
+    for (int k = 1; k <= quantita; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(letta.numeriSoluzioni[i], k);
+        const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
+        ASSERT_GE(passi.size(), 2u) << letta.soluzioni[i];
+        EXPECT_EQ(passi.front(), letta.esercizi[i]);
+        EXPECT_EQ(passi.back(), regole::valoreDi(letta.esercizi[i])) << letta.soluzioni[i];
+        EXPECT_EQ(passi, engine::passaggi(letta.esercizi[i]));
+    }
+}
+
+TEST_F(SchedaDaRiga, WritesTheSheetOfAStepNamedInItsHeading) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo, pdffonts) is not installed";
+    struct Riga {
+        int tappa;
+        const char* titolo;
+        int quantita;
+        int codice;
+        bool soluzioni;
+    };
+    const Riga righe[] = {
+        {3, "Tappa 3: Per e diviso in fila", 20, 1234, true},
+        {1, "Tappa 1: Prima le moltiplicazioni", 10, 1, false},
+        {5, "Tappa 5: Le parentesi tonde", 20, 600, false},
+        {7, "Tappa 7: Tonde, quadre e graffe", 30, 9999, true},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(testing::Message()
+                     << r.titolo << ", " << r.quantita << " esercizi, codice " << r.codice);
+        const QString percorso = file(QStringLiteral("tappa %1.pdf").arg(r.tappa));
+        QStringList argomenti{"--scheda",   percorso,
+                              "--tappa",    QString::number(r.tappa),
+                              "--esercizi", QString::number(r.quantita),
+                              "--codice",   QString::number(r.codice)};
+        if (r.soluzioni)
+            argomenti << "--soluzioni";
+        const pdf::Uscita esito = quorvani(argomenti);
+        ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
+        EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(r.codice));
+        EXPECT_EQ(esito.err, QString());
+        controllaTappa(percorso, r.tappa, r.titolo, r.quantita, r.codice, r.soluzioni);
+        QFile::remove(percorso);
+    }
+    EXPECT_EQ(lasciati(), QStringList());
+}
+
+// A step's sheet is the same for its code whatever the settings' level: the key printed
+// later from the code on the sheet matches the children's copies.
+TEST_F(SchedaDaRiga, TheSameStepAndCodeGiveTheSameSheetAtAnyLevelOfTheSettings) {
+    if (!pdf::strumenti())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QStringList argomenti{"--tappa", "3", "--codice", "1234", "--soluzioni"};
+    ASSERT_EQ(quorvani(QStringList{"--scheda", file("a.pdf")} + argomenti).uscita, 0);
+    impostaLivello(1);
+    ASSERT_EQ(quorvani(QStringList{"--scheda", file("b.pdf")} + argomenti).uscita, 0);
+    const QString a = pdf::testo(file("a.pdf"));
+    EXPECT_TRUE(a.contains(QStringLiteral("Tappa 3: Per e diviso in fila")));
+    EXPECT_EQ(a, pdf::testo(file("b.pdf")));
+    // The children's copy, without the key: the same exercises.
+    ASSERT_EQ(quorvani({"--scheda", file("c.pdf"), "--tappa", "3", "--codice", "1234"}).uscita, 0);
+    const std::vector<std::string> esercizi = pdf::leggi(a).esercizi;
+    EXPECT_EQ(pdf::leggi(pdf::testo(file("c.pdf"))).esercizi, esercizi);
+    // Another code, another sheet; another step, another sheet.
+    ASSERT_EQ(quorvani({"--scheda", file("d.pdf"), "--tappa", "3", "--codice", "1235"}).uscita, 0);
+    EXPECT_NE(pdf::leggi(pdf::testo(file("d.pdf"))).esercizi, esercizi);
+    ASSERT_EQ(quorvani({"--scheda", file("e.pdf"), "--tappa", "4", "--codice", "1234"}).uscita, 0);
+    EXPECT_NE(pdf::leggi(pdf::testo(file("e.pdf"))).esercizi, esercizi);
+}
+
 TEST_F(SchedaDaRiga, TheSameLineTwiceGivesTheSameText) {
     if (!pdf::strumenti())
         GTEST_SKIP() << "poppler-utils is not installed";
@@ -281,6 +379,18 @@ TEST_F(SchedaDaRiga, WrongValuesEndWithTwoAndTheUsage) {
         {{"--esercizi", "10"}, "--esercizi vale solo con --scheda"},
         {{"--codice", "5"}, "--codice vale solo con --scheda"},
         {{"--soluzioni"}, "--soluzioni vale solo con --scheda"},
+        {{"--scheda", f, "--tappa", "8"}, "--tappa vuole un numero da 1 a 7, non «8»"},
+        {{"--scheda", f, "--tappa", "0"}, "--tappa vuole un numero da 1 a 7, non «0»"},
+        {{"--scheda", f, "--tappa", "x"}, "--tappa vuole un numero da 1 a 7, non «x»"},
+        {{"--scheda", f, "--tappa", "2.5"}, "--tappa vuole un numero da 1 a 7, non «2.5»"},
+        {{"--scheda", f, "--tappa"}, "manca il valore dopo --tappa"},
+        {{"--scheda", f, "--tappa", "2", "--livello", "1"},
+         "--tappa e --livello non vanno insieme: la scheda è di una tappa del percorso o di un "
+         "livello"},
+        {{"--livello", "3", "--scheda", f, "--tappa=2"},
+         "--tappa e --livello non vanno insieme: la scheda è di una tappa del percorso o di un "
+         "livello"},
+        {{"--tappa", "2"}, "--tappa vale solo con --scheda"},
     };
     for (const Riga& r : righe) {
         SCOPED_TRACE(r.argomenti.join(' ').toStdString());
@@ -298,7 +408,8 @@ TEST_F(SchedaDaRiga, WrongValuesEndWithTwoAndTheUsage) {
 TEST_F(SchedaDaRiga, TheHelpNamesTheSheetsOptions) {
     const pdf::Uscita esito = quorvani({"--help"});
     EXPECT_EQ(esito.uscita, 0);
-    for (const char* opzione : {"--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
+    for (const char* opzione :
+         {"--scheda FILE", "--tappa K", "--esercizi N", "--codice N", "--soluzioni"})
         EXPECT_TRUE(esito.out.contains(QString::fromUtf8(opzione))) << opzione;
 }
 

@@ -1,10 +1,13 @@
-// The sheets as text: made from level, length and code alone, every exercise one the game
-// could give at that level, all different, and a key whose values are the engine's.
+// The sheets as text: made from level (or step of the path), length and code alone, every
+// exercise one the game could give at that level or one the step accepts, all different, and
+// a key whose values are the engine's.
+#include "percorso/tappe.h"
 #include "schede/regole.h"
 #include "schede/scheda.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +38,7 @@ TEST(Scheda, TheSameChoicesGiveTheSameSheet) {
                 const schede::Scheda a = schede::faiScheda(livello, quantita, codice);
                 const schede::Scheda b = schede::faiScheda(livello, quantita, codice);
                 EXPECT_EQ(a.livello, livello);
+                EXPECT_EQ(a.tappa, std::nullopt);
                 EXPECT_EQ(a.codice, codice);
                 EXPECT_EQ(testiDi(a), testiDi(b));
                 for (std::size_t i = 0; i < a.esercizi.size(); ++i)
@@ -131,6 +135,138 @@ TEST(Scheda, EachLevelGivesItsOwnBrackets) {
     }
 }
 
+// ---- Sheets of a step of the path ------------------------------------------------------------
+
+// Over many codes of every step: the count asked for, all different, each exercise one the
+// step accepts, the list the path gives for that code, and the key the engine's working.
+TEST(SchedaDellaTappa, EveryExerciseIsOfItsStepAndItsKeyIsTheEnginesWorking) {
+    struct Riga {
+        const char* nome;
+        int tappa;
+        int quantita;
+        int primo;
+        int ultimo;
+    };
+    const Riga righe[] = {
+        {"prima le moltiplicazioni", 1, 30, 1, 40},
+        {"più e meno in fila", 2, 30, 1, 40},
+        {"per e diviso in fila", 3, 20, 1200, 1240},
+        {"tutti e quattro", 4, 10, 9960, 9999},
+        {"tonde", 5, 30, 500, 520},
+        {"tonde e quadre", 6, 20, 1, 20},
+        {"tonde, quadre e graffe", 7, 30, 9990, 9999},
+    };
+    for (const Riga& r : righe)
+        for (int codice = r.primo; codice <= r.ultimo; ++codice) {
+            SCOPED_TRACE(std::string(r.nome) + " codice " + std::to_string(codice));
+            const schede::Scheda scheda = schede::faiSchedaDellaTappa(r.tappa, r.quantita, codice);
+            EXPECT_EQ(scheda.tappa, r.tappa);
+            EXPECT_EQ(scheda.codice, codice);
+            ASSERT_EQ(scheda.esercizi.size(), static_cast<std::size_t>(r.quantita));
+            const std::vector<std::string> testi = testiDi(scheda);
+            EXPECT_EQ(testi, percorso::esercizi(r.tappa, codice, r.quantita));
+            ASSERT_EQ(std::set<std::string>(testi.begin(), testi.end()).size(), testi.size())
+                << "two exercises alike";
+            for (const schede::Esercizio& e : scheda.esercizi) {
+                ASSERT_TRUE(percorso::dellaTappa(r.tappa, e.testo)) << e.testo;
+                EXPECT_EQ(e.passaggi, engine::passaggi(e.testo));
+                ASSERT_GE(e.passaggi.size(), 2u) << e.testo;
+                EXPECT_EQ(e.passaggi.front(), e.testo);
+                ASSERT_EQ(e.passaggi.back(), regole::valoreDi(e.testo)) << e.testo;
+            }
+        }
+}
+
+TEST(SchedaDellaTappa, TheSameCodeGivesTheSameSheetAndAShorterOneIsItsStart) {
+    for (int tappa = 1; tappa <= percorso::kNumeroTappe; ++tappa) {
+        SCOPED_TRACE("tappa " + std::to_string(tappa));
+        const schede::Scheda a = schede::faiSchedaDellaTappa(tappa, 30, 1234);
+        const schede::Scheda b = schede::faiSchedaDellaTappa(tappa, 30, 1234);
+        EXPECT_EQ(testiDi(a), testiDi(b));
+        for (std::size_t i = 0; i < a.esercizi.size(); ++i)
+            EXPECT_EQ(a.esercizi[i].passaggi, b.esercizi[i].passaggi);
+        const std::vector<std::string> trenta = testiDi(a);
+        ASSERT_EQ(trenta.size(), 30u);
+        const std::vector<std::string> dieci =
+            testiDi(schede::faiSchedaDellaTappa(tappa, 10, 1234));
+        EXPECT_EQ(dieci, std::vector<std::string>(trenta.begin(), trenta.begin() + 10));
+    }
+}
+
+TEST(SchedaDellaTappa, AnotherCodeOrStepGivesAnotherSheet) {
+    std::set<std::vector<std::string>> viste;
+    int fatte = 0;
+    for (int tappa = 1; tappa <= percorso::kNumeroTappe; ++tappa)
+        for (int codice = 1; codice <= 60; ++codice) {
+            viste.insert(testiDi(schede::faiSchedaDellaTappa(tappa, 10, codice)));
+            ++fatte;
+        }
+    EXPECT_EQ(viste.size(), static_cast<std::size_t>(fatte));
+    // Nor is a step's sheet the level's sheet of the same code.
+    EXPECT_NE(testiDi(schede::faiSchedaDellaTappa(7, 20, 1234)),
+              testiDi(schede::faiScheda(Livello::Terzo, 20, 1234)));
+}
+
+// A code written on a step's sheet gives that sheet again after any update of the program.
+TEST(SchedaDellaTappa, CodesKeepTheirSheetsForEver) {
+    struct Riga {
+        int tappa;
+        int codice;
+        std::vector<std::string> primi;
+    };
+    const Riga righe[] = {
+        {3, 1234, {"8x3:6x4", "6x3:6x6", "8:4x6x5", "8x8:2x8"}},
+        {7, 42, {"3+{[8-3+4x(10+2)+(8-5)]+4}", "2+{[7-2+5x(3+6)+(7-5)]+3}"}},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE("tappa " + std::to_string(r.tappa) + " codice " + std::to_string(r.codice));
+        const std::vector<std::string> testi =
+            testiDi(schede::faiSchedaDellaTappa(r.tappa, 10, r.codice));
+        ASSERT_GE(testi.size(), r.primi.size());
+        EXPECT_EQ(std::vector<std::string>(testi.begin(), testi.begin() + r.primi.size()), r.primi);
+    }
+}
+
+TEST(SchedaDellaTappa, NoStepGivesNoExercises) {
+    for (const int tappa : {-1, 0, 8, 100}) {
+        const schede::Scheda scheda = schede::faiSchedaDellaTappa(tappa, 20, 5);
+        EXPECT_TRUE(scheda.esercizi.empty()) << tappa;
+        EXPECT_EQ(schede::titoloDellaTappa(tappa), "") << tappa;
+    }
+}
+
+// The heading names the step in place of the level; the rest of the sheet's lines are as on a
+// level's sheet.
+TEST(Testo, TheHeadingOfAStepsSheetNamesTheStep) {
+    struct Riga {
+        int tappa;
+        const char* riga;
+    };
+    const Riga righe[] = {
+        {1, "Tappa 1: Prima le moltiplicazioni"}, {2, "Tappa 2: Più e meno in fila"},
+        {3, "Tappa 3: Per e diviso in fila"},     {4, "Tappa 4: Tutti e quattro insieme"},
+        {5, "Tappa 5: Le parentesi tonde"},       {6, "Tappa 6: Tonde e quadre"},
+        {7, "Tappa 7: Tonde, quadre e graffe"},
+    };
+    for (const Riga& r : righe) {
+        SCOPED_TRACE(r.riga);
+        EXPECT_EQ(schede::titoloDellaTappa(r.tappa), r.riga);
+        const schede::Scheda scheda = schede::faiSchedaDellaTappa(r.tappa, 10, 321);
+        const schede::Testo t = schede::testoDi(scheda);
+        EXPECT_EQ(t.livello, r.riga);
+        EXPECT_EQ(t.titolo, "Espressioni");
+        EXPECT_EQ(t.scheda, "Scheda 321");
+        EXPECT_EQ(t.titoloSoluzioni, "Soluzioni");
+        ASSERT_EQ(t.esercizi.size(), 10u);
+        ASSERT_EQ(t.soluzioni.size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) {
+            const int k = static_cast<int>(i) + 1;
+            EXPECT_EQ(t.esercizi[i], schede::rigaEsercizio(k, scheda.esercizi[i]));
+            EXPECT_EQ(t.soluzioni[i], schede::rigaSoluzione(k, scheda.esercizi[i]));
+        }
+    }
+}
+
 TEST(Testo, LinesOfTheSheetAndOfItsKey) {
     const schede::Scheda scheda = schede::faiScheda(Livello::Secondo, 20, 58);
     const schede::Testo t = schede::testoDi(scheda);
@@ -191,6 +327,33 @@ TEST(Valori, LengthsAndCodesAsTheCommandLineWritesThem) {
         codici.insert(c);
     }
     EXPECT_GT(codici.size(), 1u);
+}
+
+// A step is written as --livello writes a level: one digit, 1 to 7.
+TEST(Valori, StepsAsTheCommandLineWritesThem) {
+    struct Riga {
+        const char* testo;
+        std::optional<int> tappa;
+    };
+    const Riga righe[] = {
+        {"1", 1},
+        {"3", 3},
+        {"7", 7},
+        {"0", std::nullopt},
+        {"8", std::nullopt},
+        {"9", std::nullopt},
+        {"03", std::nullopt},
+        {"+3", std::nullopt},
+        {"-3", std::nullopt},
+        {" 3", std::nullopt},
+        {"3.0", std::nullopt},
+        {"x", std::nullopt},
+        {"tre", std::nullopt},
+        {"", std::nullopt},
+        {"12", std::nullopt},
+    };
+    for (const Riga& r : righe)
+        EXPECT_EQ(schede::tappaDaTesto(r.testo), r.tappa) << "«" << r.testo << "»";
 }
 
 TEST(Valori, ReasonsOfAFileThatCannotBeWritten) {

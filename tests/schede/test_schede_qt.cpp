@@ -1,6 +1,8 @@
 // The sheets as pages and the dialog "Stampa una scheda", offscreen: the PDF file, whole or
 // not at all, its pages within the binder's margins with the fonts inside, the printer, and
-// the dialog's choices, with its file and print boxes replaced so that none opens.
+// the dialog's choices (a level or a step of the path), with its file and print boxes
+// replaced so that none opens.
+#include "percorso/tappe.h"
 #include "schede/pdf.h"
 #include "schede/regole.h"
 #include "stampa/dialogoscheda.h"
@@ -180,6 +182,7 @@ TEST(Pagine, PrintsOnAPrinter) {
 
 struct Controlli {
     QComboBox* livello;
+    QComboBox* tappa;
     QComboBox* esercizi;
     QCheckBox* soluzioni;
     QSpinBox* codice;
@@ -191,10 +194,11 @@ struct Controlli {
 
 Controlli controlliDi(QWidget* dialogo) {
     return {
-        dialogo->findChild<QComboBox*>("livello"),   dialogo->findChild<QComboBox*>("esercizi"),
-        dialogo->findChild<QCheckBox*>("soluzioni"), dialogo->findChild<QSpinBox*>("codice"),
-        dialogo->findChild<QPushButton*>("stampa"),  dialogo->findChild<QPushButton*>("salvaPdf"),
-        dialogo->findChild<QPushButton*>("chiudi"),  dialogo->findChild<QLabel*>("esito")};
+        dialogo->findChild<QComboBox*>("livello"),    dialogo->findChild<QComboBox*>("tappa"),
+        dialogo->findChild<QComboBox*>("esercizi"),   dialogo->findChild<QCheckBox*>("soluzioni"),
+        dialogo->findChild<QSpinBox*>("codice"),      dialogo->findChild<QPushButton*>("stampa"),
+        dialogo->findChild<QPushButton*>("salvaPdf"), dialogo->findChild<QPushButton*>("chiudi"),
+        dialogo->findChild<QLabel*>("esito")};
 }
 
 // A dialog whose boxes fail the test if anything opens them unasked.
@@ -218,8 +222,8 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
     for (const Livello livello : {Livello::Primo, Livello::Secondo, Livello::Terzo}) {
         Dialogo d(livello);
         const Controlli c = controlliDi(&d.dialogo);
-        ASSERT_TRUE(c.livello && c.esercizi && c.soluzioni && c.codice && c.stampa && c.salvaPdf &&
-                    c.chiudi && c.esito);
+        ASSERT_TRUE(c.livello && c.tappa && c.esercizi && c.soluzioni && c.codice && c.stampa &&
+                    c.salvaPdf && c.chiudi && c.esito);
         EXPECT_EQ(d.dialogo.objectName(), "DialogoScheda");
         EXPECT_EQ(d.dialogo.windowTitle(), "Stampa una scheda");
         QStringList livelli, quantita;
@@ -232,6 +236,26 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
                                         "Secondo: parentesi tonde e quadre",
                                         "Terzo: parentesi tonde, quadre e graffe"}));
         EXPECT_EQ(quantita, (QStringList{"10 esercizi", "20 esercizi", "30 esercizi"}));
+        // No step first, so that the sheet is the level's unless the teacher picks a step.
+        QStringList tappe;
+        for (int i = 0; i < c.tappa->count(); ++i)
+            tappe << c.tappa->itemText(i);
+        EXPECT_EQ(
+            tappe,
+            (QStringList{"Nessuna tappa: esercizi del livello", "Tappa 1: Prima le moltiplicazioni",
+                         "Tappa 2: Più e meno in fila", "Tappa 3: Per e diviso in fila",
+                         "Tappa 4: Tutti e quattro insieme", "Tappa 5: Le parentesi tonde",
+                         "Tappa 6: Tonde e quadre", "Tappa 7: Tonde, quadre e graffe"}));
+        EXPECT_EQ(c.tappa->currentIndex(), 0);
+        EXPECT_EQ(d.dialogo.tappa(), std::nullopt);
+        EXPECT_TRUE(c.livello->isEnabled());
+        // Each step's tip is its rule.
+        EXPECT_EQ(c.tappa->itemData(1, Qt::ToolTipRole).toString(),
+                  "Le x si fanno prima dei + e dei -.");
+        const auto* etichetta = d.dialogo.findChild<QLabel*>("etichetta_tappa");
+        ASSERT_TRUE(etichetta);
+        EXPECT_EQ(etichetta->buddy(), c.tappa);
+        EXPECT_EQ(etichetta->text().remove('&'), "Percorso");
         EXPECT_TRUE(c.livello->currentText().startsWith(
             QString::fromUtf8(schede::nomeDelLivello(livello)) + ':'));
         EXPECT_EQ(d.dialogo.livello(), livello);
@@ -247,14 +271,36 @@ TEST(DialogoScheda, ShowsItsChoicesInItalianWithTheSettingsLevelChosen) {
         for (const QWidget* w : d.dialogo.findChildren<QWidget*>())
             EXPECT_FALSE(w->objectName().isEmpty() && w->parent() == &d.dialogo)
                 << "a widget without a name: " << w->metaObject()->className();
-        for (QWidget* w : {static_cast<QWidget*>(c.livello), static_cast<QWidget*>(c.esercizi),
-                           static_cast<QWidget*>(c.soluzioni), static_cast<QWidget*>(c.codice),
-                           static_cast<QWidget*>(c.stampa), static_cast<QWidget*>(c.salvaPdf),
-                           static_cast<QWidget*>(c.chiudi), static_cast<QWidget*>(c.esito)}) {
+        for (QWidget* w : {static_cast<QWidget*>(c.livello), static_cast<QWidget*>(c.tappa),
+                           static_cast<QWidget*>(c.esercizi), static_cast<QWidget*>(c.soluzioni),
+                           static_cast<QWidget*>(c.codice), static_cast<QWidget*>(c.stampa),
+                           static_cast<QWidget*>(c.salvaPdf), static_cast<QWidget*>(c.chiudi),
+                           static_cast<QWidget*>(c.esito)}) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
             EXPECT_FALSE(w->accessibleDescription().isEmpty()) << w->objectName().toStdString();
         }
     }
+}
+
+// Tab goes from the level to the step, then on to the number of exercises, as the form shows
+// them; each label's key reaches its own box.
+TEST(DialogoScheda, TabGoesFromTheLevelToTheStepAndOn) {
+    Dialogo d(Livello::Terzo);
+    d.dialogo.show();
+    const Controlli c = controlliDi(&d.dialogo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialogo));
+    c.livello->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), c.livello);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c.tappa);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c.esercizi);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), c.livello);
+    // Alt+R, the underlined letter of "Percorso", goes to the steps.
+    QTest::keyClick(&d.dialogo, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), c.tappa);
 }
 
 // Each opening draws a new code; the teacher can write any code from 1 to 9999, no other.
@@ -380,6 +426,76 @@ TEST(DialogoScheda, StampaPrintsOnThePrinterChosen) {
     EXPECT_EQ(chiesto, 2);
     EXPECT_FALSE(QFileInfo::exists(uscita));
     EXPECT_TRUE(d.avvisi.isEmpty());
+}
+
+// The teacher picks "Tappa 3" with the keyboard: the level greys, the note speaks of the step,
+// and "Salva PDF..." writes the step's sheet for the code, its heading naming the step and its
+// key the engine's; going back to no step gives the level's sheet again.
+TEST(DialogoScheda, AStepChosenGivesTheStepsSheet) {
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    Dialogo d(Livello::Secondo);
+    d.dialogo.show();
+    const Controlli c = controlliDi(&d.dialogo);
+    const auto* nota = d.dialogo.findChild<QLabel*>("nota");
+    const auto* etichettaLivello = d.dialogo.findChild<QLabel*>("etichetta_livello");
+    ASSERT_TRUE(nota && etichettaLivello);
+    EXPECT_TRUE(nota->text().endsWith("scegli lo stesso livello.")) << nota->text().toStdString();
+    for (int volta = 0; volta < 3; ++volta)
+        QTest::keyClick(c.tappa, Qt::Key_Down);
+    EXPECT_EQ(c.tappa->currentText(), "Tappa 3: Per e diviso in fila");
+    EXPECT_EQ(d.dialogo.tappa(), 3);
+    EXPECT_FALSE(c.livello->isEnabled());
+    EXPECT_FALSE(etichettaLivello->isEnabled());
+    EXPECT_EQ(d.dialogo.livello(), Livello::Secondo) << "the level was changed, not greyed";
+    EXPECT_TRUE(nota->text().endsWith("scegli la stessa tappa.")) << nota->text().toStdString();
+    EXPECT_EQ(nota->accessibleDescription(), nota->text());
+
+    c.codice->setValue(1234);
+    c.esercizi->setCurrentIndex(c.esercizi->findData(10));
+    QTest::keyClick(c.soluzioni, Qt::Key_Space);
+    ASSERT_TRUE(d.dialogo.soluzioni());
+    const QString percorso = cartella.filePath(QStringLiteral("tappa 3.pdf"));
+    d.dialogo.chiediFile = [&](QWidget*, const QString&, const QString& offerta, const QString&) {
+        EXPECT_TRUE(offerta.endsWith("scheda 1234.pdf")) << offerta.toStdString();
+        return percorso;
+    };
+    QTest::mouseClick(c.salvaPdf, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(percorso));
+    EXPECT_TRUE(d.avvisi.isEmpty()) << d.avvisi.join('\n').toStdString();
+    EXPECT_TRUE(c.esito->text().contains("Scheda 1234")) << c.esito->text().toStdString();
+    const schede::Scheda attesa = schede::faiSchedaDellaTappa(3, 10, 1234);
+    ASSERT_EQ(attesa.esercizi.size(), 10u);
+    if (pdf::strumenti()) {
+        const QString testo = pdf::testo(percorso);
+        SCOPED_TRACE(testo.toStdString());
+        EXPECT_TRUE(testo.contains("Tappa 3: Per e diviso in fila\n"));
+        EXPECT_FALSE(testo.contains("Livello"));
+        EXPECT_TRUE(testo.contains("Scheda 1234\n"));
+        const pdf::Letta letta = pdf::leggi(testo);
+        ASSERT_EQ(letta.esercizi.size(), 10u);
+        ASSERT_EQ(letta.soluzioni.size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) {
+            EXPECT_TRUE(percorso::dellaTappa(3, letta.esercizi[i])) << letta.esercizi[i];
+            EXPECT_EQ(letta.esercizi[i], attesa.esercizi[i].testo);
+            const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
+            EXPECT_EQ(passi, engine::passaggi(letta.esercizi[i])) << letta.soluzioni[i];
+        }
+    }
+
+    // Back to no step: the level's sheet, as before any step was picked.
+    QTest::keyClick(c.tappa, Qt::Key_Home);
+    EXPECT_EQ(d.dialogo.tappa(), std::nullopt);
+    EXPECT_TRUE(c.livello->isEnabled());
+    EXPECT_TRUE(etichettaLivello->isEnabled());
+    EXPECT_TRUE(nota->text().endsWith("scegli lo stesso livello.")) << nota->text().toStdString();
+    const schede::Scheda delLivello = d.dialogo.scheda();
+    EXPECT_EQ(delLivello.tappa, std::nullopt);
+    EXPECT_EQ(delLivello.livello, Livello::Secondo);
+    ASSERT_EQ(delLivello.esercizi.size(), 10u);
+    const schede::Scheda attesaDelLivello = schede::faiScheda(Livello::Secondo, 10, 1234);
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(delLivello.esercizi[i].testo, attesaDelLivello.esercizi[i].testo);
 }
 
 TEST(DialogoScheda, ChiudiClosesIt) {

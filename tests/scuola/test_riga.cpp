@@ -31,7 +31,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEnd) {
     const std::string usage = scuola::uso().toStdString();
     for (const char* option :
          {"--minuti N", "--livello L", "--senza-suoni", "--mirato", "--version", "-h",
-          "--scheda FILE", "--esercizi N", "--codice N", "--soluzioni"})
+          "--scheda FILE", "--tappa K", "--esercizi N", "--codice N", "--soluzioni"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     const Parsed v = parse({"--version"});
     EXPECT_EQ(v.riga.esci, 0);
@@ -82,6 +82,7 @@ TEST(CommandLine, SchedaTakesTheSheetsChoices) {
     EXPECT_EQ(normale.riga.scheda->quantita, 20);
     EXPECT_EQ(normale.riga.scheda->codice, std::nullopt);
     EXPECT_FALSE(normale.riga.scheda->soluzioni);
+    EXPECT_EQ(normale.riga.scheda->tappa, std::nullopt);
 
     const Parsed scelta = parse({"--scheda=s.pdf", "--livello", "1", "--esercizi", "30", "--codice",
                                  "0042", "--soluzioni"});
@@ -92,8 +93,29 @@ TEST(CommandLine, SchedaTakesTheSheetsChoices) {
     EXPECT_EQ(scelta.riga.scheda->codice, 42);
     EXPECT_TRUE(scelta.riga.scheda->soluzioni);
     EXPECT_EQ(scelta.riga.ritocchi.applica(Impostazioni{}).livello, Livello::Primo);
+    EXPECT_EQ(scelta.riga.scheda->tappa, std::nullopt);
     EXPECT_EQ(scelta.out, "");
     EXPECT_EQ(scelta.err, "");
+
+    // A sheet of a step of the path instead of a level.
+    struct Row {
+        QStringList args;
+        int tappa;
+    };
+    const Row rows[] = {
+        {{"--scheda", "t.pdf", "--tappa", "1"}, 1},
+        {{"--tappa=7", "--scheda", "t.pdf", "--codice", "5"}, 7},
+        {{"--scheda", "t.pdf", "-tappa", "3", "--soluzioni"}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const Parsed p = parse(row.args);
+        EXPECT_FALSE(p.riga.esci.has_value()) << p.err;
+        ASSERT_TRUE(p.riga.scheda.has_value());
+        EXPECT_EQ(p.riga.scheda->tappa, row.tappa);
+        EXPECT_EQ(p.riga.scheda->file, "t.pdf");
+        EXPECT_EQ(p.err, "");
+    }
 }
 
 // The school's fixed values hold over the command line too: a child who types --minuti 1 in a
@@ -150,6 +172,17 @@ TEST(CommandLine, MistakesSayWhatIsWrongInItalianAndEndWithTwo) {
          "quorvani: --codice vuole un numero da 1 a 9999, non «10000»\n"},
         {{"--esercizi", "10"}, "quorvani: --esercizi vale solo con --scheda\n"},
         {{"--minuti", "5", "--soluzioni"}, "quorvani: --soluzioni vale solo con --scheda\n"},
+        {{"--scheda", "s.pdf", "--tappa", "8"},
+         "quorvani: --tappa vuole un numero da 1 a 7, non «8»\n"},
+        {{"--scheda", "s.pdf", "--tappa", "x"},
+         "quorvani: --tappa vuole un numero da 1 a 7, non «x»\n"},
+        {{"--scheda", "s.pdf", "--tappa", "03"},
+         "quorvani: --tappa vuole un numero da 1 a 7, non «03»\n"},
+        {{"--scheda", "s.pdf", "--tappa", "2", "--livello", "1"},
+         "quorvani: --tappa e --livello non vanno insieme: la scheda è di una tappa del percorso "
+         "o di un livello\n"},
+        {{"--tappa", "2"}, "quorvani: --tappa vale solo con --scheda\n"},
+        {{"--tappa", "2", "--livello", "1"}, "quorvani: --tappa vale solo con --scheda\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.args.join(' ').toStdString());
