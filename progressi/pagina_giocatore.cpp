@@ -2,6 +2,7 @@
 // tables, the working they wrote before a wrong answer, the export of their games and the
 // deletion of their history.
 #include "engine/engine.h"
+#include "percorso/tappe.h"
 #include "progressi/grafici_giocatore.h"
 #include "progressi/progressi.h"
 #include "progressi/vista.h"
@@ -9,6 +10,7 @@
 
 #include <QChartView>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -133,6 +135,14 @@ void Progressi::costruisciGiocatore(QWidget* page) {
                         "sulla lavagna: l'esercizio, la risposta, i suoi passaggi, quelli "
                         "giusti e il tipo di sbaglio"));
     grafici->addTab(lavoriTabella_, QStringLiteral("Passaggi scritti"));
+    // The child's stars of the path, a row a step.
+    stelleTabella_ =
+        makeTable(grafici, {QStringLiteral("Tappa"), QStringLiteral("Che cosa insegna"),
+                            QStringLiteral("Stella"), QStringLiteral("Guadagnata il")});
+    name(stelleTabella_, "stelleTabella", QStringLiteral("Tabella delle stelle del percorso"),
+         QStringLiteral("Le sette tappe del percorso: che cosa insegna ognuna, se il giocatore "
+                        "ne ha la stella o è da ripassare, e quando l'ha guadagnata"));
+    grafici->addTab(stelleTabella_, QStringLiteral("Il percorso"));
     nameTabScrollers(grafici);
 
     connect(giocatore_, &QComboBox::currentIndexChanged, this, &Progressi::mostraGiocatore);
@@ -156,6 +166,23 @@ void Progressi::mostraGiocatore() {
     grafici::mostraSettimane(settimaneGrafico_, settimaneTabella_, weeks);
     grafici::mostraSbagli(sbagliGrafico_, sbagliTabella_, mistakes);
     mostraLavori(any ? letto(storico_.lavoriScritti(key)) : std::vector<storico::LavoroScritto>{});
+    mostraStelle(any ? letto(storico_.percorso(key)) : storico::StatoPercorso{});
+}
+
+void Progressi::mostraStelle(const storico::StatoPercorso& stato) {
+    std::vector<QStringList> rows;
+    for (const percorso::Tappa& t : percorso::kTappe) {
+        const percorso::StatoStella& s = stato.stelle[static_cast<std::size_t>(t.numero - 1)];
+        const QString when =
+            s.guadagnata
+                ? QDate(1970, 1, 1).addDays(*s.guadagnata).toString(QStringLiteral("dd/MM/yyyy"))
+                : QString();
+        rows.push_back({QStringLiteral("%1. %2").arg(t.numero).arg(QString::fromUtf8(t.nome)),
+                        QString::fromUtf8(t.insegna), QString::fromUtf8(percorso::statoInParole(s)),
+                        when});
+    }
+    righeDi(stelleTabella_)->setRows(std::move(rows), {1, 2});
+    stelleTabella_->resizeColumnsToContents();
 }
 
 void Progressi::mostraLavori(const std::vector<storico::LavoroScritto>& lavori) {

@@ -108,6 +108,8 @@ class Progressi : public QWidget {
     void mostraGiocatore();
     // The wrong answers whose working the child wrote, beside the right working.
     void mostraLavori(const std::vector<storico::LavoroScritto>& lavori);
+    // The child's stars of the path.
+    void mostraStelle(const storico::StatoPercorso& stato);
     void di(const QString& text);
     // Says on the message line why the read just made could not run to its end: what it
     // gave is then not "no games yet".
@@ -146,6 +148,7 @@ class Progressi : public QWidget {
     QChartView* sbagliGrafico_ = nullptr;
     QTableView* sbagliTabella_ = nullptr;
     QTableView* lavoriTabella_ = nullptr;
+    QTableView* stelleTabella_ = nullptr;
 
     classe::Configurazione classe_;
     classe::ClassificaClasse letta_; // the class board as last read

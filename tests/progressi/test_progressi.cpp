@@ -343,6 +343,35 @@ TEST_F(ProgressiTest, TheWorkingAChildWroteIsShownBesideTheRightOne) {
     EXPECT_EQ(support::righe(table), 0);
 }
 
+// A child's stars of the path, a row a step: earned with its day, dimmed "da ripassare", the
+// progress of a step begun, the others still to begin.
+TEST_F(ProgressiTest, AChildsStarsOfThePathAreShownStepByStep) {
+    {
+        storico::Letture s = storico::Letture::apri(folder());
+        storico::PartitaFinita p = support::partita("Sole", "2026-03-02 10:00:00", 8, 0, {}, 100);
+        p.durataMinuti = 0;
+        p.livello = 0;
+        p.tappa = 3;
+        storico::StatoPercorso path;
+        path.stelle[0] = percorso::dopoGuadagno({}, 20514); // 2026-03-02
+        path.stelle[1].spenta = true;
+        path.stelle[2].finestra = "GGSGGG";
+        p.percorso = path;
+        ASSERT_TRUE(s.registra(p).ok) << s.errore();
+    }
+    auto w = open();
+    pick(*w, "sole");
+    auto* table = w->findChild<QTableView*>("stelleTabella");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(support::righe(table), 7);
+    EXPECT_EQ(column(table, 2),
+              (QStringList{"stella guadagnata", "da ripassare", "5 su 10 giuste", "da cominciare",
+                           "da cominciare", "da cominciare", "da cominciare"}));
+    EXPECT_EQ(support::cella(table, 0, 3), "02/03/2026");
+    EXPECT_TRUE(support::cella(table, 2, 0).startsWith("3. "))
+        << support::cella(table, 2, 0).toStdString();
+}
+
 // True when every tick of `axis` falls on a whole number.
 bool wholeTicks(const QValueAxis* axis) {
     if (axis->min() != 0 || axis->tickCount() < 2)
