@@ -7,13 +7,15 @@
 #   docs/lavagna-1280x720.png  the same on a 1280x720 screen under a window manager (openbox),
 #                            where la lavagna takes the narrower room beside the game
 #   docs/scrivi.png          la lavagna with the child's own working: a right line, a wrong one
+#   docs/percorso.png        the path's seven steps, as quorvani --percorso opens it
 #   docs/impostazioni.png    the settings dialog
 #   docs/progressi.png       the progress window on a player's chart, over a history that
 #                            storico_esempio writes into the session's data folder first
 #   docs/scheda.png          the first page of a worksheet, as `quorvani --scheda` writes it
 #   docs/soluzioni.png       the first page of its key (these two need no X server: the PDF
 #                            is drawn with pdftoppm, from poppler-utils)
-# Names given on the command line (game, lavagna, scrivi, impostazioni, progressi, scheda) draw only
+# Names given on the command line (game, lavagna, scrivi, percorso, impostazioni, progressi,
+# scheda) draw only
 # those pictures; "game" is both pictures of the game.
 # It builds the program and storico_esempio first (the build folder must have the tests on).
 set -euo pipefail
@@ -52,6 +54,7 @@ if want lavagna; then
   picture lavagna "$docs/lavagna-1280x720.png" --screen 1280x720x24 --wm openbox
 fi
 if want scrivi; then picture scrivi "$docs/scrivi.png" --screen 1400x800x24; fi
+if want percorso; then picture percorso "$docs/percorso.png"; fi
 if want impostazioni; then picture impostazioni "$docs/impostazioni.png"; fi
 # The history lies where the game reads it: $XDG_DATA_HOME/quorvani/storico.sqlite, with the
 # session's own XDG_DATA_HOME, which only the inner shell knows.

@@ -37,11 +37,22 @@ Percorso::Percorso(const QString& nome, const storico::StatoPercorso& stato, QWi
             ? QStringLiteral("Il percorso%1. Ti consiglio la tappa %2.").arg(chi).arg(*suggerita)
             : QStringLiteral("Il percorso%1. Hai tutte le stelle: bravissimo!").arg(chi));
     nomina(titolo, "titoloPercorso", titolo->text(), QStringLiteral("Di chi è il percorso"));
+    // Large enough for a child to read from a chair.
+    QFont grande = titolo->font();
+    grande.setPointSizeF(grande.pointSizeF() * 1.5);
+    grande.setBold(true);
+    titolo->setFont(grande);
     layout->addWidget(titolo);
 
     tappe_ = new QListWidget(this);
     nomina(tappe_, "tappe", QStringLiteral("Le tappe"),
            QStringLiteral("Scegli una tappa con le frecce e premi Invio per giocarla"));
+    QFont righe = tappe_->font();
+    righe.setPointSizeF(righe.pointSizeF() * 1.3);
+    tappe_->setFont(righe);
+    tappe_->setWordWrap(true);
+    tappe_->setSpacing(4);
+    tappe_->setAlternatingRowColors(true);
     for (const percorso::Tappa& t : percorso::kTappe) {
         const percorso::StatoStella& s = stato.stelle[static_cast<std::size_t>(t.numero - 1)];
         const bool stella = percorso::accesa(s);
@@ -77,7 +88,7 @@ Percorso::Percorso(const QString& nome, const storico::StatoPercorso& stato, QWi
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tappe_, &QListWidget::itemActivated, gioca_, &QPushButton::click);
     tappe_->setFocus();
-    resize(640, 420);
+    resize(820, 400);
 }
 
 int Percorso::tappaScelta() const {

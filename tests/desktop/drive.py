@@ -509,8 +509,20 @@ def screenshot(what, out, argv):
     """game: the window after one right answer. lavagna: the window and la lavagna beside it
     after a wrong answer to an exercise with all three brackets. impostazioni: the settings
     dialog. progressi: the progress window on the chart of the first player."""
+    if what == "percorso":
+        argv = argv + ["--percorso"]
     program = Program(argv)
     try:
+        if what == "percorso":
+            # The name, then the path: no greeting and no game before a step is chosen.
+            field = wait_for("the name prompt", lambda: find_in_dialog(PROMPT, "text"), 3 * WAIT)
+            click(field)
+            type_text(NAME)
+            key("Return")
+            window = wait_for("the path", lambda: top_window("Il percorso"))
+            pump(1.0)
+            shoot(out, [window])
+            return
         answer_name_prompt()
         label2 = first_exercise()
         if what == "game":
