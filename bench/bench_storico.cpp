@@ -102,6 +102,22 @@ void BM_FinestraAlCompleto(benchmark::State& state) {
 }
 BENCHMARK(BM_FinestraAlCompleto)->Unit(benchmark::kMillisecond);
 
+// What the path reads when its window opens and a session starts, over the same year: the
+// child's stars and slipped operations, and the wrong exercises of their latest timed game.
+void BM_ApriIlPercorso(benchmark::State& state) {
+    std::string key;
+    {
+        storico::Letture s = storico::Letture::apri(folder);
+        key = busiestPlayer(s);
+    }
+    for (auto _ : state) {
+        storico::Letture s = storico::Letture::apri(folder);
+        benchmark::DoNotOptimize(s.percorso(key));
+        benchmark::DoNotOptimize(s.sbagliateUltimaPartita(key));
+    }
+}
+BENCHMARK(BM_ApriIlPercorso)->Unit(benchmark::kMillisecond);
+
 // One finished game of 50 answers, as the leaving hands it over (on its worker thread).
 void BM_RegistraPartita(benchmark::State& state) {
     storico::PartitaFinita p;
