@@ -47,6 +47,9 @@ constexpr std::string_view kPreparazione[] = {
     " ADD CONSTRAINT partite_livello_check CHECK (livello >= 0)",
     "ALTER TABLE quorvani.partite ADD COLUMN IF NOT EXISTS tappa integer"
     " CHECK (tappa BETWEEN 1 AND 7)",
+    // A session of the path: the child's seven stars after it, a character a step.
+    "ALTER TABLE quorvani.partite ADD COLUMN IF NOT EXISTS stelle text"
+    " CHECK (stelle ~ '^[*r-]{7}$')",
     R"sql(CREATE TABLE IF NOT EXISTS quorvani.risposte (
   partita uuid NOT NULL REFERENCES quorvani.partite(id) ON DELETE CASCADE,
   numero integer NOT NULL,
@@ -92,6 +95,10 @@ FROM (SELECT classe, durata_minuti, livello,
              esatte, errate, fine, pc
       FROM quorvani.partite WHERE tappa IS NULL) migliori
 WHERE posto <= 10)sql",
+    // Each name's stars as its latest session of the path left them, for the class page.
+    R"sql(CREATE OR REPLACE VIEW quorvani.stelle AS
+SELECT DISTINCT ON (classe, nome) classe, nome, stelle, fine
+FROM quorvani.partite WHERE stelle IS NOT NULL ORDER BY classe, nome, fine DESC)sql",
     R"sql(DO $$
 BEGIN
   IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'quorvani_gioco') THEN
@@ -102,13 +109,13 @@ BEGIN
   END IF;
 END
 $$)sql",
-    "REVOKE ALL ON quorvani.partite, quorvani.risposte, quorvani.tabellone"
+    "REVOKE ALL ON quorvani.partite, quorvani.risposte, quorvani.tabellone, quorvani.stelle"
     " FROM PUBLIC, quorvani_gioco, quorvani_insegnante",
     "GRANT USAGE ON SCHEMA quorvani TO quorvani_gioco, quorvani_insegnante",
     "GRANT INSERT ON quorvani.partite, quorvani.risposte TO quorvani_gioco",
-    "GRANT SELECT ON quorvani.tabellone TO quorvani_gioco",
+    "GRANT SELECT ON quorvani.tabellone, quorvani.stelle TO quorvani_gioco",
     "GRANT SELECT, DELETE ON quorvani.partite, quorvani.risposte TO quorvani_insegnante",
-    "GRANT SELECT ON quorvani.tabellone TO quorvani_insegnante",
+    "GRANT SELECT ON quorvani.tabellone, quorvani.stelle TO quorvani_insegnante",
 };
 
 // The game row. The table has one unique key, id, so ON CONFLICT DO NOTHING is ON CONFLICT
@@ -116,10 +123,10 @@ $$)sql",
 // the game's login does not have.
 constexpr std::string_view kPartita =
     "INSERT INTO quorvani.partite (id, nome, esatte, errate, totale, durata_minuti, livello,"
-    " secondi, classe, pc, inizio, fine, tappa)"
+    " secondi, classe, pc, inizio, fine, tappa, stelle)"
     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10,"
     " to_timestamp($11::double precision - $8::double precision),"
-    " to_timestamp($11::double precision), $12::integer)"
+    " to_timestamp($11::double precision), $12::integer, $13)"
     " ON CONFLICT DO NOTHING";
 
 // Every answer of a game in one command, its columns as arrays.
@@ -128,6 +135,9 @@ constexpr std::string_view kRisposte =
     " secondi, sbaglio, passaggi)"
     " SELECT $1::uuid, r.* FROM unnest($2::integer[], $3::text[], $4::integer[], $5::text[],"
     " $6::boolean[], $7::double precision[], $8::text[], $9::text[]) AS r";
+
+constexpr std::string_view kStelle =
+    "SELECT nome, stelle, extract(epoch FROM fine)::bigint FROM quorvani.stelle WHERE classe = $1";
 
 constexpr std::string_view kTabellone =
     "SELECT durata_minuti, livello, posto, nome, esatte, errate,"
@@ -199,7 +209,8 @@ bool inviaPartita(Connessione& server, const storico::PartitaFinita& p,
         kPartita, {p.id, p.nome, testo::numero(p.esatte), testo::numero(p.errate),
                    testo::numero(p.totale), testo::numero(p.durataMinuti), testo::numero(p.livello),
                    number(p.secondi), nomeClasse, p.pc, testo::numero(p.fine.utc),
-                   p.tappa ? std::optional(testo::numero(*p.tappa)) : std::nullopt});
+                   p.tappa ? std::optional(testo::numero(*p.tappa)) : std::nullopt,
+                   p.stelle.empty() ? std::nullopt : std::optional(p.stelle)});
     if (!game)
         return fail();
     // No row added: the server already had this game, and its answers with it.
@@ -333,6 +344,25 @@ ClassificaClasse leggiClassifica(Connessione& server, const std::string& nomeCla
              static_cast<int>(rows->intero(i, 4)), static_cast<int>(rows->intero(i, 5)),
              static_cast<std::int64_t>(rows->intero(i, 6)), rows->testo(i, 7)});
     }
+    // The stars of the path: a child's spellings are one child, as the latest session of any
+    // of them left the stars.
+    const auto stars = server.esegui(kStelle, {nomeClasse});
+    if (!stars) {
+        out.errore = server.errore();
+        return out;
+    }
+    std::map<std::string, std::pair<std::int64_t, StelleBambino>> latest;
+    for (int i = 0; i < stars->righe(); ++i) {
+        const std::string nome = stars->testo(i, 0);
+        const std::int64_t fine = stars->intero(i, 2);
+        auto [it, nuovo] = latest.try_emplace(testo::chiave(nome), fine,
+                                              StelleBambino{testo::nomeMostrato(nome), {}});
+        if (nuovo || fine >= it->second.first) {
+            it->second = {fine, {testo::nomeMostrato(nome), stars->testo(i, 1)}};
+        }
+    }
+    for (auto& [chiave, child] : latest)
+        out.stelle.push_back(std::move(child.second));
     return out;
 }
 

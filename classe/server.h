@@ -78,10 +78,17 @@ struct TabelloneClasse {
     std::vector<Posto> posti;
 };
 
+// A child's stars of the path, as their latest session left them.
+struct StelleBambino {
+    std::string nome;   // as the latest session wrote it
+    std::string stelle; // in brief (percorso::inBreve)
+};
+
 // The class board as the server has it.
 struct ClassificaClasse {
     Errore errore;                          // set when it could not be read
     std::vector<TabelloneClasse> tabelloni; // shortest and lowest first
+    std::vector<StelleBambino> stelle;      // the children with a session of the path, by key
 };
 
 // The best games of the class of `configurazione` on every PC, for each length and level

@@ -48,6 +48,34 @@ std::string statoInParole(const StatoStella& stato) {
     return testoAvanzamento(avanzamento(stato)) + " giuste";
 }
 
+std::string inBreve(const std::array<StatoStella, kNumeroTappe>& stelle) {
+    std::string out;
+    for (const StatoStella& s : stelle)
+        out += accesa(s) ? kStellaInBreve : s.spenta ? kSpentaInBreve : kNessunaInBreve;
+    return out;
+}
+
+std::string breveInParole(std::string_view breve) {
+    if (breve.size() != kNumeroTappe)
+        return {};
+    int stelle = 0;
+    int spente = 0;
+    for (const char c : breve) {
+        if (c == kStellaInBreve)
+            ++stelle;
+        else if (c == kSpentaInBreve)
+            ++spente;
+        else if (c != kNessunaInBreve)
+            return {};
+    }
+    std::string out = stelle == 0   ? std::string("nessuna stella")
+                      : stelle == 1 ? std::string("1 stella")
+                                    : std::to_string(stelle) + " stelle";
+    if (spente > 0)
+        out += ", " + std::to_string(spente) + " da ripassare";
+    return out;
+}
+
 bool accesa(const StatoStella& stato) {
     return stato.guadagnata && !stato.spenta;
 }

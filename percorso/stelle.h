@@ -88,6 +88,17 @@ Avanzamento avanzamento(const StatoStella& stato);
 // giuste", or "da cominciare" for a step never played.
 std::string statoInParole(const StatoStella& stato);
 
+// The seven stars in brief, a character a step: kStellaInBreve bright, kSpentaInBreve
+// dimmed, kNessunaInBreve not earned; as a class server keeps them.
+inline constexpr char kStellaInBreve = '*';
+inline constexpr char kSpentaInBreve = 'r';
+inline constexpr char kNessunaInBreve = '-';
+std::string inBreve(const std::array<StatoStella, kNumeroTappe>& stelle);
+
+// The stars in brief as a child and a teacher read them: "3 stelle, 1 da ripassare"; "nessuna
+// stella" when none; "" for a text that is no brief form.
+std::string breveInParole(std::string_view breve);
+
 // The state after one answer in the step: a right or wrong one enters the window, a helped
 // one changes nothing; a star not bright is earned on `oggi` (dopoGuadagno) when the window
 // reaches kGiustePerLaStella. A bright star stays as it is.

@@ -1,5 +1,6 @@
 // The page "La classe" of the progress window: the class board read from the class server on
 // a thread of its own, and the teacher's dialog.
+#include "percorso/stelle.h"
 #include "progressi/insegnante.h"
 #include "progressi/progressi.h"
 #include "progressi/vista.h"
@@ -52,6 +53,16 @@ void Progressi::costruisciClasse(QWidget* page) {
                         "tabellone scelto: posto, nome, risposte esatte e sbagliate, computer e "
                         "data"));
     layout->addWidget(classificaClasse_, 1);
+
+    // The stars of the path of each child of the class, as their latest session left them.
+    stelleClasse_ = makeTable(
+        page, {QStringLiteral("Nome"), QStringLiteral("Tappe"), QStringLiteral("Stelle")});
+    name(stelleClasse_, "stelleClasse", QStringLiteral("Le stelle del percorso della classe"),
+         QStringLiteral("Per ogni bambino che ha giocato il percorso: le sette tappe, una stella "
+                        "piena per tappa guadagnata, e quante stelle ha e quante sono da "
+                        "ripassare"));
+    stelleClasse_->hide();
+    layout->addWidget(stelleClasse_);
 
     connect(tabelloneClasse_, &QComboBox::currentIndexChanged, this,
             &Progressi::mostraTabelloneClasse);
@@ -125,6 +136,20 @@ void Progressi::mostraClasse(const classe::ClassificaClasse& letta) {
     }
     tabelloneClasse_->setEnabled(tabelloneClasse_->count() > 0);
     classificaClasse_->setVisible(!letta_.tabelloni.empty());
+    std::vector<QStringList> stars;
+    for (const classe::StelleBambino& b : letta_.stelle) {
+        // A star a step: filled when earned, a circle when it is to review, empty otherwise.
+        QString tappe;
+        for (const char c : b.stelle)
+            tappe += c == percorso::kStellaInBreve   ? QStringLiteral("\u2605")
+                     : c == percorso::kSpentaInBreve ? QStringLiteral("\u25CC")
+                                                     : QStringLiteral("\u2606");
+        stars.push_back({QString::fromUtf8(b.nome), tappe,
+                         QString::fromUtf8(percorso::breveInParole(b.stelle))});
+    }
+    righeDi(stelleClasse_)->setRows(std::move(stars), {1, 2});
+    stelleClasse_->resizeColumnsToContents();
+    stelleClasse_->setVisible(!letta_.stelle.empty());
     mostraTabelloneClasse();
     emit classeLetta();
 }

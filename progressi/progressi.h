@@ -136,6 +136,7 @@ class Progressi : public QWidget {
     QTableView* classifica_ = nullptr;
     QLabel* classificaVuota_ = nullptr;
     QTableView* sbagliClasse_ = nullptr;
+    QTableView* stelleClasse_ = nullptr;
     QComboBox* giocatore_ = nullptr;
     QPushButton* esporta_ = nullptr;
     QPushButton* cancella_ = nullptr;

@@ -17,7 +17,7 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
         return out;
     sql::Query games(db(),
                      "SELECT id, uuid, pc, fine_utc, fine_locale, nome, esatte, errate, totale,"
-                     " durata_minuti, livello, secondi, tappa FROM partite p"
+                     " durata_minuti, livello, secondi, tappa, stelle FROM partite p"
                      " WHERE id > ? AND uuid IS NOT NULL AND NOT EXISTS"
                      " (SELECT 1 FROM inviate i WHERE i.partita = p.id AND i.servizio = ?)"
                      " ORDER BY id LIMIT ?",
@@ -38,6 +38,7 @@ std::vector<DaInviare> Coda::daInviare(std::string_view destinazione, long long 
         p.secondi = r.reale(11);
         if (!r.nullo(12))
             p.tappa = static_cast<int>(r.intero(12));
+        p.stelle = r.testo(13);
         out.push_back(std::move(d));
     });
     sql::Query answers(db(), "SELECT esercizio, valore, data, esatta, secondi, sbaglio, passaggi"

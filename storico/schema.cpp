@@ -109,6 +109,7 @@ ALTER TABLE risposte ADD COLUMN passaggi TEXT;
 // name.
 constexpr const char* kVersionePercorso = R"sql(
 ALTER TABLE partite ADD COLUMN tappa INTEGER;
+ALTER TABLE partite ADD COLUMN stelle TEXT;
 CREATE TABLE stelle(
   chiave TEXT NOT NULL,
   tappa INTEGER NOT NULL,

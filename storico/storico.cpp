@@ -73,7 +73,10 @@ int Storico::inserisci(const PartitaFinita& p, const std::string& id, const std:
         return rc;
     const long long row = sqlite3_last_insert_rowid(db());
     if (p.tappa) {
-        sql::Query tappa(db(), "UPDATE partite SET tappa=? WHERE id=?", *p.tappa, row);
+        const std::string stelle =
+            !p.stelle.empty() || !p.percorso ? p.stelle : percorso::inBreve(p.percorso->stelle);
+        sql::Query tappa(db(), "UPDATE partite SET tappa=?, stelle=? WHERE id=?", *p.tappa,
+                         std::string_view(stelle), row);
         if (const int rc = tappa.run(); rc != SQLITE_DONE)
             return rc;
     }

@@ -86,6 +86,9 @@ struct PartitaFinita {
     // session has no length and no level (0 and 0): it is on no board.
     std::optional<int> tappa = {};
     std::optional<StatoPercorso> percorso = {};
+    // A session of the path: the child's seven stars after it, in brief (percorso::inBreve),
+    // as the class server gets them; registra() makes it from `percorso` when it is empty.
+    std::string stelle = {};
     // The operations the diagnosis named as slips in this game, as it wrote them ("7x8"):
     // they come back in the child's path until learnt.
     std::vector<std::string> sviste = {};

@@ -95,6 +95,37 @@ TEST_F(PaginaClasseTest, TheClassBoardShowsTheBestGamesOfEveryPc) {
     }
 }
 
+// The stars of the path of the class: a row a child who played it, a sign a step; a class with
+// no session of the path shows no such table.
+TEST_F(PaginaClasseTest, TheClassPageShowsEachChildsStarsOfThePath) {
+    playAndSend("Sole", 12, "aula-1");
+    {
+        auto w = openAndRead();
+        EXPECT_TRUE(w->findChild<QTableView*>("stelleClasse")->isHidden());
+    }
+    storico::PartitaFinita session =
+        support::partita("Luna", "2026-03-02 11:00:00", 8, 0, {}, 1772449200);
+    session.durataMinuti = 0;
+    session.livello = 0;
+    session.tappa = 2;
+    storico::StatoPercorso path;
+    path.stelle[0] = percorso::dopoGuadagno({}, 20500);
+    path.stelle[1] = percorso::dopoGuadagno({}, 20514);
+    session.percorso = path;
+    ASSERT_TRUE(storico::Letture::apri(cartella()).registra(session).ok);
+    ASSERT_FALSE(classe::inviaInAttesa(cartella(), classe::leggiConfigurazione()).errore);
+    auto w = openAndRead();
+    auto* stars = w->findChild<QTableView*>("stelleClasse");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_FALSE(stars->isHidden());
+    EXPECT_EQ(stars->accessibleName(), "Le stelle del percorso della classe");
+    ASSERT_EQ(support::righe(stars), 1);
+    EXPECT_EQ(support::cella(stars, 0, 0), "Luna");
+    EXPECT_EQ(support::cella(stars, 0, 1),
+              QStringLiteral("\u2605\u2605\u2606\u2606\u2606\u2606\u2606"));
+    EXPECT_EQ(support::cella(stars, 0, 2), "2 stelle");
+}
+
 TEST_F(PaginaClasseTest, ADownServerIsSaidInWordsAndTheLocalPagesStay) {
     ASSERT_TRUE(storico::Letture::apri(cartella())
                     .registra(support::partita("Luna", "2026-03-02 10:00:00", 9, 1))

@@ -596,15 +596,32 @@ TEST_F(ClasseTest, GamesWithoutATimeLimitAndSessionsOfThePathAreSentToo) {
     tappa.durataMinuti = 0;
     tappa.livello = 0;
     tappa.tappa = 4;
+    storico::StatoPercorso path;
+    path.stelle[0] = percorso::dopoGuadagno({}, 20500);
+    path.stelle[3].spenta = true;
+    tappa.percorso = path;
+    // An earlier session of the same child, under another spelling: the latest one counts.
+    storico::PartitaFinita prima = tappa;
+    prima.nome = "LUNA ";
+    prima.fine = storico::istante(1772445650);
+    prima.percorso = storico::StatoPercorso{};
     ASSERT_TRUE(keep(a, senza));
     ASSERT_TRUE(keep(a, tappa));
+    ASSERT_TRUE(keep(a, prima));
     const Resoconto r = classe::inviaInAttesa(a, conf());
     EXPECT_FALSE(r.errore) << r.errore.dettaglio;
-    EXPECT_EQ(r.inviate, 2);
+    EXPECT_EQ(r.inviate, 3);
     EXPECT_EQ(number("SELECT tappa FROM quorvani.partite WHERE nome = 'Luna'"), 4);
     EXPECT_EQ(number("SELECT count(*) FROM quorvani.partite WHERE tappa IS NULL"), 1);
     EXPECT_EQ(number("SELECT count(*) FROM quorvani.tabellone"), 1);
     EXPECT_EQ(number("SELECT durata_minuti FROM quorvani.tabellone"), 0);
+    // The class page reads each child's stars through the PCs' own login.
+    const classe::ClassificaClasse board = classe::leggiClassifica(conf());
+    ASSERT_FALSE(board.errore) << board.errore.dettaglio;
+    ASSERT_EQ(board.stelle.size(), 1u);
+    EXPECT_EQ(board.stelle[0].nome, "Luna");
+    EXPECT_EQ(board.stelle[0].stelle, "*--r---");
+    EXPECT_EQ(percorso::breveInParole(board.stelle[0].stelle), "1 stella, 1 da ripassare");
 }
 
 // ---- The program, as the game runs it and as the teacher does ------------------------------

@@ -304,4 +304,30 @@ TEST(Fatto, ASlipOpensTheOperation) {
         << "a learnt one starts again";
 }
 
+// The seven stars in brief, as the class server keeps them, and in words.
+TEST(StelleInBreve, TheBriefFormAndItsWords) {
+    std::array<percorso::StatoStella, percorso::kNumeroTappe> stelle{};
+    EXPECT_EQ(percorso::inBreve(stelle), "-------");
+    stelle[0] = percorso::dopoGuadagno({}, 20500);
+    stelle[2] = percorso::dopoGuadagno({}, 20500);
+    stelle[3].spenta = true;
+    stelle[4].finestra = "GGG"; // begun, not earned
+    EXPECT_EQ(percorso::inBreve(stelle), "*-*r---");
+    const struct {
+        const char* breve;
+        const char* parole;
+    } rows[] = {
+        {"-------", "nessuna stella"},
+        {"*------", "1 stella"},
+        {"*-*r---", "2 stelle, 1 da ripassare"},
+        {"-r-----", "nessuna stella, 1 da ripassare"},
+        {"*******", "7 stelle"},
+        {"******", ""},
+        {"*-*x---", ""},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(percorso::breveInParole(row.breve), row.parole) << row.breve;
+}
+
 } // namespace

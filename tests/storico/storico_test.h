@@ -72,7 +72,8 @@ using support::put;
 inline std::string allaVersione(int versione) {
     std::string sql;
     if (versione < 7)
-        sql += "ALTER TABLE partite DROP COLUMN tappa; DROP TABLE stelle; DROP TABLE fatti;";
+        sql += "ALTER TABLE partite DROP COLUMN tappa; ALTER TABLE partite DROP COLUMN stelle;"
+               " DROP TABLE stelle; DROP TABLE fatti;";
     if (versione < 6)
         sql += "ALTER TABLE risposte DROP COLUMN passaggi;";
     return sql + " PRAGMA user_version=" + std::to_string(versione) + ";";

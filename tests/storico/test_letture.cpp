@@ -490,6 +490,8 @@ TEST_F(StoricoTest, AFileOfTheSixthVersionGainsThePath) {
     EXPECT_EQ(kept.fatti[0], (percorso::FattoSbagliato{"7x8", {20499}}));
     EXPECT_EQ(kept.fatti[1], (percorso::FattoSbagliato{"6x6", {}}));
     EXPECT_EQ(sqlNumber(file(), "SELECT tappa FROM partite WHERE fine_utc = 200"), 2);
+    EXPECT_EQ(sqlText(file(), "SELECT stelle FROM partite WHERE fine_utc = 200"), "-*-----")
+        << "the stars in brief, for the class server";
     EXPECT_EQ(s.tabelloni().size(), 1u) << "the session is on no board";
     ASSERT_TRUE(s.cancella("sole").ok);
     EXPECT_EQ(sqlNumber(file(), "SELECT count(*) FROM stelle"), 0);
