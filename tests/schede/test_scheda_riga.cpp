@@ -66,6 +66,27 @@ class SchedaDaRiga : public testing::Test {
     QTemporaryDir cartella_;
 };
 
+// The key read back, when the sheet has one: a working for each exercise as printed, from the
+// exercise to its value, and the one `attese` holds for it.
+void controllaSoluzioni(const pdf::Letta& letta, int quantita, bool soluzioni,
+                        const std::vector<std::vector<std::string>>& attese) {
+    if (!soluzioni) {
+        EXPECT_TRUE(letta.soluzioni.empty());
+        return;
+    }
+    ASSERT_EQ(letta.soluzioni.size(), static_cast<std::size_t>(quantita));
+    for (int k = 1; k <= quantita; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        EXPECT_EQ(letta.numeriSoluzioni[i], k);
+        const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
+        ASSERT_GE(passi.size(), 2u) << letta.soluzioni[i];
+        EXPECT_EQ(passi.front(), letta.esercizi[i]);
+        // The key's value is the engine's, computed here from the exercise as printed.
+        EXPECT_EQ(passi.back(), regole::valoreDi(letta.esercizi[i])) << letta.soluzioni[i];
+        EXPECT_EQ(passi, attese.at(i));
+    }
+}
+
 // Checks the PDF at `percorso` against the sheet the library makes for the same choices.
 void controlla(const QString& percorso, Livello livello, int quantita, int codice, bool soluzioni) {
     const QString testo = pdf::testo(percorso);
@@ -86,21 +107,10 @@ void controlla(const QString& percorso, Livello livello, int quantita, int codic
         EXPECT_TRUE(regole::delLivello(livello, letta.esercizi[i])) << letta.esercizi[i];
         EXPECT_EQ(letta.esercizi[i], attesa.esercizi[i].testo);
     }
-    if (!soluzioni) {
-        EXPECT_TRUE(letta.soluzioni.empty());
-        return;
-    }
-    ASSERT_EQ(letta.soluzioni.size(), static_cast<std::size_t>(quantita));
-    for (int k = 1; k <= quantita; ++k) {
-        const auto i = static_cast<std::size_t>(k - 1);
-        EXPECT_EQ(letta.numeriSoluzioni[i], k);
-        const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
-        ASSERT_GE(passi.size(), 2u) << letta.soluzioni[i];
-        EXPECT_EQ(passi.front(), letta.esercizi[i]);
-        // The key's value is the engine's, computed here from the exercise as printed.
-        EXPECT_EQ(passi.back(), regole::valoreDi(letta.esercizi[i])) << letta.soluzioni[i];
-        EXPECT_EQ(passi, attesa.esercizi[i].passaggi);
-    }
+    std::vector<std::vector<std::string>> attese;
+    for (const auto& e : attesa.esercizi)
+        attese.push_back(e.passaggi);
+    controllaSoluzioni(letta, quantita, soluzioni, attese);
 }
 
 TEST_F(SchedaDaRiga, WritesTheSheetOfTheCodeAtEveryLevelAndLength) {
@@ -167,20 +177,10 @@ void controllaTappa(const QString& percorso, int tappa, const char* titolo, int 
         EXPECT_EQ(letta.numeri[i], k);
         EXPECT_TRUE(percorso::dellaTappa(tappa, letta.esercizi[i])) << letta.esercizi[i];
     }
-    if (!soluzioni) {
-        EXPECT_TRUE(letta.soluzioni.empty());
-        return;
-    }
-    ASSERT_EQ(letta.soluzioni.size(), static_cast<std::size_t>(quantita));
-    for (int k = 1; k <= quantita; ++k) {
-        const auto i = static_cast<std::size_t>(k - 1);
-        EXPECT_EQ(letta.numeriSoluzioni[i], k);
-        const std::vector<std::string> passi = pdf::passaggi(letta.soluzioni[i]);
-        ASSERT_GE(passi.size(), 2u) << letta.soluzioni[i];
-        EXPECT_EQ(passi.front(), letta.esercizi[i]);
-        EXPECT_EQ(passi.back(), regole::valoreDi(letta.esercizi[i])) << letta.soluzioni[i];
-        EXPECT_EQ(passi, engine::passaggi(letta.esercizi[i]));
-    }
+    std::vector<std::vector<std::string>> attese;
+    for (const std::string& e : letta.esercizi)
+        attese.push_back(engine::passaggi(e));
+    controllaSoluzioni(letta, quantita, soluzioni, attese);
 }
 
 TEST_F(SchedaDaRiga, WritesTheSheetOfAStepNamedInItsHeading) {
