@@ -35,6 +35,15 @@ class SchedaDaRiga : public testing::Test {
     }
 
     // The program with no display at all and a settings folder of its own.
+    // Runs the program with `argomenti`, which write a sheet of code `codice`: it ends well
+    // and says only the code.
+    void scrive(const QStringList& argomenti, int codice) const {
+        const pdf::Uscita esito = quorvani(argomenti);
+        ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
+        EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(codice));
+        EXPECT_EQ(esito.err, QString());
+    }
+
     pdf::Uscita quorvani(const QStringList& argomenti,
                          const QString& programma = kProgramma) const {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -138,10 +147,7 @@ TEST_F(SchedaDaRiga, WritesTheSheetOfTheCodeAtEveryLevelAndLength) {
                               "--codice",   QString::number(r.codice)};
         if (r.soluzioni)
             argomenti << "--soluzioni";
-        const pdf::Uscita esito = quorvani(argomenti);
-        ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
-        EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(r.codice));
-        EXPECT_EQ(esito.err, QString());
+        ASSERT_NO_FATAL_FAILURE(scrive(argomenti, r.codice));
         const QString info = pdf::info(percorso);
         EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
         for (const QString& font : pdf::fonts(percorso)) {
@@ -209,10 +215,7 @@ TEST_F(SchedaDaRiga, WritesTheSheetOfAStepNamedInItsHeading) {
                               "--codice",   QString::number(r.codice)};
         if (r.soluzioni)
             argomenti << "--soluzioni";
-        const pdf::Uscita esito = quorvani(argomenti);
-        ASSERT_EQ(esito.uscita, 0) << esito.err.toStdString();
-        EXPECT_EQ(esito.out, QStringLiteral("Scheda %1\n").arg(r.codice));
-        EXPECT_EQ(esito.err, QString());
+        ASSERT_NO_FATAL_FAILURE(scrive(argomenti, r.codice));
         controllaTappa(percorso, r.tappa, r.titolo, r.quantita, r.codice, r.soluzioni);
         QFile::remove(percorso);
     }
