@@ -324,7 +324,9 @@ ControlloRiga controllaRiga(std::string_view prima, std::string_view riga) {
 }
 
 std::optional<long long> valoreIntero(std::string_view riga) {
-    const std::optional<std::vector<Pezzo>> pezzi = leggiPezzi(rigaLetta(riga));
+    // The pieces look into the line read: it lives as long as they do.
+    const std::string letta = rigaLetta(riga);
+    const std::optional<std::vector<Pezzo>> pezzi = leggiPezzi(letta);
     if (!pezzi)
         return std::nullopt;
     const Valore valore = valoreDi(*pezzi);

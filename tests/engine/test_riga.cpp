@@ -7,6 +7,7 @@
 #include "support/uno_in_piu.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -245,5 +246,20 @@ INSTANTIATE_TEST_SUITE_P(Levels, GameWorking,
                                                     ? "Secondo"
                                                     : "Terzo");
                          });
+
+// The value of a line as the board reads it, when it is a whole number of at least 0.
+TEST(ValoreIntero, AWholeValueOrNone) {
+    const struct {
+        const char* riga;
+        std::optional<long long> valore;
+    } rows[] = {
+        {"8x28", 224},         {"= 2 X 3", 6},        {"[10:5]+{1}", 3},
+        {"7:2", std::nullopt}, {"3-5", std::nullopt}, {"4:0", std::nullopt},
+        {"(", std::nullopt},   {"", std::nullopt},    {"0", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(engine::valoreIntero(row.riga), row.valore) << row.riga;
+    EXPECT_EQ(engine::rigaLetta(" = 3 * 4 / 2 X 1"), "3x4:2x1");
+}
 
 } // namespace
