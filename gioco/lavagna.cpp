@@ -113,6 +113,15 @@ QString richLine(const engine::Passaggio& line, bool breakable = false) {
     return out;
 }
 
+// A line of working as rich text, with its places to break when `breakable`; `marked` as the
+// line that goes another way: yellow chalk, underlined so that it stands out without the colour.
+QString segnata(const QString& text, bool marked, bool breakable) {
+    if (!marked)
+        return html(text, breakable);
+    return QStringLiteral("<span style=\"color:%1; text-decoration:underline\">%2</span>")
+        .arg(colorName(Lavagna::kColoreDiverso), html(text, breakable));
+}
+
 // Empties `layout` and the rows inside it, deleting what they hold.
 void svuota(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -435,13 +444,9 @@ void Lavagna::mostraRiga(const sessione::RigaScritta& riga) {
     const QString message = QString::fromUtf8(riga.messaggio);
     if (riga.scritta()) {
         const bool wrong = riga.esito == engine::EsitoRiga::Sbagliata;
-        const QString diverso = QStringLiteral("<span style=\"color:%1; "
-                                               "text-decoration:underline\">%2</span>")
-                                    .arg(colorName(kColoreDiverso));
-        QLabel* line = scriviRiga(
-            QStringLiteral("= ") + (wrong ? diverso.arg(html(text, false)) : html(text, false)),
-            kUguale + (wrong ? diverso.arg(html(text, true)) : html(text, true)),
-            QStringLiteral("uguale ") + spoken, false);
+        QLabel* line = scriviRiga(QStringLiteral("= ") + segnata(text, wrong, false),
+                                  kUguale + segnata(text, wrong, true),
+                                  QStringLiteral("uguale ") + spoken, false);
         line->setObjectName(QStringLiteral("scritta%1").arg(righe_->count() - 1));
         line->setAccessibleDescription(wrong ? message : QStringLiteral("Giusta"));
     }
@@ -520,15 +525,10 @@ void Lavagna::scriviTuoi(const sessione::Giudizio& giudizio) {
 
 QLabel* Lavagna::scriviSotto(const QString& name, const QString& text, bool first, bool marked,
                              const QString& description) {
-    const QString diverso = QStringLiteral("<span style=\"color:%1; text-decoration:underline\">"
-                                           "%2</span>")
-                                .arg(colorName(kColoreDiverso));
     QLabel* line = scritta(this, name, kPuntiForse);
     line->setTextFormat(Qt::RichText);
-    const QString equals = first ? QString() : QStringLiteral("= ");
-    const QString whole = equals + (marked ? diverso.arg(html(text, false)) : html(text, false));
-    const QString breakable =
-        (first ? QString() : kUguale) + (marked ? diverso.arg(html(text, true)) : html(text, true));
+    const QString whole = (first ? QString() : QStringLiteral("= ")) + segnata(text, marked, false);
+    const QString breakable = (first ? QString() : kUguale) + segnata(text, marked, true);
     line->setProperty(kIntera, whole);
     line->setProperty(kSpezzabile, breakable);
     line->setWordWrap(spezza_);

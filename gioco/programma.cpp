@@ -6,8 +6,6 @@
 #include "scuola/aiuto.h"
 #include "scuola/impostazioni.h"
 #include "sessione/posto.h"
-#include "storico/letture.h"
-#include "testo/nome.h"
 
 #include <QAction>
 #include <QDir>
@@ -77,11 +75,10 @@ void Programma::startPercorso() {
 }
 
 bool Programma::scegliTappa(const QString& nome, QWidget* sopra) {
-    storico::StatoPercorso stato;
-    const record::SystemDir cartella = record::GetSystemDir(world_.environment);
-    if (!cartella.dir.empty())
-        stato = storico::Letture::apri(cartella.dir).percorso(testo::chiave(nome.toStdString()));
-    Percorso finestra(nome, stato, sopra);
+    Percorso finestra(
+        nome,
+        sessione::percorsoDi(record::GetSystemDir(world_.environment).dir, nome.toStdString()),
+        sopra);
     if (finestra.exec() != QDialog::Accepted)
         return false;
     avviaPercorso(finestra.tappaScelta(), nome);

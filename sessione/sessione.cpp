@@ -38,6 +38,12 @@ std::optional<engine::Sbaglio> regolaDi(const std::string& dir, const std::strin
 
 } // namespace
 
+storico::StatoPercorso percorsoDi(const std::string& dir, std::string_view nome) {
+    if (dir.empty())
+        return {};
+    return storico::Letture::apri(dir).percorso(testo::chiave(nome));
+}
+
 record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impostazioni) {
     if (game::partitaStandard(impostazioni))
         return record::load(dir);

@@ -138,6 +138,10 @@ class Sessione {
     Orologio::time_point esercizio_{};
 };
 
+// The path of the player `nome` as the history in `dir` keeps it, as a session of the path
+// reads it: empty without a data folder, and for a child who never played it.
+storico::StatoPercorso percorsoDi(const std::string& dir, std::string_view nome);
+
 // The record row a game of `impostazioni` shows from the data folder `dir` ("" for none).
 record::Record rigaRecord(const std::string& dir, const game::Impostazioni& impostazioni);
 
